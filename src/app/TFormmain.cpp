@@ -1,0 +1,413 @@
+#include "app/TFormmain.h"
+
+#include "app/Tloginfm.h"
+#include "common/AppPaths.h"
+#include "common/AppTitle.h"
+#include "common/DateText.h"
+#include "common/Resources.h"
+#include "data/Session.h"
+#include "data/Tdbhouse.h"
+#include "settings/TGlobal.h"
+#include "ui/ExPanel.h"
+#include "ui/Messages.h"
+#include "ui/Shell.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+TFormmain* g_main = nullptr;
+
+struct MenuRow {
+    const char* name;
+    const char* caption;
+    bool separator;
+};
+
+struct MenuGroup {
+    const char* name;
+    const char* caption;
+    std::vector<MenuRow> items;
+};
+
+const std::vector<MenuGroup>& menuTree()
+{
+    static const std::vector<MenuGroup> tree = {
+        {"m_jcsjgl", "基础数据管理",
+         {{"s_khzlgl", "住户信息登记", false}, {"N18", "收费项目设置", false}, {"s_qtsz", "其它设置", false},
+          {"N2", "导入住户资料", false}}},
+        {"m_rccl", "收费管理", {{"N13", "单据管理", false}}},
+        {"m_sjtj", "费用查询管理",
+         {{"s_sjtj", "费用明细查询", false}, {"s_xhmxcx", "费用汇总查询", false}, {"N5", "-", true},
+          {"N6", "财务收费对帐查询", false}}},
+        {"m_czygl", "操作员管理", {{"s_xzczy", "编辑操作员", false}, {"s_czysqgl", "操作员授权管理", false}}},
+        {"m_xtwh", "系统维护",
+         {{"s_sjbf", "数据备份和恢复", false}, {"N3", "-", true}, {"s_csh", "系统初始化", false}}},
+        {"About", "在线帮助",
+         {{"N9", "软件操作帮助", false}, {"N4", "在线帮助", false}, {"N116", "-", true}, {"n22", "退出", false}}},
+    };
+    return tree;
+}
+
+// The MDI area shows the background picture stretched over the client area.
+class BackgroundMdiArea : public QMdiArea {
+public:
+    explicit BackgroundMdiArea(QWidget* parent) : QMdiArea(parent)
+    {
+        ensureEmbeddedResources();
+        m_picture.load(QStringLiteral(":/pictures/background.jpg"));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QMdiArea::resizeEvent(event);
+        if (!m_picture.isNull() && viewport()->width() > 0 && viewport()->height() > 0)
+            setBackground(QBrush(m_picture.scaled(viewport()->size(), Qt::IgnoreAspectRatio,
+                                                  Qt::SmoothTransformation)));
+    }
+
+private:
+    QPixmap m_picture;
+};
+
+}
+
+void SetSystemDateFormats()
+{
+    // Linux has no user-locale date format to change; the program's own formats are fixed in DateText.
+    DateText::setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+}
+
+TFormmain* TFormmain::instance() { return g_main; }
+
+TFormmain::TFormmain(QWidget* parent) : QMainWindow(parent)
+{
+    g_main = this;
+    setObjectName(QStringLiteral("Formmain"));
+    setWindowTitle(appTitle());
+    QFont f(QStringLiteral("宋体"), 9);
+    setFont(f);
+
+    try {
+        SetSystemDateFormats();
+    } catch (...) {
+    }
+
+    auto* central = new QWidget(this);
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_panel = new ExPanel(QStringLiteral("导航向导"), 146, central);
+    m_panel->setObjectName(QStringLiteral("ExPanel1"));
+    layout->addWidget(m_panel);
+    m_mdi = new BackgroundMdiArea(central);
+    m_mdi->setObjectName(QStringLiteral("Image1"));
+    layout->addWidget(m_mdi, 1);
+    setCentralWidget(central);
+
+    buildMenu();
+    buildNavigation();
+    buildStatusBar();
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(1000);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, [this] { Timer1Timer(); });
+}
+
+TFormmain::~TFormmain()
+{
+    if (g_main == this)
+        g_main = nullptr;
+}
+
+void TFormmain::buildMenu()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    for (const MenuGroup& g : menuTree()) {
+        QMenu* menu = bar->addMenu(QString::fromUtf8(g.caption));
+        menu->setObjectName(QString::fromLatin1(g.name) + QStringLiteral("_menu"));
+        QAction* top = menu->menuAction();
+        top->setObjectName(QString::fromLatin1(g.name));
+        m_items.insert(top->objectName(), top);
+        for (const MenuRow& r : g.items) {
+            QAction* a = r.separator ? menu->addSeparator() : menu->addAction(QString::fromUtf8(r.caption));
+            a->setObjectName(QString::fromLatin1(r.name));
+            m_items.insert(a->objectName(), a);
+            if (!r.separator) {
+                const QString name = a->objectName();
+                connect(a, &QAction::triggered, this, [this, name] { runMenuCommand(name); });
+            }
+        }
+    }
+    m_items.value(QStringLiteral("N3"))->setVisible(false);
+    m_items.value(QStringLiteral("N9"))->setShortcut(QKeySequence(Qt::Key_F1));
+    m_items.value(QStringLiteral("N9"))->setShortcutContext(Qt::ApplicationShortcut);
+}
+
+void TFormmain::buildNavigation()
+{
+    QWidget* body = m_panel->body();
+    body->setObjectName(QStringLiteral("Pcssz"));
+    auto* v = new QVBoxLayout(body);
+    v->setContentsMargins(8, 12, 8, 8);
+    v->setSpacing(10);
+
+    QFont bold(QStringLiteral("宋体"), 12);
+    bold.setBold(true);
+    struct Button {
+        const char* name;
+        const char* caption;
+        const char* checks;
+        const char* opens;
+        bool visible;
+    };
+    const Button buttons[] = {
+        {"spSkinButton8", "收费项目设置", "N18", "N18", true},
+        {"spSkinButton13", "住户信息登记", "s_khzlgl", "s_khzlgl", true},
+        {"spSkinButton1", "收费单管理", "N13", "N13", true},
+        {"spSkinButton6", "费用明细查询", "s_sjtj", "s_sjtj", true},
+        {"spSkinButton7", "已收费对帐查询", "N6", "N6", true},
+        {"spSkinButton5", "住户费用汇总", "s_sjtj", "TFormxhtj", false},
+        {"spSkinButton3", "客户生日查询", "N6", "N6", false},
+        {"spSkinButton4", "导入客户资料", "N2", "TFormdyzl", false},
+        {"spSkinButton2", "住户已收费查询", nullptr, nullptr, false},
+        {"bitxtts", "", nullptr, nullptr, false},
+    };
+    for (const Button& b : buttons) {
+        auto* button = new QPushButton(QString::fromUtf8(b.caption), body);
+        button->setObjectName(QString::fromLatin1(b.name));
+        button->setAutoDefault(false);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setFont(bold);
+        button->setMinimumHeight(40);
+        if (b.checks) {
+            const QString checks = QString::fromLatin1(b.checks);
+            const QString opens = QString::fromLatin1(b.opens);
+            connect(button, &QPushButton::clicked, this, [this, checks, opens] {
+                runGuardedCommand(checks, [this, opens] {
+                    // the hidden windows open without a menu item of their own
+                    if (opens == QLatin1String("TFormdyzl")) {
+                        if (auto open = m_openers.value(opens))
+                            open();
+                        return;
+                    }
+                    if (opens == QLatin1String("TFormxhtj")) {
+                        CloseOtherChildForms();
+                        if (auto open = m_openers.value(opens))
+                            open();
+                        return;
+                    }
+                    runMenuCommand(opens);
+                });
+            });
+        }
+        v->addWidget(button);
+        button->setVisible(b.visible);
+    }
+    auto* scroll = new QScrollBar(body);
+    scroll->setObjectName(QStringLiteral("ScrollBar6"));
+    scroll->setVisible(false);
+    v->addStretch(1);
+}
+
+void TFormmain::buildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("sb1"));
+    bar->setSizeGripEnabled(false);
+    struct Panel {
+        const char* text;
+        int width;
+        Qt::Alignment align;
+    };
+    const Panel panels[] = {{"当前操作员：", 160, Qt::AlignCenter},
+                            {"", 160, Qt::AlignLeft | Qt::AlignVCenter},
+                            {"日期：", 160, Qt::AlignCenter},
+                            {"", 160, Qt::AlignLeft | Qt::AlignVCenter},
+                            {"", 190, Qt::AlignLeft | Qt::AlignVCenter}};
+    int i = 0;
+    for (const Panel& p : panels) {
+        auto* label = new QLabel(QString::fromUtf8(p.text), bar);
+        label->setObjectName(QStringLiteral("sb1_panel%1").arg(i++));
+        label->setFixedWidth(p.width);
+        label->setAlignment(p.align);
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        bar->addWidget(label);
+        m_panels << label;
+    }
+}
+
+QAction* TFormmain::menuItem(const QString& name) const { return m_items.value(name); }
+
+QList<QAction*> TFormmain::topLevelItems() const { return menuBar()->actions(); }
+
+QString TFormmain::statusPanelText(int panel) const { return m_panels.value(panel) ? m_panels[panel]->text() : QString(); }
+
+void TFormmain::setStatusPanelText(int panel, const QString& text)
+{
+    if (QLabel* l = m_panels.value(panel))
+        l->setText(text);
+}
+
+void TFormmain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // after the window is on screen, as the first show of a form does
+    QTimer::singleShot(0, this, [this] { FormShow(); });
+}
+
+void TFormmain::FormShow()
+{
+    Messages::guard([this] {
+        DateText::setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        try {
+            dbhouse->close();
+            dbhouse->open(AppPaths::databasePath());
+            m_databaseOpened = true;
+        } catch (const std::exception&) {
+            Messages::plain(QStringLiteral("bddata error"));
+            requestTerminate();
+        }
+        if (GlobalSettings->strautopath.isEmpty())
+            GlobalSettings->strautopath = AppPaths::programDir() + QStringLiteral("backup");
+        try {
+            GlobalSettings->saveSettings();
+        } catch (const std::exception& e) {
+            // an ini that cannot be written should not lock the clerk out: say so and go on
+            Messages::error(QString::fromUtf8(e.what()));
+        }
+        if (m_databaseOpened)
+            m_timer->start();
+    });
+}
+
+void TFormmain::Timer1Timer()
+{
+    m_timer->stop();
+    Messages::guard([this] {
+        Tloginfm login(this);
+        Messages::runModal(&login);
+    });
+    if (!session().LoginSucceeded)
+        close();
+}
+
+void TFormmain::requestTerminate()
+{
+    m_terminateRequested = true;
+    emit terminate();
+}
+
+void TFormmain::setOpener(const QString& item, std::function<void()> opener)
+{
+    m_openers.insert(item, std::move(opener));
+}
+
+void TFormmain::runMenuCommand(const QString& item)
+{
+    Messages::guard([&] {
+        if (item == QLatin1String("n22")) {
+            close();
+            return;
+        }
+        if (item == QLatin1String("N9")) {
+            N9Click();
+            return;
+        }
+        CloseOtherChildForms();
+        // a window whose part of the system is not installed opens nothing
+        if (auto open = m_openers.value(item))
+            open();
+    });
+}
+
+void TFormmain::runGuardedCommand(const QString& checkedItem, const std::function<void()>& command)
+{
+    QAction* item = menuItem(checkedItem);
+    if (!item || !item->isEnabled()) {
+        Messages::plain(QStringLiteral("您没有此操作权限"));
+        return;
+    }
+    command();
+}
+
+QMdiSubWindow* TFormmain::addChildWindow(QWidget* form, bool maximised)
+{
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* sub = m_mdi->addSubWindow(form);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(form->windowTitle());
+    if (maximised)
+        sub->showMaximized();
+    else
+        sub->show();
+    return sub;
+}
+
+void TFormmain::CloseOtherChildForms()
+{
+    for (QMdiSubWindow* sub : m_mdi->subWindowList()) {
+        if (!sub->close())
+            continue;
+        // free it now, so that its global reference is clear before the next window is created
+        delete sub;
+    }
+}
+
+void TFormmain::N9Click()
+{
+    Shell::openFolder(AppPaths::helpDir());
+}
+
+void TFormmain::closeEvent(QCloseEvent* event)
+{
+    // the child windows go first: they may still read the database as they close
+    CloseOtherChildForms();
+    if (!m_backupDone && m_databaseOpened) {
+        m_backupDone = true;
+        automaticBackup();
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void TFormmain::automaticBackup()
+{
+    try {
+        dbhouse->close();
+        const QString folder = GlobalSettings->strautopath;
+        if (folder.isEmpty())
+            return;
+        QDir dir(folder);
+        if (!dir.exists()) {
+            // one level only: a missing parent leaves the backup undone
+            if (!QDir().mkdir(folder))
+                return;
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        const QString hour = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")).left(10);
+        writeDatabaseCopy(AppPaths::databasePath(), dir.filePath(hour + QStringLiteral("vederuv.db")));
+    } catch (...) {
+        // the backup at exit reports nothing, whatever fails
+    }
+}

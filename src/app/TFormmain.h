@@ -1,0 +1,82 @@
+#pragma once
+#include <QMainWindow>
+#include <QHash>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QPushButton;
+class QTimer;
+class ExPanel;
+
+// The main window: the frame every list, query and administration window opens in, with the menu,
+// the navigation panel, the status bar and the login timer. At every close it backs the database up.
+class TFormmain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFormmain(QWidget* parent = nullptr);
+    ~TFormmain() override;
+
+    // The menu item (or top-level menu) of that name; nullptr when there is none.
+    QAction* menuItem(const QString& name) const;
+    QList<QAction*> topLevelItems() const;
+
+    QString statusPanelText(int panel) const;
+    void setStatusPanelText(int panel, const QString& text);
+
+    QMdiArea* mdiArea() const { return m_mdi; }
+
+    // Closes every child window, the target's own open copy included, before a command opens one.
+    void CloseOtherChildForms();
+    void CloseAllChildForms() { CloseOtherChildForms(); }
+
+    // Runs the command of a menu item by its name, as choosing it would.
+    void runMenuCommand(const QString& item);
+    // A navigation button: refuses with "您没有此操作权限" while its menu item is disabled.
+    void runGuardedCommand(const QString& checkedItem, const std::function<void()>& command);
+
+    // Shows a window as a child of the frame; maximised unless it keeps its own size.
+    QMdiSubWindow* addChildWindow(QWidget* form, bool maximised);
+
+    // Lets a window's issue plug in the command that opens it (menu item name -> opener).
+    void setOpener(const QString& item, std::function<void()> opener);
+
+    // Asked by the login's "退出" and by a database that cannot be opened.
+    void requestTerminate();
+    bool terminateRequested() const { return m_terminateRequested; }
+    bool databaseOpened() const { return m_databaseOpened; }
+
+    static TFormmain* instance();
+
+signals:
+    void terminate();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenu();
+    void buildNavigation();
+    void buildStatusBar();
+    void FormShow();
+    void Timer1Timer();
+    void automaticBackup();
+    void N9Click();
+
+    QMdiArea* m_mdi = nullptr;
+    ExPanel* m_panel = nullptr;
+    QTimer* m_timer = nullptr;
+    QList<QLabel*> m_panels;
+    QHash<QString, QAction*> m_items;
+    QHash<QString, std::function<void()>> m_openers;
+    bool m_shown = false;
+    bool m_databaseOpened = false;
+    bool m_backupDone = false;
+    bool m_terminateRequested = false;
+};
+
+// Sets the program's date and time display formats at start.
+void SetSystemDateFormats();

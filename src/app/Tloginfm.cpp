@@ -1,0 +1,274 @@
+#include "app/Tloginfm.h"
+
+#include "app/TFormmain.h"
+#include "common/DateText.h"
+#include "common/NumberText.h"
+#include "data/DatabaseSetup.h"
+#include "data/PasswordHash.h"
+#include "data/Session.h"
+#include "data/Tdbhouse.h"
+#include "settings/TGlobal.h"
+#include "ui/Messages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <limits>
+
+Tloginfm::Tloginfm(TFormmain* mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+    , m_main(mainWindow)
+{
+    setObjectName(QStringLiteral("loginfm"));
+    setWindowTitle(QStringLiteral("用户登录"));
+    setFont(QFont(QStringLiteral("宋体"), 9));
+
+    auto* grid = new QGridLayout;
+    auto* label1 = new QLabel(QStringLiteral("用户代码："), this);
+    label1->setObjectName(QStringLiteral("Label1"));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    auto* label2 = new QLabel(QStringLiteral("口    令:"), this);
+    label2->setObjectName(QStringLiteral("Label2"));
+    Edit2 = new QLineEdit(this);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setEchoMode(QLineEdit::Password);
+    grid->addWidget(label1, 0, 0);
+    grid->addWidget(Edit1, 0, 1);
+    grid->addWidget(label2, 1, 0);
+    grid->addWidget(Edit2, 1, 1);
+
+    // server name of an earlier networked version; kept, never shown
+    auto* label4 = new QLabel(QStringLiteral("服务器电脑名称或IP"), this);
+    label4->setObjectName(QStringLiteral("Label4"));
+    label4->hide();
+    Edit3 = new QLineEdit(this);
+    Edit3->setObjectName(QStringLiteral("Edit3"));
+    Edit3->hide();
+
+    lts = new QLabel(this);
+    lts->setObjectName(QStringLiteral("lts"));
+    lts->setStyleSheet(QStringLiteral("color: blue;"));
+    lts->setWordWrap(true);
+
+    auto* login = new QPushButton(QStringLiteral("登录"), this);
+    login->setObjectName(QStringLiteral("spSkinButton3"));
+    auto* quit = new QPushButton(QStringLiteral("退出"), this);
+    quit->setObjectName(QStringLiteral("spSkinButton1"));
+    auto* bitBtn1 = new QPushButton(QStringLiteral("登陆"), this);
+    bitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    bitBtn1->hide();
+    auto* bitBtn2 = new QPushButton(QStringLiteral("退出"), this);
+    bitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    bitBtn2->hide();
+    for (QPushButton* b : {login, quit, bitBtn1, bitBtn2}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(login);
+    buttons->addWidget(quit);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(lts);
+    layout->addLayout(buttons);
+    setMinimumWidth(300);
+
+    connect(login, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(bitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(quit, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    connect(bitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    connect(Edit1, &QLineEdit::returnPressed, this, [this] {
+        if (!Edit1->text().isEmpty())
+            Edit2->setFocus();
+    });
+    connect(Edit2, &QLineEdit::returnPressed, this, [this] {
+        if (!Edit2->text().isEmpty() && !Edit1->text().isEmpty())
+            BitBtn1Click();
+    });
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(500);
+    connect(Timer1, &QTimer::timeout, this, [this] { Edit1->setFocus(); });
+
+    m_failures = 0;
+    session().LoginSucceeded = false;
+}
+
+Tloginfm::~Tloginfm() = default;
+
+void Tloginfm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void Tloginfm::FormShow()
+{
+    Edit3->setText(GlobalSettings->server_name);
+    Edit1->setText(GlobalSettings->strjczy);
+    session().LoginSubmitted = false;
+    lts->setText(noteText());
+    Edit1->setFocus();
+    Timer1->start();
+}
+
+QString Tloginfm::noteText() const
+{
+    // Name the first password only while the administrator still has it.
+    QString note;
+    Messages::guard([&] {
+        TQuery& q = dbhouse->qcx;
+        q.close();
+        q.clearSql();
+        q.addSql(QStringLiteral("select pd from userk where dm='admin'"));
+        q.open();
+        if (!q.eof() && PasswordHash::verify(DatabaseSetup::kDefaultAdminPassword, q.fieldText(QStringLiteral("pd"))))
+            note = QStringLiteral("管理员代码：admin，初始口令：%1，请登录后及时修改口令。")
+                       .arg(DatabaseSetup::kDefaultAdminPassword);
+        q.close();
+    });
+    return note;
+}
+
+static bool isWholeNumber(const QString& text)
+{
+    const auto v = NumberText::parseInteger(text.trimmed());
+    return v && *v >= std::numeric_limits<int>::min() && *v <= std::numeric_limits<int>::max();
+}
+
+void Tloginfm::BitBtn1Click()
+{
+    if (Edit2->text().isEmpty() || Edit1->text().isEmpty()) {
+        Messages::plain(QStringLiteral("请输和用户名和密码"));
+        Edit1->setFocus();
+        return;
+    }
+    if (!isWholeNumber(Edit2->text())) {
+        Messages::plain(QStringLiteral("密码为数字值"));
+        Edit2->setFocus();
+        return;
+    }
+
+    SessionState& s = session();
+    s.LoginSucceeded = false;
+    s.CurrentOperatorName.clear();
+    s.LoginSubmitted = true;
+    bool failed = false;
+
+    try {
+        TQuery& q = dbhouse->userk;
+        q.close();
+        q.clearSql();
+        q.addSql(QStringLiteral("select * from userk where dm=:tj1 "));
+        q.setParam(QStringLiteral("tj1"), Edit1->text());
+        q.open();
+        if (q.eof()) {
+            Messages::plain(QStringLiteral("用户或密码输入不对！"));
+            q.close();
+            ++m_failures;
+            failed = true;
+        } else {
+            s.CurrentOperatorPassword = q.fieldText(QStringLiteral("pd"));
+            s.CurrentOperatorCode = q.fieldText(QStringLiteral("dm"));
+            s.CurrentOperatorID = q.fieldText(QStringLiteral("userid"));
+            GlobalSettings->strall = QStringLiteral("1");
+            s.CurrentOperatorName = q.fieldText(QStringLiteral("loginuser"));
+            if (!PasswordHash::verify(Edit2->text(), s.CurrentOperatorPassword)) {
+                Messages::plain(QStringLiteral("口令错误!,请核对后重新输入！"));
+                ++m_failures;
+                failed = true;
+            }
+        }
+
+        PermissionGate(m_main);
+
+        if (!failed) {
+            s.LoginSucceeded = true;
+            done(QDialog::Accepted);
+        } else if (m_failures > 2) {
+            s.LoginSucceeded = false;
+            done(QDialog::Rejected);
+        }
+    } catch (const std::exception& e) {
+        // a database error stops the attempt where it happened
+        Messages::error(QString::fromUtf8(e.what()));
+        return;
+    }
+
+    QApplication::restoreOverrideCursor();
+    s.CurrentOperatorIsAdmin = s.CurrentOperatorCode.toUpper() == QLatin1String("ADMIN");
+    GlobalSettings->strjczy = Edit1->text();
+    Messages::guard([] { GlobalSettings->saveSettings(); });
+    for (const char* name : {"N9", "N4", "n22"})
+        if (QAction* a = m_main->menuItem(QString::fromLatin1(name)))
+            a->setEnabled(true);
+    m_main->setStatusPanelText(1, s.CurrentOperatorCode);
+    m_main->setStatusPanelText(3, DateText::today());
+}
+
+void Tloginfm::BitBtn2Click()
+{
+    done(QDialog::Rejected);
+    m_main->requestTerminate();
+}
+
+void Tloginfm::done(int result)
+{
+    QDialog::done(result);
+    if (!session().LoginSubmitted)
+        m_main->close();
+    dbhouse->userk.close();
+}
+
+void Tloginfm::PermissionGate(TFormmain* mainWindow)
+{
+    TQuery& q = dbhouse->pub;
+    q.close();
+    q.clearSql();
+    q.addSql(QStringLiteral("select * from yhqxb where loginuser=:tjq1"));
+    q.setParam(QStringLiteral("tjq1"), session().CurrentOperatorCode);
+    q.open();
+
+    const QList<QAction*> tops = mainWindow->topLevelItems();
+    auto subItems = [](QAction* top) {
+        return top->menu() ? top->menu()->actions() : QList<QAction*>();
+    };
+    // Every command is enabled first, so that the restrictions of an earlier attempt's operator
+    // never carry over to the next operator.
+    for (QAction* top : tops)
+        for (QAction* sub : subItems(top))
+            sub->setEnabled(true);
+    // Names compare exactly: a grant that differs in letter case grants nothing.
+    for (q.first(); !q.eof(); q.next()) {
+        const QString granted = q.fieldText(QStringLiteral("funcename"));
+        for (QAction* top : tops) {
+            if (top->objectName() == granted)
+                top->setEnabled(true);
+            for (QAction* sub : subItems(top))
+                sub->setEnabled(false);
+        }
+    }
+    for (q.first(); !q.eof(); q.next()) {
+        const QString granted = q.fieldText(QStringLiteral("funcename"));
+        for (QAction* top : tops) {
+            if (top->objectName() == granted)
+                top->setEnabled(true);
+            for (QAction* sub : subItems(top))
+                if (sub->objectName() == granted)
+                    sub->setEnabled(true);
+        }
+    }
+    q.close();
+}

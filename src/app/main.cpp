@@ -1,0 +1,27 @@
+#include "app/TFormmain.h"
+#include "app/Startup.h"
+#include "data/Tdbhouse.h"
+#include "settings/TGlobal.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    prepareApplication(app);
+
+    GlobalSettings = new TGlobal;
+    int rc = 0;
+    {
+        TFormmain mainWindow;
+        Tdbhouse database;
+        dbhouse = &database;
+        QObject::connect(&mainWindow, &TFormmain::terminate, &app, [&app] { app.quit(); }, Qt::QueuedConnection);
+        mainWindow.showMaximized();
+        rc = app.exec();
+        dbhouse = nullptr;
+    }
+    delete GlobalSettings; // saves the settings once more
+    GlobalSettings = nullptr;
+    return rc;
+}

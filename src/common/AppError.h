@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+#include <stdexcept>
+
+// An error a handler shows to the user in the error box with its text.
+class AppError : public std::runtime_error {
+public:
+    explicit AppError(const QString& text) : std::runtime_error(text.toStdString()) {}
+    QString text() const { return QString::fromStdString(what()); }
+};
+
+// A statement the database refused; carries the driver's text.
+class DbError : public AppError {
+public:
+    using AppError::AppError;
+};

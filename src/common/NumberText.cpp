@@ -1,0 +1,40 @@
+#include "common/NumberText.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace NumberText {
+
+std::optional<double> parse(const QString& text)
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
+    if (!re.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<qint64> parseInteger(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^[+-]?\d+$)"));
+    if (!re.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+QString format(double value)
+{
+    if (value == 0.0)
+        return QStringLiteral("0");
+    return QString::number(value, 'g', 15);
+}
+
+}

@@ -1,0 +1,87 @@
+#pragma once
+#include "data/TQuery.h"
+
+#include <QString>
+#include <QVector>
+#include <memory>
+
+// The database module: the one connection and every named statement object of the program.
+class Tdbhouse {
+public:
+    Tdbhouse();
+    ~Tdbhouse();
+    Tdbhouse(const Tdbhouse&) = delete;
+    Tdbhouse& operator=(const Tdbhouse&) = delete;
+
+    static QString connectionName() { return QStringLiteral("adoacccon"); }
+
+    // Opens the database file read-write; never creates it. Throws DbError when the file is missing,
+    // unreadable or not a database of this program.
+    void open(const QString& path);
+    void close();
+    bool isConnected() const;
+    const QString& path() const { return m_path; }
+
+    // Shared statement objects.
+    TQuery qcx{QStringLiteral("qcx"), connectionName()};     // lookups, distinct lists and counts
+    TQuery qins{QStringLiteral("qins"), connectionName()};   // inserts
+    TQuery qup{QStringLiteral("qup"), connectionName()};     // updates and deletes
+    TQuery qsum{QStringLiteral("qsum"), connectionName()};   // sums
+    TQuery cx{QStringLiteral("cx"), connectionName()};       // numbering, permissions
+    TQuery pub{QStringLiteral("pub"), connectionName()};     // permission gate, operators, permissions
+    TQuery userk{QStringLiteral("userk"), connectionName()}; // the login's operator lookup
+    TQuery qy{QStringLiteral("qy"), connectionName()};
+    TQuery qed{QStringLiteral("qed"), connectionName()};
+    TQuery funk{QStringLiteral("funk"), connectionName()};
+    TQuery yhgrant{QStringLiteral("yhgrant"), connectionName()};
+    TQuery qdel{QStringLiteral("qdel"), connectionName()};
+    TQuery qsq{QStringLiteral("qsq"), connectionName()};     // previous-reading lookups
+    TQuery qinsbd{QStringLiteral("qinsbd"), connectionName()}; // print-buffer inserts
+    TQuery qupbd{QStringLiteral("qupbd"), connectionName()};   // print-buffer deletes
+
+    // Window queries behind grids and lists.
+    TQuery qyhcx{QStringLiteral("qyhcx"), connectionName()};  // household list
+    TQuery qmxcx{QStringLiteral("qmxcx"), connectionName()};  // charge-item list
+    TQuery qdjcx{QStringLiteral("qdjcx"), connectionName()};  // bill list
+    TQuery qdcyh{QStringLiteral("qdcyh"), connectionName()};  // household picker
+    TQuery qsdcx{QStringLiteral("qsdcx"), connectionName()};  // fee detail
+    TQuery qhzcx{QStringLiteral("qhzcx"), connectionName()};  // fee summary
+    TQuery qdzcx{QStringLiteral("qdzcx"), connectionName()};  // reconciliation
+    TQuery qck{QStringLiteral("qck"), connectionName()};      // warehouse list
+    TQuery qxhtj{QStringLiteral("qxhtj"), connectionName()};  // statistics
+
+    // The print buffers as the templates name them.
+    struct ReportSource {
+        QString name;        // the name a template uses: qkdst_s, qkhdb_s, qdddb_s, qkdcb_s
+        QString table;       // the buffer it reads
+        QString orderBy;     // its fixed row order, empty for none
+        QString master;      // for a detail source: the master source's name
+        QString linkField;   // the field that links detail rows to the master row
+    };
+    static const QVector<ReportSource>& reportSources();
+    static const ReportSource* reportSource(const QString& name);
+
+    // Work that must not be half done: begin, then commit(); a transaction left uncommitted rolls back.
+    class Transaction {
+    public:
+        Transaction();
+        ~Transaction();
+        void commit();
+        // A savepoint inside the transaction: one unit that is undone alone on failure.
+        void savepoint(const QString& name);
+        void release(const QString& name);
+        void rollbackTo(const QString& name);
+
+    private:
+        bool m_done = false;
+    };
+
+private:
+    QString m_path;
+};
+
+extern Tdbhouse* dbhouse;
+
+// Writes a consistent copy of the database file at sourcePath to targetPath: a temporary copy first,
+// then renamed over the target. The source file is never changed. Throws AppError.
+void writeDatabaseCopy(const QString& sourcePath, const QString& targetPath);

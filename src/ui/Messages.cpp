@@ -1,0 +1,98 @@
+#include "ui/Messages.h"
+
+#include "common/AppError.h"
+#include "common/AppTitle.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace Messages {
+
+namespace {
+
+MessageHook g_messageHook;
+ModalHook g_modalHook;
+
+QWidget* activeParent()
+{
+    if (QWidget* w = QApplication::activeModalWidget())
+        return w;
+    return QApplication::activeWindow();
+}
+
+bool showBox(const Request& r)
+{
+    QMessageBox box(activeParent());
+    box.setWindowTitle(r.caption);
+    box.setText(r.text);
+    switch (r.kind) {
+    case Kind::Plain:
+        box.setIcon(QMessageBox::NoIcon);
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Kind::Hint:
+        box.setIcon(QMessageBox::Information);
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Kind::Question:
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        break;
+    case Kind::OkCancel:
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Ok);
+        break;
+    case Kind::Error:
+        box.setIcon(QMessageBox::Critical);
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    }
+    const int answer = box.exec();
+    return answer == QMessageBox::Yes || answer == QMessageBox::Ok;
+}
+
+bool dispatch(Kind kind, const QString& caption, const QString& text)
+{
+    const Request r{kind, caption, text};
+    return g_messageHook ? g_messageHook(r) : showBox(r);
+}
+
+}
+
+void plain(const QString& text) { dispatch(Kind::Plain, appTitle(), text); }
+void hint(const QString& text, const QString& caption) { dispatch(Kind::Hint, caption, text); }
+bool ask(const QString& text, const QString& caption) { return dispatch(Kind::Question, caption, text); }
+bool okCancel(const QString& text, const QString& caption) { return dispatch(Kind::OkCancel, caption, text); }
+
+void error(const QString& text, const QString& caption)
+{
+    dispatch(Kind::Error, caption.isEmpty() ? appTitle() : caption, text);
+}
+
+void setMessageHook(MessageHook hook) { g_messageHook = std::move(hook); }
+
+int runModal(QDialog* dialog)
+{
+    if (g_modalHook)
+        return g_modalHook(dialog);
+    return dialog->exec();
+}
+
+void setModalHook(ModalHook hook) { g_modalHook = std::move(hook); }
+
+void guard(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const AppError& e) {
+        error(e.text());
+    } catch (const std::exception& e) {
+        error(QString::fromUtf8(e.what()));
+    }
+}
+
+}

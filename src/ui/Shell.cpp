@@ -1,0 +1,24 @@
+#include "ui/Shell.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace Shell {
+
+namespace {
+OpenFolderHook g_hook;
+}
+
+void openFolder(const QString& path)
+{
+    if (g_hook) {
+        g_hook(path);
+        return;
+    }
+    // Whatever the file manager makes of a missing folder is what the user sees; nothing is reported.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void setOpenFolderHook(OpenFolderHook hook) { g_hook = std::move(hook); }
+
+}

@@ -1,0 +1,13 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+// Showing a folder to the user in the desktop's file manager.
+namespace Shell {
+
+void openFolder(const QString& path);
+
+using OpenFolderHook = std::function<void(const QString&)>;
+void setOpenFolderHook(OpenFolderHook hook);
+
+}

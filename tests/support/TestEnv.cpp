@@ -1,0 +1,126 @@
+#include "TestEnv.h"
+
+#include "common/AppPaths.h"
+#include "data/DatabaseSetup.h"
+#include "data/PasswordHash.h"
+#include "data/Session.h"
+#include "data/Tdbhouse.h"
+#include "settings/TGlobal.h"
+#include "ui/Shell.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+TestEnv::TestEnv(bool openDatabase, const QString& adminPassword)
+{
+    if (!m_dir.isValid())
+        qFatal("no temporary folder");
+    AppPaths::setProgramDir(m_dir.path());
+    AppPaths::setProgramName(QStringLiteral("estatefee"));
+    DatabaseSetup::create(AppPaths::databasePath(), adminPassword);
+    resetSession();
+
+    Messages::setMessageHook([this](const Messages::Request& r) {
+        messages << r;
+        if (r.kind == Messages::Kind::Question || r.kind == Messages::Kind::OkCancel) {
+            if (answers.empty())
+                return true;
+            const bool a = answers.front();
+            answers.pop_front();
+            return a;
+        }
+        return true;
+    });
+    Messages::setModalHook([this](QDialog* d) {
+        dialogsShown << d->objectName();
+        d->show();
+        QCoreApplication::processEvents();
+        if (dialogs.empty()) {
+            d->done(QDialog::Rejected);
+            return int(QDialog::Rejected);
+        }
+        DialogScript script = std::move(dialogs.front());
+        dialogs.pop_front();
+        const int result = script(d);
+        if (d->isVisible())
+            d->done(result);
+        return result;
+    });
+    Shell::setOpenFolderHook([this](const QString& p) { openedFolders << p; });
+
+    GlobalSettings = new TGlobal;
+    dbhouse = new Tdbhouse;
+    if (openDatabase)
+        dbhouse->open(AppPaths::databasePath());
+}
+
+TestEnv::~TestEnv()
+{
+    delete dbhouse;
+    dbhouse = nullptr;
+    delete GlobalSettings;
+    GlobalSettings = nullptr;
+    Messages::setMessageHook({});
+    Messages::setModalHook({});
+    Shell::setOpenFolderHook({});
+}
+
+QString TestEnv::dir() const { return AppPaths::programDir(); }
+
+QStringList TestEnv::messageTexts() const
+{
+    QStringList out;
+    for (const auto& m : messages)
+        out << m.text;
+    return out;
+}
+
+static QSqlQuery run(const QString& sql, const QVariantList& values)
+{
+    QSqlDatabase db = QSqlDatabase::database(Tdbhouse::connectionName(), false);
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        qFatal("prepare failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
+    if (!q.exec())
+        qFatal("exec failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return q;
+}
+
+void TestEnv::exec(const QString& sql, const QVariantList& values) const { run(sql, values); }
+
+QVariant TestEnv::scalar(const QString& sql, const QVariantList& values) const
+{
+    QSqlQuery q = run(sql, values);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QList<QSqlRecord> TestEnv::rows(const QString& sql, const QVariantList& values) const
+{
+    QSqlQuery q = run(sql, values);
+    QList<QSqlRecord> out;
+    while (q.next())
+        out << q.record();
+    return out;
+}
+
+void TestEnv::addOperator(const QString& code, const QString& name, const QString& password,
+                          const QString& userId) const
+{
+    exec(QStringLiteral("insert into userk (dm, loginuser, pd, grant1, userid, yfjejx, ckmc) "
+                        "values (?, ?, ?, '', ?, 1, '')"),
+         {code, name, PasswordHash::make(password), userId});
+}
+
+QString TestEnv::iniText() const
+{
+    QFile f(AppPaths::iniPath());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}

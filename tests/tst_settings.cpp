@@ -1,0 +1,100 @@
+#include "TestEnv.h"
+
+#include "common/AppError.h"
+#include "common/AppPaths.h"
+#include "settings/TGlobal.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+
+    static void writeIni(const QByteArray& text)
+    {
+        QFile f(AppPaths::iniPath());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+
+    static QStringList keyOrder(const QString& ini)
+    {
+        QStringList keys;
+        for (const QString& line : ini.split('\n'))
+            if (line.contains('='))
+                keys << line.left(line.indexOf('='));
+        return keys;
+    }
+
+private slots:
+    void defaultsWithoutFile()
+    {
+        TestEnv env(false);
+        QCOMPARE(GlobalSettings->server_name, QStringLiteral("127.0.0.1"));
+        QCOMPARE(GlobalSettings->strdybtr, QStringLiteral("请填写抬头"));
+        QCOMPARE(GlobalSettings->strdtzd, QStringLiteral("通知单"));
+        QCOMPARE(GlobalSettings->s_xsd, QStringLiteral("2"));
+        QCOMPARE(GlobalSettings->strjyddj, QStringLiteral("0.6"));
+        QCOMPARE(GlobalSettings->strjczy, QStringLiteral("admin"));
+        QCOMPARE(GlobalSettings->strautopath, QString());
+    }
+
+    void saveWritesAllKeysInOrderUnderVirev()
+    {
+        TestEnv env(false);
+        GlobalSettings->strdybtr = QStringLiteral("阳光花园物业");
+        GlobalSettings->saveSettings();
+        const QString ini = env.iniText();
+        QVERIFY(ini.startsWith(QStringLiteral("[Virev]\n")));
+        QStringList expected;
+        for (const auto& k : TGlobal::keys())
+            expected << QString::fromLatin1(k.name);
+        QCOMPARE(expected.size(), 66);
+        QCOMPARE(keyOrder(ini), expected);
+        QVERIFY(ini.contains(QStringLiteral("\nstrdybtr=阳光花园物业\n")));
+        QVERIFY(ini.contains(QStringLiteral("\nstrautopath=\n")));
+    }
+
+    void lowerCaseSectionUpdatedInPlace()
+    {
+        TestEnv env(false);
+        writeIni("[other]\na=1\n\n[virev]\nstrjfz2=7\ns_xsd=3\nstrdybtr=\n\n[tail]\nb=2\n");
+        GlobalSettings->loadSettings();
+        QCOMPARE(GlobalSettings->strjfz2, QStringLiteral("7"));
+        QCOMPARE(GlobalSettings->s_xsd, QStringLiteral("3"));
+        // present but empty is empty, not the default
+        QCOMPARE(GlobalSettings->strdybtr, QString());
+        QCOMPARE(GlobalSettings->strjfz3, QStringLiteral("1"));
+        GlobalSettings->saveSettings();
+        const QString ini = env.iniText();
+        QCOMPARE(ini.count(QRegularExpression(QStringLiteral("^\\[virev\\]$"),
+                                              QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption)),
+                 1);
+        QVERIFY(ini.contains(QStringLiteral("[virev]\nstrjfz2=7\ns_xsd=3\nstrdybtr=\nserver_name=127.0.0.1\n")));
+        QVERIFY(ini.contains(QStringLiteral("[other]\na=1\n")));
+        QVERIFY(ini.endsWith(QStringLiteral("[tail]\nb=2\n")));
+        QCOMPARE(keyOrder(ini).size(), 66 + 2);
+
+        // and it survives a restart
+        GlobalSettings->strjfz2.clear();
+        GlobalSettings->loadSettings();
+        QCOMPARE(GlobalSettings->strjfz2, QStringLiteral("7"));
+    }
+
+    void unwritableFileRaises()
+    {
+        TestEnv env(false);
+        QDir().mkpath(AppPaths::iniPath()); // a folder where the file should be
+        try {
+            GlobalSettings->saveSettings();
+            QFAIL("no error");
+        } catch (const AppError& e) {
+            QCOMPARE(e.text(), QStringLiteral("Unable to write to %1").arg(AppPaths::iniPath()));
+        }
+        QDir().rmdir(AppPaths::iniPath());
+    }
+};
+
+QTEST_MAIN(SettingsTest)
+#include "tst_settings.moc"
