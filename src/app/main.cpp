@@ -4,6 +4,7 @@
 #include "settings/TGlobal.h"
 
 #include <QApplication>
+#include <QScreen>
 
 int main(int argc, char* argv[])
 {
@@ -17,6 +18,9 @@ int main(int argc, char* argv[])
         Tdbhouse database;
         dbhouse = &database;
         QObject::connect(&mainWindow, &TFormmain::terminate, &app, [&app] { app.quit(); }, Qt::QueuedConnection);
+        // without a window manager "maximised" alone would leave the frame at its default size
+        if (const QScreen* screen = mainWindow.screen())
+            mainWindow.resize(screen->availableGeometry().size());
         mainWindow.showMaximized();
         rc = app.exec();
         dbhouse = nullptr;

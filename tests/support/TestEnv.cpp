@@ -60,6 +60,8 @@ TestEnv::TestEnv(bool openDatabase, const QString& adminPassword)
 
 TestEnv::~TestEnv()
 {
+    if (QSqlDatabase::contains(QStringLiteral("testenv")))
+        QSqlDatabase::database(QStringLiteral("testenv"), false).close();
     delete dbhouse;
     dbhouse = nullptr;
     delete GlobalSettings;
@@ -79,9 +81,21 @@ QStringList TestEnv::messageTexts() const
     return out;
 }
 
+// The harness reads and writes through a connection of its own, open whether or not the program's is.
 static QSqlQuery run(const QString& sql, const QVariantList& values)
 {
-    QSqlDatabase db = QSqlDatabase::database(Tdbhouse::connectionName(), false);
+    const QString name = QStringLiteral("testenv");
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    if (!db.isValid()) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    }
+    if (db.databaseName() != AppPaths::databasePath() || !db.isOpen()) {
+        db.close();
+        db.setDatabaseName(AppPaths::databasePath());
+        if (!db.open())
+            qFatal("cannot open the test database: %s", qPrintable(db.lastError().text()));
+    }
     QSqlQuery q(db);
     if (!q.prepare(sql))
         qFatal("prepare failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));

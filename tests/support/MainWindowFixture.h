@@ -1,0 +1,55 @@
+#pragma once
+#include "TestEnv.h"
+
+#include "app/TFormmain.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+// The real main window over a TestEnv whose database it opens itself, as the program does at start.
+struct MainWindowFixture {
+    explicit MainWindowFixture(TestEnv& env) : env(env)
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        env.dialogsShown.clear();
+        window = std::make_unique<TFormmain>();
+        window->show();
+    }
+
+    // Waits for the login timer to run the login dialog with the scripts queued in env.dialogs.
+    bool waitForLogin(int timeoutMs = 4000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!env.dialogsShown.contains(QStringLiteral("loginfm")) && t.elapsed() < timeoutMs)
+            QTest::qWait(20);
+        return env.dialogsShown.contains(QStringLiteral("loginfm"));
+    }
+
+    // One attempt in the open login dialog: type the code and password and press "登录".
+    static void attempt(QDialog* d, const QString& code, const QString& password)
+    {
+        d->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(code);
+        d->findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(password);
+        d->findChild<QPushButton*>(QStringLiteral("spSkinButton3"))->click();
+    }
+
+    // Queues a login script of several attempts; stops early once the dialog has closed.
+    void queueLogin(const QList<std::pair<QString, QString>>& attempts)
+    {
+        env.dialogs.push_back([attempts](QDialog* d) {
+            for (const auto& a : attempts) {
+                if (!d->isVisible())
+                    break;
+                attempt(d, a.first, a.second);
+            }
+            return d->result();
+        });
+    }
+
+    TestEnv& env;
+    std::unique_ptr<TFormmain> window;
+};

@@ -1,0 +1,221 @@
+#include "MainWindowFixture.h"
+
+#include "data/Session.h"
+#include "settings/TGlobal.h"
+
+#include <QAction>
+#include <QDate>
+#include <QLabel>
+#include <QMenu>
+
+using Attempts = QList<std::pair<QString, QString>>;
+Q_DECLARE_METATYPE(Attempts)
+
+class LoginTest : public QObject {
+    Q_OBJECT
+
+    static QStringList enabledCommands(TFormmain& w)
+    {
+        QStringList names;
+        for (QAction* top : w.topLevelItems()) {
+            if (!top->isEnabled())
+                names << QStringLiteral("TOP-DISABLED:") + top->objectName();
+            for (QAction* sub : top->menu()->actions())
+                if (!sub->isSeparator() && sub->isEnabled())
+                    names << sub->objectName();
+        }
+        return names;
+    }
+
+    static const QStringList& allCommands()
+    {
+        static const QStringList all = {"s_khzlgl", "N18", "s_qtsz", "N2", "N13", "s_sjtj", "s_xhmxcx", "N6",
+                                        "s_xzczy", "s_czysqgl", "s_sjbf", "s_csh", "N9", "N4", "n22"};
+        return all;
+    }
+
+private slots:
+    void attempts_data()
+    {
+        QTest::addColumn<Attempts>("attempts");
+        QTest::addColumn<bool>("admitted");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("windowClosed");
+
+        const QString wrongPw = QStringLiteral("口令错误!,请核对后重新输入！");
+        const QString noUser = QStringLiteral("用户或密码输入不对！");
+        QTest::newRow("right at once") << Attempts{{"admin", "1234567"}} << true << QStringList() << false;
+        QTest::newRow("code in other case") << Attempts{{"ADMIN", "1234567"}} << true << QStringList() << false;
+        QTest::newRow("two wrong then right")
+            << Attempts{{"admin", "1"}, {"nobody", "1234567"}, {"admin", "1234567"}} << true
+            << QStringList{wrongPw, noUser} << false;
+        QTest::newRow("three wrong end the program")
+            << Attempts{{"admin", "1"}, {"admin", "2"}, {"nobody", "3"}, {"admin", "1234567"}} << false
+            << QStringList{wrongPw, wrongPw, noUser} << true;
+        QTest::newRow("non-numeric passwords are not counted")
+            << Attempts{{"admin", "abc"}, {"admin", "12a"}, {"admin", "x"}, {"admin", " "}, {"admin", "1234567"}}
+            << true << QStringList(4, QStringLiteral("密码为数字值")) << false;
+        QTest::newRow("empty fields are not counted")
+            << Attempts{{"", "1"}, {"admin", ""}, {"admin", "1"}, {"admin", "2"}, {"admin", "1234567"}} << true
+            << QStringList{"请输和用户名和密码", "请输和用户名和密码", wrongPw, wrongPw} << false;
+        QTest::newRow("leading zero is another password")
+            << Attempts{{"admin", "01234567"}} << false << QStringList{wrongPw} << false;
+        QTest::newRow("code is taken as typed") << Attempts{{" admin", "1234567"}} << false
+                                                << QStringList{noUser} << false;
+    }
+
+    void attempts()
+    {
+        QFETCH(Attempts, attempts);
+        QFETCH(bool, admitted);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, windowClosed);
+
+        TestEnv env(false);
+        MainWindowFixture f(env);
+        f.queueLogin(attempts);
+        QVERIFY(f.waitForLogin());
+        QCOMPARE(env.messageTexts(), messages);
+        QCOMPARE(session().LoginSucceeded, admitted);
+        if (admitted) {
+            QVERIFY(f.window->isVisible());
+            QCOMPARE(f.window->statusPanelText(1), QStringLiteral("admin"));
+            QCOMPARE(f.window->statusPanelText(3), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+            QCOMPARE(session().CurrentOperatorName, QStringLiteral("系统管理员"));
+            QVERIFY(session().CurrentOperatorIsAdmin);
+            QCOMPARE(GlobalSettings->strall, QStringLiteral("1"));
+        } else if (windowClosed) {
+            QVERIFY(!f.window->isVisible());
+        }
+        // a dialog left open after failures without the third one is closed by the harness, which ends
+        // the login without success: the main window closes
+        QVERIFY(admitted || !f.window->isVisible());
+    }
+
+    void wrongPasswordAlreadySetsCodeAndProposesItNextTime()
+    {
+        TestEnv env(false);
+        env.addOperator(QStringLiteral("li"), QStringLiteral("李四"), QStringLiteral("42"), QStringLiteral("002"));
+        MainWindowFixture f(env);
+        bool checked = false;
+        QString panel, operatorId, strall, ini;
+        bool isAdmin = true;
+        env.dialogs.push_back([&](QDialog* d) {
+            MainWindowFixture::attempt(d, QStringLiteral("li"), QStringLiteral("41"));
+            checked = true;
+            panel = f.window->statusPanelText(1);
+            operatorId = session().CurrentOperatorID;
+            strall = GlobalSettings->strall;
+            isAdmin = session().CurrentOperatorIsAdmin;
+            ini = env.iniText();
+            MainWindowFixture::attempt(d, QStringLiteral("li"), QStringLiteral("42"));
+            return d->result();
+        });
+        QVERIFY(f.waitForLogin());
+        QCOMPARE(panel, QStringLiteral("li"));
+        QCOMPARE(operatorId, QStringLiteral("002"));
+        QCOMPARE(strall, QStringLiteral("1"));
+        QVERIFY(!isAdmin);
+        QVERIFY(ini.contains(QStringLiteral("\nstrjczy=li\n")));
+        QVERIFY(checked);
+        QVERIFY(session().LoginSucceeded);
+        // the clear password is not kept
+        QVERIFY(session().CurrentOperatorPassword.startsWith(QStringLiteral("$y$")));
+
+        // next start proposes the code of the last complete attempt
+        GlobalSettings->loadSettings();
+        QCOMPARE(GlobalSettings->strjczy, QStringLiteral("li"));
+    }
+
+    void quitButtonEndsTheProgram()
+    {
+        TestEnv env(false);
+        MainWindowFixture f(env);
+        env.dialogs.push_back([](QDialog* d) {
+            d->findChild<QPushButton*>(QStringLiteral("spSkinButton1"))->click();
+            return d->result();
+        });
+        QVERIFY(f.waitForLogin());
+        QVERIFY(f.window->terminateRequested());
+        QVERIFY(!f.window->isVisible());
+        QVERIFY(!session().LoginSucceeded);
+    }
+
+    void noteNamesTheFirstPasswordOnlyWhileItHolds()
+    {
+        for (const QString& pw : {QStringLiteral("1234567"), QStringLiteral("7654321")}) {
+            TestEnv env(false, pw);
+            MainWindowFixture f(env);
+            QString note;
+            env.dialogs.push_back([&](QDialog* d) {
+                note = d->findChild<QLabel*>(QStringLiteral("lts"))->text();
+                MainWindowFixture::attempt(d, QStringLiteral("admin"), pw);
+                return d->result();
+            });
+            QVERIFY(f.waitForLogin());
+            QCOMPARE(note.contains(QStringLiteral("1234567")), pw == QStringLiteral("1234567"));
+            QVERIFY(session().LoginSucceeded);
+        }
+    }
+
+    void permissionGate_data()
+    {
+        QTest::addColumn<QStringList>("grants");
+        QTest::addColumn<QStringList>("enabled");
+        QTest::newRow("no grant: everything") << QStringList() << allCommands();
+        QTest::newRow("one grant") << QStringList{"s_sjtj"} << QStringList{"s_sjtj", "N9", "N4", "n22"};
+        QTest::newRow("grant and its group") << QStringList{"m_jcsjgl", "N18", "N13"}
+                                             << QStringList{"N18", "N13", "N9", "N4", "n22"};
+        QTest::newRow("letter case counts") << QStringList{"S_SJTJ"} << QStringList{"N9", "N4", "n22"};
+    }
+
+    void permissionGate()
+    {
+        QFETCH(QStringList, grants);
+        QFETCH(QStringList, enabled);
+        TestEnv env(false);
+        env.addOperator(QStringLiteral("clerk"), QStringLiteral("王五"), QStringLiteral("5"), QStringLiteral("003"));
+        for (const QString& g : grants)
+            env.exec(QStringLiteral("insert into yhqxb (loginuser, funcename, funccname) values ('clerk', ?, '')"), {g});
+        MainWindowFixture f(env);
+        f.queueLogin({{"clerk", "5"}});
+        QVERIFY(f.waitForLogin());
+        QVERIFY(session().LoginSucceeded);
+        QCOMPARE(enabledCommands(*f.window), enabled);
+    }
+
+    void restrictionsOfAFailedAttemptDoNotCarryOver()
+    {
+        TestEnv env(false);
+        env.addOperator(QStringLiteral("clerk"), QStringLiteral("王五"), QStringLiteral("5"), QStringLiteral("003"));
+        env.exec(QStringLiteral("insert into yhqxb (loginuser, funcename, funccname) values ('clerk', 's_sjtj', '')"));
+        MainWindowFixture f(env);
+        f.queueLogin({{"clerk", "9"}, {"admin", "1234567"}});
+        QVERIFY(f.waitForLogin());
+        QVERIFY(session().LoginSucceeded);
+        QCOMPARE(enabledCommands(*f.window), allCommands());
+    }
+
+    void navigationButtonFollowsItsMenuItem()
+    {
+        TestEnv env(false);
+        env.addOperator(QStringLiteral("clerk"), QStringLiteral("王五"), QStringLiteral("5"), QStringLiteral("003"));
+        env.exec(QStringLiteral("insert into yhqxb (loginuser, funcename, funccname) values ('clerk', 's_sjtj', '')"));
+        MainWindowFixture f(env);
+        f.queueLogin({{"clerk", "5"}});
+        QVERIFY(f.waitForLogin());
+        int opened = 0;
+        f.window->setOpener(QStringLiteral("N13"), [&] { ++opened; });
+        f.window->setOpener(QStringLiteral("s_sjtj"), [&] { ++opened; });
+        env.clearMessages();
+        f.window->findChild<QPushButton*>(QStringLiteral("spSkinButton1"))->click();
+        QCOMPARE(env.messageTexts(), QStringList{"您没有此操作权限"});
+        QCOMPARE(opened, 0);
+        f.window->findChild<QPushButton*>(QStringLiteral("spSkinButton6"))->click();
+        QCOMPARE(opened, 1);
+        QCOMPARE(env.messages.size(), 1);
+    }
+};
+
+QTEST_MAIN(LoginTest)
+#include "tst_login.moc"
