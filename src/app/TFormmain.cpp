@@ -1,6 +1,7 @@
 #include "app/TFormmain.h"
 
 #include "app/Tloginfm.h"
+#include "basicdata/TFormqtcs.h"
 #include "common/AppPaths.h"
 #include "common/AppTitle.h"
 #include "common/DateText.h"
@@ -122,6 +123,8 @@ TFormmain::TFormmain(QWidget* parent) : QMainWindow(parent)
     buildMenu();
     buildNavigation();
     buildStatusBar();
+
+    setOpener(QStringLiteral("s_qtsz"), [this] { openChild(Formqtcs, false); });
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
@@ -355,7 +358,8 @@ void TFormmain::runGuardedCommand(const QString& checkedItem, const std::functio
 QMdiSubWindow* TFormmain::addChildWindow(QWidget* form, bool maximised)
 {
     form->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow* sub = m_mdi->addSubWindow(form);
+    // child windows carry no border icons: they close by their own buttons or the next command
+    QMdiSubWindow* sub = m_mdi->addSubWindow(form, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(form->windowTitle());
     if (maximised)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QMainWindow>
 #include <QHash>
+#include <QPointer>
 #include <functional>
 
 class QAction;
@@ -40,8 +41,18 @@ public:
     // Shows a window as a child of the frame; maximised unless it keeps its own size.
     QMdiSubWindow* addChildWindow(QWidget* form, bool maximised);
 
-    // Lets a window's issue plug in the command that opens it (menu item name -> opener).
+    // The command that opens a window, by menu item name (or window class for the hidden buttons).
     void setOpener(const QString& item, std::function<void()> opener);
+
+    // Creates a child window into its global reference unless that is set already.
+    template <class W>
+    void openChild(QPointer<W>& reference, bool maximised)
+    {
+        if (!reference) {
+            reference = new W;
+            addChildWindow(reference, maximised);
+        }
+    }
 
     // Asked by the login's "退出" and by a database that cannot be opened.
     void requestTerminate();

@@ -1,0 +1,131 @@
+#include "MainWindowFixture.h"
+
+#include "basicdata/TFormqtcs.h"
+#include "settings/TGlobal.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableView>
+
+// The other-settings window, opened from the menu of a logged-in main window.
+class OtherSettingsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<MainWindowFixture> main;
+
+    TFormqtcs* open()
+    {
+        main->window->menuItem(QStringLiteral("s_qtsz"))->trigger();
+        return Formqtcs;
+    }
+    template <class T>
+    static T* child(QWidget* w, const char* name)
+    {
+        T* c = w->findChild<T*>(QString::fromLatin1(name));
+        if (!c)
+            qFatal("no control %s", name);
+        return c;
+    }
+    static void click(QWidget* w, const char* name) { child<QPushButton>(w, name)->click(); }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnv>(false);
+        main = std::make_unique<MainWindowFixture>(*env);
+        main->queueLogin({{"admin", "1234567"}});
+        QVERIFY(main->waitForLogin());
+        env->clearMessages();
+    }
+    void cleanup()
+    {
+        main.reset();
+        env.reset();
+    }
+
+    void opensAtTopLeftWithTheSettings()
+    {
+        GlobalSettings->s_xsd = QStringLiteral("2");
+        GlobalSettings->s_dyts = QStringLiteral("maybe");
+        TFormqtcs* w = open();
+        QVERIFY(w);
+        auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        QVERIFY(sub && !sub->isMaximized());
+        QCOMPARE(sub->pos(), QPoint(0, 0));
+        QCOMPARE(child<QLineEdit>(w, "Edit5")->text(), QStringLiteral("请填写抬头"));
+        QCOMPARE(child<QComboBox>(w, "ComboBox1")->currentText(), QStringLiteral("2"));
+        // a value that is neither 是 nor 否 opens with no choice, and cannot be saved as it is
+        QCOMPARE(child<QComboBox>(w, "cbdy")->currentIndex(), -1);
+        click(w, "BitBtn6");
+        QCOMPARE(env->messageTexts(), QStringList{"是否打印不能为空！"});
+        QCOMPARE(GlobalSettings->s_dyts, QStringLiteral("maybe"));
+
+        // moved away, a new opening puts it back
+        sub->move(200, 100);
+        w = open();
+        QCOMPARE(qobject_cast<QMdiSubWindow*>(w->parentWidget())->pos(), QPoint(0, 0));
+        QCOMPARE(main->window->mdiArea()->subWindowList().size(), 1);
+    }
+
+    void decimalPlacesReachTheIniAtOnce()
+    {
+        TFormqtcs* w = open();
+        auto* places = child<QComboBox>(w, "ComboBox1");
+        places->setCurrentIndex(places->findText(QStringLiteral("3")));
+        click(w, "BitBtn7");
+        QCOMPARE(env->messageTexts(), QStringList{"保存成功！"});
+        QVERIFY(env->iniText().contains(QStringLiteral("\ns_xsd=3\n")));
+
+        auto* print = child<QComboBox>(w, "cbdy");
+        print->setCurrentIndex(print->findText(QStringLiteral("否")));
+        click(w, "BitBtn6");
+        QVERIFY(env->iniText().contains(QStringLiteral("\ns_dyts=否\n")));
+    }
+
+    void titles()
+    {
+        TFormqtcs* w = open();
+        child<QLineEdit>(w, "Edit5")->setText(QString());
+        child<QLineEdit>(w, "Edit6")->setText(QStringLiteral("缴费通知"));
+        click(w, "BitBtn5");
+        QCOMPARE(env->messageTexts(), QStringList{"公司抬头不能为空！"});
+        QCOMPARE(GlobalSettings->strdtzd, QStringLiteral("通知单"));
+
+        env->clearMessages();
+        child<QLineEdit>(w, "Edit5")->setText(QStringLiteral("阳光花园物业管理处"));
+        child<QLineEdit>(w, "Edit6")->setText(QString());
+        click(w, "BitBtn5");
+        QCOMPARE(env->messageTexts(), QStringList{"保存成功！"});
+        QVERIFY(env->iniText().contains(QStringLiteral("\nstrdybtr=阳光花园物业管理处\n")));
+        QVERIFY(env->iniText().contains(QStringLiteral("\nstrdtzd=\n")));
+        QCOMPARE(env->scalar(QStringLiteral("select gsmc from d_gsmcb")).toString(), QStringLiteral("阳光花园物业管理处"));
+    }
+
+    void hiddenGroupsStillWork()
+    {
+        TFormqtcs* w = open();
+        QVERIFY(!child<QWidget>(w, "hiddenGroups")->isVisible());
+        child<QLineEdit>(w, "Edit2")->setText(QStringLiteral("0"));
+        child<QLineEdit>(w, "Edit3")->setText(QStringLiteral("1.5"));
+        w->BitBtn1Click();
+        QCOMPARE(env->messageTexts(), QStringList({"不能为0！", "设置成功"}));
+        QVERIFY(env->iniText().contains(QStringLiteral("\nstrjfz2=0\nstrjfz3=1.5\n")));
+
+        child<QLineEdit>(w, "Edit4")->setText(QStringLiteral("一号库"));
+        w->BitBtn3Click();
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from jf_ckb")).toInt(), 1);
+        auto* grid = child<QTableView>(w, "DBGrid1");
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        env->answers.push_back(false);
+        w->BitBtn4Click();
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from jf_ckb")).toInt(), 1);
+        w->BitBtn4Click();
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from jf_ckb")).toInt(), 0);
+    }
+};
+
+QTEST_MAIN(OtherSettingsTest)
+#include "tst_othersettings.moc"
