@@ -1,0 +1,108 @@
+#include "common/KeyFilters.h"
+
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace {
+
+constexpr char16_t Backspace = 8;
+constexpr char16_t Escape = 27;
+
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+void keepIf(QChar& key, bool keep)
+{
+    if (!keep)
+        key = QChar(u'\0');
+}
+
+// The character a key press gives, as the edit field would receive it; null for keys that give none.
+QChar keyCharacter(const QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+        return QChar(Backspace);
+    case Qt::Key_Escape:
+        return QChar(Escape);
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QChar(u'\r');
+    default:
+        break;
+    }
+    const QString text = event->text();
+    // Keys with Control or Meta are shortcuts (paste, copy, undo...), not characters.
+    if (text.isEmpty() || event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return {};
+    // Delete and other keys whose text is a control character give no character either.
+    if (text.size() == 1 && (text[0].unicode() < 0x20 || text[0].unicode() == 0x7F))
+        return {};
+    return text[0];
+}
+
+class KeyFilterObject : public QObject {
+public:
+    KeyFilterObject(QWidget* edit, KeyFilter filter) : QObject(edit), m_filter(filter) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            return refuses(static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::InputMethod) {
+            auto* im = static_cast<QInputMethodEvent*>(event);
+            const QString kept = filtered(im->commitString());
+            if (kept != im->commitString())
+                im->setCommitString(kept, im->replacementStart(), im->replacementLength());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool refuses(const QKeyEvent* event) const
+    {
+        QChar c = keyCharacter(event);
+        if (c.isNull())
+            return false;
+        // A key that gives several characters (a compose sequence) passes only when all of them do.
+        if (event->text().size() > 1)
+            return filtered(event->text()) != event->text();
+        m_filter(c);
+        return c.isNull();
+    }
+
+    QString filtered(const QString& text) const
+    {
+        QString kept;
+        for (QChar c : text) {
+            m_filter(c);
+            if (!c.isNull())
+                kept += c;
+        }
+        return kept;
+    }
+
+    KeyFilter m_filter;
+};
+
+}
+
+void KeyFilterSignedDecimal(QChar& key)
+{
+    keepIf(key, key == u'-' || key == u'.' || isDigit(key) || key == QChar(Backspace));
+}
+
+void KeyFilterDecimal(QChar& key) { keepIf(key, key == u'.' || isDigit(key) || key == QChar(Backspace)); }
+
+void KeyFilterSignedDecimalEsc(QChar& key)
+{
+    keepIf(key, key == u'-' || key == u'.' || isDigit(key) || key == QChar(Backspace) || key == QChar(Escape));
+}
+
+void KeyFilterDigits(QChar& key) { keepIf(key, isDigit(key) || key == QChar(Backspace) || key == QChar(Escape)); }
+
+void installKeyFilter(QWidget* edit, KeyFilter filter)
+{
+    edit->installEventFilter(new KeyFilterObject(edit, filter));
+}

@@ -1,0 +1,25 @@
+#pragma once
+#include <QChar>
+
+class QWidget;
+
+// Keystroke filters of numeric edit fields. Each leaves the key's character when it is in its set and
+// replaces it by the null character otherwise, so that the field ignores the key. They see single keys,
+// not the text in the field: a second point or a minus in the middle gets through.
+
+// "-", ".", digits, Backspace
+void KeyFilterSignedDecimal(QChar& key);
+// ".", digits, Backspace
+void KeyFilterDecimal(QChar& key);
+// "-", ".", digits, Backspace, Escape
+void KeyFilterSignedDecimalEsc(QChar& key);
+// digits, Backspace, Escape
+void KeyFilterDigits(QChar& key);
+
+using KeyFilter = void (*)(QChar&);
+
+// Puts the filter in front of an edit field: key presses whose character the filter refuses never reach
+// it, and input-method commits lose the refused characters (a Chinese input method bypasses key presses).
+// Keys without a character (arrows, Delete, shortcuts such as paste) pass; pasted text is not filtered.
+// The filter belongs to the field.
+void installKeyFilter(QWidget* edit, KeyFilter filter);
