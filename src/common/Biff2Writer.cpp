@@ -56,8 +56,13 @@ void flush(XlsFile& f)
 {
     if (f.buffer.isEmpty())
         return;
-    if (f.file.write(f.buffer) != f.buffer.size())
-        fail(f);
+    // A short write is tried again, so that the second attempt reports why the disk took no more.
+    for (qint64 done = 0; done < f.buffer.size();) {
+        const qint64 n = f.file.write(f.buffer.constData() + done, f.buffer.size() - done);
+        if (n <= 0)
+            fail(f);
+        done += n;
+    }
     f.buffer.resize(0);
 }
 
