@@ -369,7 +369,7 @@ private slots:
         QTest::newRow("Greek") << "αΒθΩψ" << "abtop";
         QTest::newRow("pass-through set") << "!\"#$%&()*+-.:<>?@[]^" << "!\"#$%&()*+-.:<>?@[]^";
         QTest::newRow("dropped ASCII") << " ',/;=\\_`{|}~\t" << "";
-        QTest::newRow("not in GBK") << "x\U0001F600y" << "xy";
+        QTest::newRow("not in GBK") << "x\U0001F600y" << "x?y";
         QTest::newRow("mixed") << "3号楼B座" << "3hlBz";
     }
 

@@ -1,5 +1,6 @@
 #include "basicdata/TFormqtcs.h"
 
+#include "common/KeyFilters.h"
 #include "data/Session.h"
 #include "data/Tdbhouse.h"
 #include "settings/TGlobal.h"
@@ -99,6 +100,8 @@ TFormqtcs::TFormqtcs(QWidget* parent) : QWidget(parent)
     Edit1 = edit(points, "Edit1");
     Edit2 = edit(points, "Edit2");
     Edit3 = edit(points, "Edit3");
+    for (QLineEdit* e : {Edit1, Edit2, Edit3})
+        installKeyFilter(e, KeyFilterDecimal);
     ptl->addRow(QStringLiteral("比例一"), Edit1);
     ptl->addRow(QStringLiteral("比例二"), Edit2);
     ptl->addRow(QStringLiteral("比例三"), Edit3);

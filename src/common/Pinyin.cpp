@@ -1,6 +1,6 @@
 #include "common/Pinyin.h"
 
-#include "common/Gbk.h"
+#include "common/GbkText.h"
 #include "common/PinyinTables.h"
 
 namespace {
@@ -105,4 +105,4 @@ QString PinyinInitials(const QByteArray& gbk)
     return result;
 }
 
-QString PinyinInitials(const QString& text) { return PinyinInitials(Gbk::fromUnicode(text)); }
+QString PinyinInitials(const QString& text) { return PinyinInitials(GbkText::fromUnicode(text)); }

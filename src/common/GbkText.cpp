@@ -1,0 +1,88 @@
+#include "common/GbkText.h"
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace GbkText {
+
+namespace {
+
+class Converter {
+public:
+    Converter() : m_cd(iconv_open("GBK", "UTF-16LE")) {}
+    ~Converter()
+    {
+        if (m_cd != iconv_t(-1))
+            iconv_close(m_cd);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    QByteArray convert(const QString& text)
+    {
+        QByteArray out;
+        if (m_cd == iconv_t(-1))
+            return out;
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        out.resize(text.size() * 2);
+        char* in = reinterpret_cast<char*>(const_cast<QChar*>(text.constData()));
+        size_t inLeft = size_t(text.size()) * sizeof(QChar);
+        char* dst = out.data();
+        size_t outLeft = size_t(out.size());
+        while (inLeft > 0) {
+            if (iconv(m_cd, &in, &inLeft, &dst, &outLeft) != size_t(-1))
+                break;
+            if (errno == E2BIG)
+                break; // cannot happen: no GBK character is longer than its UTF-16 form
+            // Not in GBK, or a broken surrogate: one "?" for the whole character.
+            const QChar c = *reinterpret_cast<const QChar*>(in);
+            size_t skip = sizeof(QChar);
+            if (c.isHighSurrogate() && inLeft >= 2 * sizeof(QChar)
+                && reinterpret_cast<const QChar*>(in)[1].isLowSurrogate())
+                skip *= 2;
+            *dst++ = '?';
+            --outLeft;
+            in += skip;
+            inLeft -= skip;
+        }
+        out.resize(int(dst - out.data()));
+        return out;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+bool isAscii(const QString& text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+}
+
+QByteArray fromUnicode(const QString& text)
+{
+    if (isAscii(text))
+        return text.toLatin1();
+    thread_local Converter converter;
+    return converter.convert(text);
+}
+
+QByteArray truncated(const QByteArray& gbk, int maxBytes)
+{
+    if (gbk.size() <= maxBytes)
+        return gbk;
+    int end = 0;
+    while (end < gbk.size()) {
+        const int step = quint8(gbk[end]) >= 0x81 ? 2 : 1;
+        if (end + step > maxBytes)
+            break;
+        end += step;
+    }
+    return gbk.left(end);
+}
+
+}

@@ -1,0 +1,208 @@
+#include "ui/ListExport.h"
+
+#include "common/AppError.h"
+#include "common/Biff2Writer.h"
+#include "common/DateText.h"
+#include "ui/Messages.h"
+#include "ui/Shell.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QPointer>
+#include <QTableView>
+#include <QVector>
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// Row numbers are 16 bits: the title in row 0 leaves room for 65535 records.
+constexpr int kMaxRecords = 65535;
+// The window repaints during a long export; pumping after every cell would make the export itself slow.
+constexpr qint64 kPumpIntervalMs = 10;
+
+enum class Outcome { Nothing, Written, Failed };
+
+QString chooseFileName(QWidget* parent)
+{
+    QFileDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("xlsSaveDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("Excel files (*.xls)"));
+    dialog.setDefaultSuffix(QStringLiteral("xls"));
+    if (Messages::runModal(&dialog) != QDialog::Accepted)
+        return {};
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+}
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { restore(); }
+    void restore()
+    {
+        if (m_on)
+            QApplication::restoreOverrideCursor();
+        m_on = false;
+    }
+
+private:
+    bool m_on = true;
+};
+
+// The message loop runs during the export; a list that is closed, queried again or re-sorted meanwhile
+// would be read half old, half new, or after it is gone.
+class ListWatch {
+public:
+    ListWatch(QAbstractItemModel* model, int records)
+    {
+        const auto mark = [this] { m_changed = true; };
+        const auto markRows = [this, records](const QModelIndex& parent, int first) {
+            if (!parent.isValid() && first < records)
+                m_changed = true;
+        };
+        QObject::connect(model, &QObject::destroyed, &m_context, mark);
+        QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, &m_context, mark);
+        QObject::connect(model, &QAbstractItemModel::layoutAboutToBeChanged, &m_context, mark);
+        QObject::connect(model, &QAbstractItemModel::rowsAboutToBeMoved, &m_context, mark);
+        QObject::connect(model, &QAbstractItemModel::columnsAboutToBeInserted, &m_context, mark);
+        QObject::connect(model, &QAbstractItemModel::columnsAboutToBeRemoved, &m_context, mark);
+        QObject::connect(model, &QAbstractItemModel::columnsAboutToBeMoved, &m_context, mark);
+        QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, &m_context, markRows);
+        QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, &m_context, markRows);
+    }
+    bool changed() const { return m_changed; }
+
+private:
+    QObject m_context;
+    bool m_changed = false;
+};
+
+void writeCell(XlsFile& f, quint16 row, quint16 column, const QVariant& value)
+{
+    // A NULL number is 0, a NULL text an empty label.
+    switch (value.metaType().id()) {
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+        XlsWriteInteger(f, row, column, value.toLongLong());
+        return;
+    case QMetaType::ULongLong:
+        if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            XlsWriteNumber(f, row, column, double(value.toULongLong()));
+        else
+            XlsWriteInteger(f, row, column, value.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        XlsWriteNumber(f, row, column, value.toDouble());
+        return;
+    case QMetaType::QDate:
+        XlsWriteLabel(f, row, column, value.toDate().toString(DateText::displayFormat()));
+        return;
+    case QMetaType::QDateTime:
+        XlsWriteLabel(f, row, column, DateText::fromDateTime(value.toDateTime()));
+        return;
+    default:
+        XlsWriteLabel(f, row, column, value.toString());
+        return;
+    }
+}
+
+QString finishedText(int records, int written)
+{
+    const QString done = QStringLiteral("数据导出完毕！");
+    if (written == records)
+        return done;
+    return done + QStringLiteral("\nExcel文件最多只能容纳65536行，列表的%1行中只导出了前%2行。")
+                      .arg(records)
+                      .arg(written);
+}
+
+Outcome exportList(QTableView* view)
+{
+    if (!view || !view->model())
+        return Outcome::Nothing;
+    QPointer<QTableView> grid(view);
+    if (view->model()->rowCount() == 0 && !view->model()->canFetchMore({}))
+        return Outcome::Nothing;
+
+    const QString fileName = chooseFileName(view->window());
+    if (fileName.isEmpty() || !grid || !grid->model())
+        return Outcome::Nothing;
+
+    QAbstractItemModel* model = grid->model();
+    while (model->canFetchMore({}))
+        model->fetchMore({});
+    const int records = model->rowCount();
+    const int written = std::min(records, kMaxRecords);
+
+    // Sheet column c is the grid's c-th column as shown; -1 where that column is hidden.
+    const QHeaderView* header = grid->horizontalHeader();
+    QVector<int> columns;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const int logical = header->logicalIndex(c);
+        columns << (grid->isColumnHidden(logical) ? -1 : logical);
+    }
+
+    WaitCursor cursor;
+    ListWatch watch(model, written);
+    try {
+        std::unique_ptr<XlsFile> f = XlsCreate(fileName);
+        XlsWriteFormat(*f, QStringLiteral("yyyy-mm-dd hh:mm:ss"));
+        for (int c = 0; c < columns.size(); ++c)
+            if (columns[c] >= 0)
+                XlsWriteLabel(*f, 0, quint16(c),
+                              model->headerData(columns[c], Qt::Horizontal, Qt::DisplayRole).toString());
+
+        QElapsedTimer sincePump;
+        for (int r = 0; r < written; ++r) {
+            for (int c = 0; c < columns.size(); ++c) {
+                if (columns[c] >= 0)
+                    writeCell(*f, quint16(r + 1), quint16(c),
+                              model->data(model->index(r, columns[c]), Qt::EditRole));
+                if (!sincePump.isValid() || sincePump.hasExpired(kPumpIntervalMs)) {
+                    QCoreApplication::processEvents();
+                    sincePump.start();
+                    if (watch.changed())
+                        throw AppError(QStringLiteral("列表在导出过程中发生了变化，文件没有保存，请重新导出。"));
+                }
+            }
+        }
+
+        if (grid && grid->model() == model) {
+            int column = grid->currentIndex().column();
+            if (column < 0 || grid->isColumnHidden(column)) {
+                const auto visible = std::find_if(columns.cbegin(), columns.cend(), [](int l) { return l >= 0; });
+                column = visible == columns.cend() ? 0 : *visible;
+            }
+            grid->setCurrentIndex(model->index(0, column));
+        }
+        XlsClose(*f);
+    } catch (const AppError& e) {
+        cursor.restore();
+        Messages::error(e.text());
+        return Outcome::Failed;
+    }
+    cursor.restore();
+
+    Messages::plain(finishedText(records, written));
+    Shell::openFolder(QFileInfo(fileName).absolutePath());
+    return Outcome::Written;
+}
+
+}
+
+void ExportDataSetToXls(QTableView* grid) { exportList(grid); }
+
+void ExportDataSetToXlsEh(QTableView* grid) { exportList(grid); }
+
+bool ExportGridToExcelOle(QTableView* grid) { return exportList(grid) != Outcome::Failed; }
