@@ -1,0 +1,17 @@
+#pragma once
+#include <QByteArray>
+
+// freexl trusts the lengths and offsets inside an .xls file: a damaged or crafted file makes it read past
+// its buffers or loop for minutes. Every file is walked here first, the way freexl will walk it, and
+// refused unless each structure freexl touches is consistent.
+namespace BiffCheck {
+
+struct Layout {
+    int biffVersion = 0;      // 2, 5 or 8
+    int firstWorksheet = -1;  // freexl's sheet index of the first worksheet; -1 when the file holds none
+};
+
+// Throws AppError with the reason when freexl must not open the file.
+Layout check(const QByteArray& file);
+
+}
