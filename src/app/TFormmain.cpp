@@ -1,6 +1,7 @@
 #include "app/TFormmain.h"
 
 #include "app/Tloginfm.h"
+#include "basicdata/TFormdyzl.h"
 #include "basicdata/TFormqtcs.h"
 #include "common/AppPaths.h"
 #include "common/AppTitle.h"
@@ -125,6 +126,12 @@ TFormmain::TFormmain(QWidget* parent) : QMainWindow(parent)
     buildStatusBar();
 
     setOpener(QStringLiteral("s_qtsz"), [this] { openChild(Formqtcs, false); });
+    const auto openImport = [this] {
+        TFormdyzl dialog(this);
+        Messages::runModal(&dialog);
+    };
+    setOpener(QStringLiteral("N2"), openImport);
+    setOpener(QStringLiteral("TFormdyzl"), openImport);
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));

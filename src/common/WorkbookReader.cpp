@@ -111,9 +111,9 @@ WorksheetText readXls(const QByteArray& data, int columns)
 
 QString WorksheetText::cell(int row, int column) const
 {
-    if (row < 1 || row > rows.size())
-        return {};
-    return rows[row - 1].value(column - 1);
+    // never a null string: an empty cell is stored as empty text, not as NULL
+    const QString text = row >= 1 && row <= rows.size() ? rows[row - 1].value(column - 1) : QString();
+    return text.isNull() ? QStringLiteral("") : text;
 }
 
 WorksheetText readFirstWorksheet(const QString& fileName, int columns)

@@ -10,7 +10,7 @@ struct WorksheetText {
     QVector<QStringList> rows;
 
     int rowCount() const { return int(rows.size()); }
-    // 1-based, as in the sheet; empty outside the rows read.
+    // 1-based, as in the sheet; empty (never null) outside the cells read.
     QString cell(int row, int column) const;
 };
 

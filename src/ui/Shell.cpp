@@ -19,6 +19,12 @@ void openFolder(const QString& path)
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+void openDocument(const QString& path)
+{
+    // the desktop decides by the file's type; a folder and a file go the same way
+    openFolder(path);
+}
+
 void setOpenFolderHook(OpenFolderHook hook) { g_hook = std::move(hook); }
 
 }

@@ -6,6 +6,8 @@
 namespace Shell {
 
 void openFolder(const QString& path);
+// Opens a file with the desktop's default program for its type. Goes through the same hook.
+void openDocument(const QString& path);
 
 using OpenFolderHook = std::function<void(const QString&)>;
 void setOpenFolderHook(OpenFolderHook hook);

@@ -1,0 +1,341 @@
+#include "basicdata/TFormdyzl.h"
+
+#include "common/AppError.h"
+#include "common/AppPaths.h"
+#include "common/NumberText.h"
+#include "common/Pinyin.h"
+#include "common/WorkbookReader.h"
+#include "data/Tdbhouse.h"
+#include "ui/Messages.h"
+#include "ui/Shell.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <limits>
+
+namespace {
+
+constexpr int kHouseholdColumns = 10;
+constexpr int kProductColumns = 5;
+const QString kRowSavepoint = QStringLiteral("import_row");
+
+// The serial is a long integer; a text that is not one, or one out of its range, stores 0.
+qint64 integerOrZero(const QString& text)
+{
+    const auto v = NumberText::parseInteger(text);
+    if (!v || *v < std::numeric_limits<qint32>::min() || *v > std::numeric_limits<qint32>::max())
+        return 0;
+    return *v;
+}
+
+double numberOrZero(const QString& text) { return NumberText::parse(text).value_or(0.0); }
+
+bool importHousehold(const WorksheetText& sheet, int row)
+{
+    const QString hh = sheet.cell(row, 2);
+    // the delete runs for every row, an empty number included
+    TQuery& del = dbhouse->qdel;
+    del.close();
+    del.clearSql();
+    del.addSql(QStringLiteral("delete from d_khmcb where hh= :hh  "));
+    del.setParam(QStringLiteral("hh"), hh);
+    del.execSql();
+    if (hh.isEmpty())
+        return false;
+
+    TQuery& ins = dbhouse->qins;
+    ins.close();
+    ins.clearSql();
+    ins.addSql(QStringLiteral("insert into d_khmcb(xh,hh,hm,xqmc,lxdh,mj,dj,sfmj,dmc,dymc) "
+                              "values(:xh,:hh,:hm,:xqmc,:lxdh,:mj,:dj,:sfmj,:dmc,:dymc)"));
+    ins.setParam(QStringLiteral("xh"), integerOrZero(sheet.cell(row, 1)));
+    ins.setParam(QStringLiteral("hh"), hh);
+    ins.setParam(QStringLiteral("hm"), sheet.cell(row, 3));
+    ins.setParam(QStringLiteral("xqmc"), sheet.cell(row, 4));
+    ins.setParam(QStringLiteral("lxdh"), sheet.cell(row, 7));
+    ins.setParam(QStringLiteral("mj"), numberOrZero(sheet.cell(row, 8)));
+    ins.setParam(QStringLiteral("dj"), numberOrZero(sheet.cell(row, 9)));
+    ins.setParam(QStringLiteral("sfmj"), sheet.cell(row, 10));
+    ins.setParam(QStringLiteral("dmc"), sheet.cell(row, 5));
+    ins.setParam(QStringLiteral("dymc"), sheet.cell(row, 6));
+    ins.execSql();
+    return true;
+}
+
+// Columns: product number, name, unit, purchase price, price.
+bool importProduct(const WorksheetText& sheet, int row)
+{
+    const QString spbh = sheet.cell(row, 1);
+    const QString spmc = sheet.cell(row, 2);
+    if (spbh.isEmpty() || spmc.isEmpty())
+        return false;
+    const QString dw = sheet.cell(row, 3);
+
+    TQuery& del = dbhouse->qdel;
+    for (const char* table : {"jf_spmcb", "jf_kcb"}) {
+        del.close();
+        del.clearSql();
+        del.addSql(QStringLiteral("delete from %1 where spbh= :spbh and spmc= :spmc").arg(QLatin1String(table)));
+        del.setParam(QStringLiteral("spbh"), spbh);
+        del.setParam(QStringLiteral("spmc"), spmc);
+        del.execSql();
+    }
+
+    TQuery& ins = dbhouse->qins;
+    ins.close();
+    ins.clearSql();
+    ins.addSql(QStringLiteral("insert into jf_spmcb(spbh,spmc,pyzjh,dw,jhdj,dj,jf,ckmc) "
+                              "values(:spbh,:spmc,:pyzjh,:dw,:jhdj,:dj,:jf,:ckmc)"));
+    ins.setParam(QStringLiteral("spbh"), spbh);
+    ins.setParam(QStringLiteral("spmc"), spmc);
+    ins.setParam(QStringLiteral("pyzjh"), PinyinInitials(spmc));
+    ins.setParam(QStringLiteral("dw"), dw);
+    ins.setParam(QStringLiteral("jhdj"), numberOrZero(sheet.cell(row, 4)));
+    ins.setParam(QStringLiteral("dj"), numberOrZero(sheet.cell(row, 5)));
+    ins.setParam(QStringLiteral("jf"), 0);
+    ins.setParam(QStringLiteral("ckmc"), QString());
+    ins.execSql();
+
+    ins.close();
+    ins.clearSql();
+    ins.addSql(QStringLiteral("insert into jf_kcb(spbh,spmc,dw,kcsl,kcje,ckmc) "
+                              "values(:spbh,:spmc,:dw,:kcsl,:kcje,:ckmc)"));
+    ins.setParam(QStringLiteral("spbh"), spbh);
+    ins.setParam(QStringLiteral("spmc"), spmc);
+    ins.setParam(QStringLiteral("dw"), dw);
+    ins.setParam(QStringLiteral("kcsl"), 0);
+    ins.setParam(QStringLiteral("kcje"), 0);
+    ins.setParam(QStringLiteral("ckmc"), QString());
+    try {
+        ins.execSql();
+    } catch (const DbError&) {
+        // the stock row is a convenience; the product stands without it
+    }
+    return true;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+}
+
+TFormdyzl::TFormdyzl(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("Formdyzl"));
+    setWindowTitle(QStringLiteral("导入资料信息"));
+    setFont(QFont(QStringLiteral("宋体"), 9));
+
+    Label2 = makeLabel(this, "Label2", QStringLiteral("住户信息导入格式"));
+    Label2->setCursor(Qt::PointingHandCursor);
+    Label2->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+    Label2->installEventFilter(this);
+
+    auto* importButton = makeButton(this, "spSkinButton6", QStringLiteral("导入住户信息"));
+    auto* deleteButton = makeButton(this, "spSkinButton7", QStringLiteral("删除所有住户记录"));
+    auto* backButton = makeButton(this, "spSkinButton5", QStringLiteral("返回"));
+    connect(importButton, &QPushButton::clicked, this, [this] { spSkinButton6Click(); });
+    connect(deleteButton, &QPushButton::clicked, this, [this] { spSkinButton7Click(); });
+    connect(backButton, &QPushButton::clicked, this, [this] { spSkinButton5Click(); });
+
+    auto* hint1 = makeLabel(this, "Label5",
+                            QStringLiteral("提示：基础资料导入的主要功能是：将事先以Excel编辑好的固定格式导入到软件相应的资料档案中，请严格参照"));
+    auto* hint2 = makeLabel(this, "Label6",
+                            QStringLiteral("上方的样例格式进行编辑后再导入,如格式不同，则会发生数据导入错误！"));
+    for (QLabel* hint : {hint1, hint2})
+        hint->setStyleSheet(QStringLiteral("color: red;"));
+
+    pg1 = new QProgressBar(this);
+    pg1->setObjectName(QStringLiteral("pg1"));
+    pg1->setRange(0, 100);
+    pg1->setValue(0);
+
+    // Controls for other kinds of data, never shown.
+    auto* productButton = makeButton(this, "spSkinButton1", QStringLiteral("导入商品信息"));
+    auto* householdButton = makeButton(this, "spSkinButton2", QStringLiteral("导入住户信息"));
+    auto* spare3 = makeButton(this, "spSkinButton3", QString());
+    auto* spare4 = makeButton(this, "spSkinButton4", QString());
+    connect(productButton, &QPushButton::clicked, this, [this] { spSkinButton1Click(); });
+    connect(householdButton, &QPushButton::clicked, this, [this] { spSkinButton6Click(); });
+    Label1 = makeLabel(this, "Label1", QStringLiteral("配件信息"));
+    Label3 = makeLabel(this, "Label3", QStringLiteral("学习车型"));
+    Label4 = makeLabel(this, "Label4", QStringLiteral("车辆信息"));
+    for (QWidget* w : std::initializer_list<QWidget*>{productButton, householdButton, spare3, spare4, Label1, Label3, Label4})
+        w->hide();
+    for (QLabel* l : {Label1, Label3, Label4})
+        l->installEventFilter(this);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(importButton);
+    buttons->addWidget(deleteButton);
+    buttons->addWidget(backButton);
+    buttons->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 0);
+    layout->setSpacing(12);
+    layout->addWidget(Label2, 0, Qt::AlignHCenter);
+    layout->addLayout(buttons);
+    layout->addSpacing(8);
+    layout->addWidget(hint1);
+    layout->addWidget(hint2);
+    layout->addStretch(1);
+    layout->addWidget(pg1);
+    setMinimumSize(680, 260);
+}
+
+TFormdyzl::~TFormdyzl() = default;
+
+void TFormdyzl::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+void TFormdyzl::keyPressEvent(QKeyEvent* event)
+{
+    // the dialog closes by "返回" only
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TFormdyzl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (watched == Label2)
+            Label2Click();
+        else if (watched == Label1)
+            Label1Click();
+        else if (watched == Label3)
+            Label3Click();
+        else if (watched == Label4)
+            Label4Click();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormdyzl::Label2Click() { Shell::openFolder(AppPaths::importSampleDir()); }
+
+void TFormdyzl::Label1Click() { Shell::openDocument(AppPaths::programDir() + QStringLiteral("配件信息.xls")); }
+
+void TFormdyzl::Label3Click()
+{
+    Shell::openDocument(AppPaths::programDir() + QStringLiteral("excel/dygs/学习车型.xls"));
+}
+
+void TFormdyzl::Label4Click()
+{
+    Shell::openDocument(AppPaths::programDir() + QStringLiteral("excel/dygs/车辆信息.xls"));
+}
+
+void TFormdyzl::spSkinButton5Click() { close(); }
+
+QString TFormdyzl::chooseWorkbook()
+{
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("op1"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDirectory(AppPaths::programDir());
+    dialog.setNameFilter(QStringLiteral("excel (*.xls *.xlsx)"));
+    if (Messages::runModal(&dialog) != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+void TFormdyzl::setProgress(int value)
+{
+    // setValue repaints the bar at once whenever its look changes: the import holds the event loop
+    pg1->setValue(value);
+}
+
+void TFormdyzl::runImport(const QString& question, int columns, const RowImport& importRow)
+{
+    if (!Messages::ask(question))
+        return;
+    const QString file = chooseWorkbook();
+    if (file.isEmpty())
+        return;
+    Messages::guard([&] {
+        // a workbook that cannot be read changes nothing
+        const WorksheetText sheet = readFirstWorksheet(file, columns);
+        const int n = sheet.rowCount();
+        pg1->setRange(0, std::max(n, 1));
+        setProgress(0);
+
+        Tdbhouse::Transaction transaction;
+        for (int row = 2; row <= n; ++row) {
+            setProgress(row);
+            // each row's delete and insert stand or fall together; the rows before a failure stay
+            transaction.savepoint(kRowSavepoint);
+            bool imported = false;
+            try {
+                imported = importRow(sheet, row);
+                transaction.release(kRowSavepoint);
+            } catch (...) {
+                transaction.rollbackTo(kRowSavepoint);
+                transaction.release(kRowSavepoint);
+                transaction.commit();
+                throw;
+            }
+            if (!imported)
+                setProgress(n);
+        }
+        transaction.commit();
+        Messages::plain(QStringLiteral("导入成功！"));
+        setProgress(0);
+    });
+}
+
+void TFormdyzl::spSkinButton6Click()
+{
+    runImport(QStringLiteral("您确定要重新导入住户信息吗，如果是，则原有的客户信息数据会被更新"), kHouseholdColumns,
+              importHousehold);
+}
+
+void TFormdyzl::spSkinButton1Click()
+{
+    runImport(QStringLiteral("您确定要重新导入配件信息吗，如果是，则原有的配件信息数据会被清除"), kProductColumns,
+              importProduct);
+}
+
+void TFormdyzl::spSkinButton7Click()
+{
+    if (!Messages::ask(QStringLiteral("您确定要删除所有住户记录吗？")))
+        return;
+    Messages::guard([this] {
+        TQuery& up = dbhouse->qup;
+        up.close();
+        up.clearSql();
+        up.addSql(QStringLiteral("delete from d_khmcb "));
+        up.execSql();
+        Messages::plain(QStringLiteral("删除成功！"));
+        close();
+    });
+}
