@@ -1,0 +1,353 @@
+#include "MainWindowFixture.h"
+
+#include "basicdata/TFormdyzl.h"
+#include "common/AppPaths.h"
+#include "data/Tdbhouse.h"
+#include "ui/ListExport.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QTemporaryDir>
+
+// The import dialog, driven through its buttons, with workbooks made by real spreadsheet writers.
+namespace {
+
+QString fixture(const char* name) { return QStringLiteral(FIXTURE_DIR "/") + QLatin1String(name); }
+
+const char* const kQuestion = "您确定要重新导入住户信息吗，如果是，则原有的客户信息数据会被更新";
+
+// The register as text, one household a line, NULL shown as such.
+QStringList households(const TestEnv& env)
+{
+    QStringList out;
+    for (const QSqlRecord& r : env.rows(QStringLiteral("select xh, hh, hm, xqmc, dmc, dymc, lxdh, mj, dj, sfmj, sdj, ddj "
+                                                       "from d_khmcb order by hh, xh"))) {
+        QStringList fields;
+        for (int i = 0; i < r.count(); ++i)
+            fields << (r.isNull(i) ? QStringLiteral("NULL") : r.value(i).toString());
+        out << fields.join('|');
+    }
+    return out;
+}
+
+void addHousehold(const TestEnv& env, const QVariantList& values)
+{
+    env.exec(QStringLiteral("insert into d_khmcb (xh, hh, hm, xqmc, dmc, dymc, lxdh, mj, dj, sfmj, sdj, ddj) "
+                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             values);
+}
+
+}
+
+class ImportTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<TFormdyzl> dialog;
+    QString shownDirectory;
+    QStringList shownFilters;
+
+    template <class T>
+    T* child(const char* name) const
+    {
+        T* c = dialog->findChild<T*>(QString::fromLatin1(name));
+        if (!c)
+            qFatal("no control %s", name);
+        return c;
+    }
+    void click(const char* name) { child<QPushButton>(name)->click(); }
+
+    // The file dialog answers with this workbook.
+    void chooseFile(const QString& path)
+    {
+        env->dialogs.push_back([this, path](QDialog* d) {
+            auto* files = qobject_cast<QFileDialog*>(d);
+            if (!files || d->objectName() != QLatin1String("op1"))
+                return int(QDialog::Rejected);
+            shownDirectory = files->directory().absolutePath() + '/';
+            shownFilters = files->nameFilters();
+            files->hide();
+            files->selectFile(path);
+            return int(QDialog::Accepted);
+        });
+    }
+
+    void importFile(const QString& path)
+    {
+        env->answers = {true};
+        chooseFile(path);
+        click("spSkinButton6");
+    }
+
+    void arrangeRegister()
+    {
+        addHousehold(*env, {99, "A-101", "旧名", "旧区", "旧楼", "旧单元", "1", 1, 1, "否", 2.5, 0.8});
+        addHousehold(*env, {3, "Z-9", "留下", "月亮湾", "5栋", "1单元", "13500000000", 60, 1.5, "是", 2.5, 0.8});
+        env->exec(QStringLiteral("insert into d_djb (djh, hh, hm, zje) values ('SD0001', 'A-101', '旧名', 88)"));
+        env->exec(QStringLiteral("insert into d_mxb (djh, hh, xmmc, je) values ('SD0001', 'A-101', '水费', 88)"));
+    }
+
+    QString lastErrorText() const
+    {
+        return !env->messages.isEmpty() && env->messages.last().kind == Messages::Kind::Error ? env->lastMessage()
+                                                                                               : QString();
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        dialog = std::make_unique<TFormdyzl>();
+        dialog->show();
+    }
+    void cleanup()
+    {
+        dialog.reset();
+        env.reset();
+    }
+
+    void importReplacesHouseholdsByNumber_data()
+    {
+        QTest::addColumn<QString>("file");
+        // the .xls has a shorter second sheet as its active sheet; the .xlsx has no row 1 at all
+        QTest::newRow("xls") << fixture("households.xls");
+        QTest::newRow("xlsx") << fixture("households.xlsx");
+    }
+    void importReplacesHouseholdsByNumber()
+    {
+        QFETCH(QString, file);
+        arrangeRegister();
+        auto* bar = child<QProgressBar>("pg1");
+        QSignalSpy progress(bar, &QProgressBar::valueChanged);
+
+        importFile(file);
+
+        QCOMPARE(env->messageTexts(), QStringList({kQuestion, "导入成功！"}));
+        QCOMPARE(env->messages.first().caption, QStringLiteral("询问"));
+        QCOMPARE(shownDirectory, AppPaths::programDir());
+        QVERIFY(shownFilters.join(' ').contains(QLatin1String("*.xls *.xlsx")));
+        QCOMPARE(households(*env),
+                 QStringList({
+                     "9|1001|孙八|月亮湾|2栋|2单元|13600000000|66.25|3|是|0|0",
+                     // replaced from the row: the old prices are gone
+                     "5|A-101|王五|阳光花园|1栋|1单元|13900000000|12.5|1.5|是|0|0",
+                     // serial "abc" and price "n/a" store 0, the area typed as text 12.5
+                     "0|A-102|赵六|阳光花园|1栋|2单元||12.5|0|否|0|0",
+                     // texts trimmed
+                     "8|B-201|钱七|月亮湾|2栋|1单元|13700000000|80|2|否|0|0",
+                     "10|B-202|周九|月亮湾|3栋|1单元||70|2|否|0|0",
+                     // not in the workbook: stays
+                     "3|Z-9|留下|月亮湾|5栋|1单元|13500000000|60|1.5|是|2.5|0.8",
+                 }));
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_khmcb where hm = '无户号'")).toInt(), 0);
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djb where hh = 'A-101'")).toInt(), 1);
+        // row by row to the last used row; the row without a number sends the bar to the end; back to 0
+        QList<int> values;
+        for (const auto& args : progress)
+            values << args.at(0).toInt();
+        QCOMPARE(values, QList<int>({2, 3, 4, 7, 5, 6, 7, 0}));
+        QVERIFY(dialog->isVisible());
+    }
+
+    void headerOnlyWorkbookImportsNothing()
+    {
+        arrangeRegister();
+        const QStringList before = households(*env);
+        importFile(fixture("header_only.xls"));
+        QCOMPARE(env->messageTexts(), QStringList({kQuestion, "导入成功！"}));
+        QCOMPARE(households(*env), before);
+    }
+
+    void exportedHouseholdListImportsAgain()
+    {
+        addHousehold(*env, {1, "1-1-101", "张三", "阳光花园", "1栋", "1单元", "13800000001", 89.5, 1.2, "是", 0, 0});
+        addHousehold(*env, {2, "1-1-102", "李四", "阳光花园", "1栋", "1单元", "", 120, 0.85, "否", 0, 0});
+        addHousehold(*env, {3, "2-3-301", "王小二", "月亮湾", "2栋", "3单元", "0571-8888", 0, 0, "是", 0, 0});
+        const QStringList before = households(*env);
+
+        // the household list's columns, as the register window shows and exports them
+        QSqlQueryModel model;
+        model.setQuery(QStringLiteral("select xh, hh, hm, xqmc, dmc, dymc, lxdh, mj, dj, sfmj, sdj, ddj from d_khmcb "
+                                      "order by xh"),
+                       QSqlDatabase::database(Tdbhouse::connectionName()));
+        const QStringList titles = {"序号", "户号", "户名", "区域名称", "楼栋名称", "所在单元",
+                                    "联系电话", "面积", "物业费单价", "按面积算物业费", "水费单价", "单费单价"};
+        for (int c = 0; c < titles.size(); ++c)
+            model.setHeaderData(c, Qt::Horizontal, titles[c]);
+        QTableView grid;
+        grid.setModel(&model);
+        const QString file = env->path(QStringLiteral("住户列表.xls"));
+        env->dialogs.push_back([file](QDialog* d) {
+            auto* save = qobject_cast<QFileDialog*>(d);
+            save->hide();
+            save->selectFile(file);
+            return int(QDialog::Accepted);
+        });
+        ExportDataSetToXls(&grid);
+        QCOMPARE(env->lastMessage(), QStringLiteral("数据导出完毕！"));
+        env->exec(QStringLiteral("delete from d_khmcb"));
+        env->clearMessages();
+
+        importFile(file);
+        QCOMPARE(env->messageTexts(), QStringList({kQuestion, "导入成功！"}));
+        QCOMPARE(households(*env), before);
+    }
+
+    void unreadableWorkbookChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QFile book(fixture("households.xls"));
+        QVERIFY(book.open(QIODevice::ReadOnly));
+        QTest::newRow("cut short") << book.readAll().left(4000);
+        QTest::newRow("not a workbook") << QByteArray("序号,户号\n1,A-101\n");
+    }
+    void unreadableWorkbookChangesNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        arrangeRegister();
+        const QStringList before = households(*env);
+        const QString file = env->path(QStringLiteral("坏文件.xls"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        f.close();
+
+        importFile(file);
+        QVERIFY2(lastErrorText().contains(file), qPrintable(env->messageTexts().join('\n')));
+        QVERIFY(!env->messageTexts().contains(QStringLiteral("导入成功！")));
+        QCOMPARE(households(*env), before);
+    }
+
+    void failedRowKeepsItsHouseholdAndTheRowsBefore()
+    {
+        arrangeRegister();
+        addHousehold(*env, {20, "B-202", "旧周九", "月亮湾", "3栋", "1单元", "", 70, 2, "否", 1.1, 0.6});
+        env->exec(QStringLiteral("create trigger refuse_b202 before insert on d_khmcb when new.hh = 'B-202' "
+                                 "begin select raise(abort, 'disk says no'); end"));
+
+        importFile(fixture("households.xls"));
+
+        QVERIFY2(lastErrorText().contains(QLatin1String("disk says no")), qPrintable(env->messageTexts().join('\n')));
+        QVERIFY(!env->messageTexts().contains(QStringLiteral("导入成功！")));
+        // the failed row's delete is undone with it; the rows before it stay imported
+        QCOMPARE(env->scalar(QStringLiteral("select hm from d_khmcb where hh = 'B-202'")).toString(), QStringLiteral("旧周九"));
+        QCOMPARE(env->scalar(QStringLiteral("select sdj from d_khmcb where hh = 'B-202'")).toDouble(), 1.1);
+        QCOMPARE(env->scalar(QStringLiteral("select hm from d_khmcb where hh = 'A-101'")).toString(), QStringLiteral("王五"));
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_khmcb")).toInt(), 6);
+    }
+
+    void noOrCancelChangesNothing()
+    {
+        arrangeRegister();
+        const QStringList before = households(*env);
+        env->answers = {false};
+        click("spSkinButton6");
+        QCOMPARE(env->messageTexts(), QStringList{kQuestion});
+        QVERIFY(!env->dialogsShown.contains(QStringLiteral("op1")));
+
+        env->clearMessages();
+        env->answers = {true}; // and no script: the file dialog is cancelled
+        click("spSkinButton6");
+        QCOMPARE(env->messageTexts(), QStringList{kQuestion});
+        QCOMPARE(env->dialogsShown, QStringList{"op1"});
+        QCOMPARE(households(*env), before);
+    }
+
+    void deleteAllAsksAndKeepsEveryBill()
+    {
+        arrangeRegister();
+        env->answers = {false};
+        click("spSkinButton7");
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_khmcb")).toInt(), 2);
+        QVERIFY(dialog->isVisible());
+
+        env->clearMessages();
+        env->answers = {true};
+        click("spSkinButton7");
+        QCOMPARE(env->messageTexts(), QStringList({"您确定要删除所有住户记录吗？", "删除成功！"}));
+        QCOMPARE(env->messages.first().kind, Messages::Kind::Question);
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_khmcb")).toInt(), 0);
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djb")).toInt(), 1);
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_mxb")).toInt(), 1);
+        QVERIFY(!dialog->isVisible());
+    }
+
+    void sampleLinkAndShippedSample()
+    {
+        QTest::mouseClick(child<QLabel>("Label2"), Qt::LeftButton);
+        QCOMPARE(env->openedFolders, QStringList{AppPaths::importSampleDir()});
+
+        // the sample that ships with the program imports as it is
+        importFile(QStringLiteral(SOURCE_DIR "/resources/导入模板/住户信息导入格式.xls"));
+        QCOMPARE(env->lastMessage(), QStringLiteral("导入成功！"));
+        QCOMPARE(households(*env), QStringList({"1|1-1-101|张三|阳光花园|1栋|1单元|13800000001|89.5|1.2|是|0|0",
+                                                "2|1-1-102|李四|阳光花园|1栋|1单元|13800000002|120|1.2|否|0|0"}));
+
+        click("spSkinButton5");
+        QVERIFY(!dialog->isVisible());
+    }
+
+    void hiddenProductImport()
+    {
+        QVERIFY(!child<QPushButton>("spSkinButton1")->isVisible());
+        env->exec(QStringLiteral("insert into jf_spmcb (spbh, spmc, pyzjh, dw, jhdj, dj, jf, ckmc) "
+                                 "values ('P01', '中国结', 'x', '盒', 1, 1, 9, '一号库')"));
+        env->answers = {true};
+        chooseFile(fixture("products.xls"));
+        click("spSkinButton1");
+
+        QCOMPARE(env->messageTexts(),
+                 QStringList({"您确定要重新导入配件信息吗，如果是，则原有的配件信息数据会被清除", "导入成功！"}));
+        QStringList products;
+        for (const QSqlRecord& r : env->rows(QStringLiteral("select spbh, spmc, pyzjh, dw, jhdj, dj, jf, ckmc from jf_spmcb "
+                                                            "order by spbh")))
+            products << QStringList({r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
+                                     r.value(3).toString(), r.value(4).toString(), r.value(5).toString(),
+                                     r.value(6).toString(), r.value(7).toString()})
+                            .join('|');
+        // rows without a number or a name are skipped; a price that is no number stores 0
+        QCOMPARE(products, QStringList({"P01|中国结|zgj|个|5|8.5|0|", "P03|灯泡|dp|只|0|3|0|"}));
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from jf_kcb where kcsl = 0 and kcje = 0")).toInt(), 2);
+    }
+
+    // Opened by the main window: from its menu, closing the other windows, and from the hidden navigation button.
+    void menuAndNavigationOpenTheDialog()
+    {
+        dialog.reset();
+        env.reset();
+        TestEnv env(false);
+        MainWindowFixture main(env);
+        main.queueLogin({{"admin", "1234567"}});
+        QVERIFY(main.waitForLogin());
+
+        QWidget* owner = nullptr;
+        const auto seeDialog = [&owner](QDialog* d) {
+            owner = d->parentWidget();
+            return int(QDialog::Rejected);
+        };
+        main.window->runMenuCommand(QStringLiteral("s_qtsz"));
+        QCOMPARE(main.window->mdiArea()->subWindowList().size(), 1);
+        env.dialogs.push_back(seeDialog);
+        main.window->menuItem(QStringLiteral("N2"))->trigger();
+        QCOMPARE(env.dialogsShown.last(), QStringLiteral("Formdyzl"));
+        QCOMPARE(owner, main.window.get());
+        QCOMPARE(main.window->mdiArea()->subWindowList().size(), 0);
+
+        main.window->runMenuCommand(QStringLiteral("s_qtsz"));
+        env.dialogsShown.clear();
+        env.dialogs.push_back(seeDialog);
+        main.window->findChild<QPushButton*>(QStringLiteral("spSkinButton4"))->click();
+        QCOMPARE(env.dialogsShown, QStringList{"Formdyzl"});
+        QCOMPARE(main.window->mdiArea()->subWindowList().size(), 1);
+    }
+};
+
+QTEST_MAIN(ImportTest)
+#include "tst_import.moc"
