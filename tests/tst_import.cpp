@@ -314,7 +314,8 @@ private slots:
                             .join('|');
         // rows without a number or a name are skipped; a price that is no number stores 0
         QCOMPARE(products, QStringList({"P01|中国结|zgj|个|5|8.5|0|", "P03|灯泡|dp|只|0|3|0|"}));
-        QCOMPARE(env->scalar(QStringLiteral("select count(*) from jf_kcb where kcsl = 0 and kcje = 0")).toInt(), 2);
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from jf_spmcb where ckmc = ''")).toInt(), 2);
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from jf_kcb where kcsl = 0 and kcje = 0 and ckmc = ''")).toInt(), 2);
     }
 
     // Opened by the main window: from its menu, closing the other windows, and from the hidden navigation button.

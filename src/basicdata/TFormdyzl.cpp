@@ -37,24 +37,27 @@ qint64 integerOrZero(const QString& text)
 
 double numberOrZero(const QString& text) { return NumberText::parse(text).value_or(0.0); }
 
+// A shared statement object, emptied and given its text, as every window uses one.
+TQuery& statement(TQuery& query, const QString& sql)
+{
+    query.close();
+    query.clearSql();
+    query.addSql(sql);
+    return query;
+}
+
 bool importHousehold(const WorksheetText& sheet, int row)
 {
     const QString hh = sheet.cell(row, 2);
     // the delete runs for every row, an empty number included
-    TQuery& del = dbhouse->qdel;
-    del.close();
-    del.clearSql();
-    del.addSql(QStringLiteral("delete from d_khmcb where hh= :hh  "));
+    TQuery& del = statement(dbhouse->qdel, QStringLiteral("delete from d_khmcb where hh= :hh  "));
     del.setParam(QStringLiteral("hh"), hh);
     del.execSql();
     if (hh.isEmpty())
         return false;
 
-    TQuery& ins = dbhouse->qins;
-    ins.close();
-    ins.clearSql();
-    ins.addSql(QStringLiteral("insert into d_khmcb(xh,hh,hm,xqmc,lxdh,mj,dj,sfmj,dmc,dymc) "
-                              "values(:xh,:hh,:hm,:xqmc,:lxdh,:mj,:dj,:sfmj,:dmc,:dymc)"));
+    TQuery& ins = statement(dbhouse->qins, QStringLiteral("insert into d_khmcb(xh,hh,hm,xqmc,lxdh,mj,dj,sfmj,dmc,dymc) "
+                                                          "values(:xh,:hh,:hm,:xqmc,:lxdh,:mj,:dj,:sfmj,:dmc,:dymc)"));
     ins.setParam(QStringLiteral("xh"), integerOrZero(sheet.cell(row, 1)));
     ins.setParam(QStringLiteral("hh"), hh);
     ins.setParam(QStringLiteral("hm"), sheet.cell(row, 3));
@@ -78,21 +81,18 @@ bool importProduct(const WorksheetText& sheet, int row)
         return false;
     const QString dw = sheet.cell(row, 3);
 
-    TQuery& del = dbhouse->qdel;
     for (const char* table : {"jf_spmcb", "jf_kcb"}) {
-        del.close();
-        del.clearSql();
-        del.addSql(QStringLiteral("delete from %1 where spbh= :spbh and spmc= :spmc").arg(QLatin1String(table)));
+        TQuery& del = statement(dbhouse->qdel, QStringLiteral("delete from %1 where spbh= :spbh and spmc= :spmc")
+                                                   .arg(QLatin1String(table)));
         del.setParam(QStringLiteral("spbh"), spbh);
         del.setParam(QStringLiteral("spmc"), spmc);
         del.execSql();
     }
 
-    TQuery& ins = dbhouse->qins;
-    ins.close();
-    ins.clearSql();
-    ins.addSql(QStringLiteral("insert into jf_spmcb(spbh,spmc,pyzjh,dw,jhdj,dj,jf,ckmc) "
-                              "values(:spbh,:spmc,:pyzjh,:dw,:jhdj,:dj,:jf,:ckmc)"));
+    // an empty warehouse is empty text, not NULL
+    const QString noWarehouse = QStringLiteral("");
+    TQuery& ins = statement(dbhouse->qins, QStringLiteral("insert into jf_spmcb(spbh,spmc,pyzjh,dw,jhdj,dj,jf,ckmc) "
+                                                          "values(:spbh,:spmc,:pyzjh,:dw,:jhdj,:dj,:jf,:ckmc)"));
     ins.setParam(QStringLiteral("spbh"), spbh);
     ins.setParam(QStringLiteral("spmc"), spmc);
     ins.setParam(QStringLiteral("pyzjh"), PinyinInitials(spmc));
@@ -100,19 +100,16 @@ bool importProduct(const WorksheetText& sheet, int row)
     ins.setParam(QStringLiteral("jhdj"), numberOrZero(sheet.cell(row, 4)));
     ins.setParam(QStringLiteral("dj"), numberOrZero(sheet.cell(row, 5)));
     ins.setParam(QStringLiteral("jf"), 0);
-    ins.setParam(QStringLiteral("ckmc"), QString());
+    ins.setParam(QStringLiteral("ckmc"), noWarehouse);
     ins.execSql();
 
-    ins.close();
-    ins.clearSql();
-    ins.addSql(QStringLiteral("insert into jf_kcb(spbh,spmc,dw,kcsl,kcje,ckmc) "
-                              "values(:spbh,:spmc,:dw,:kcsl,:kcje,:ckmc)"));
+    statement(ins, QStringLiteral("insert into jf_kcb(spbh,spmc,dw,kcsl,kcje,ckmc) values(:spbh,:spmc,:dw,:kcsl,:kcje,:ckmc)"));
     ins.setParam(QStringLiteral("spbh"), spbh);
     ins.setParam(QStringLiteral("spmc"), spmc);
     ins.setParam(QStringLiteral("dw"), dw);
     ins.setParam(QStringLiteral("kcsl"), 0);
     ins.setParam(QStringLiteral("kcje"), 0);
-    ins.setParam(QStringLiteral("ckmc"), QString());
+    ins.setParam(QStringLiteral("ckmc"), noWarehouse);
     try {
         ins.execSql();
     } catch (const DbError&) {
@@ -292,15 +289,19 @@ void TFormdyzl::runImport(const QString& question, int columns, const RowImport&
         Tdbhouse::Transaction transaction;
         for (int row = 2; row <= n; ++row) {
             setProgress(row);
-            // each row's delete and insert stand or fall together; the rows before a failure stay
-            transaction.savepoint(kRowSavepoint);
             bool imported = false;
             try {
-                imported = importRow(sheet, row);
+                // each row's delete and insert stand or fall together
+                transaction.savepoint(kRowSavepoint);
+                try {
+                    imported = importRow(sheet, row);
+                } catch (...) {
+                    transaction.rollbackTo(kRowSavepoint);
+                    throw;
+                }
                 transaction.release(kRowSavepoint);
             } catch (...) {
-                transaction.rollbackTo(kRowSavepoint);
-                transaction.release(kRowSavepoint);
+                // the rows before the failure stay imported
                 transaction.commit();
                 throw;
             }
@@ -330,11 +331,7 @@ void TFormdyzl::spSkinButton7Click()
     if (!Messages::ask(QStringLiteral("您确定要删除所有住户记录吗？")))
         return;
     Messages::guard([this] {
-        TQuery& up = dbhouse->qup;
-        up.close();
-        up.clearSql();
-        up.addSql(QStringLiteral("delete from d_khmcb "));
-        up.execSql();
+        statement(dbhouse->qup, QStringLiteral("delete from d_khmcb ")).execSql();
         Messages::plain(QStringLiteral("删除成功！"));
         close();
     });
