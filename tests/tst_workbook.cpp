@@ -168,6 +168,20 @@ private slots:
         }
     }
 
+    void formulasInTheColumnsReadAreRefused()
+    {
+        // freexl gives no formula results: a formula in a column read would silently read as empty
+        const WorksheetText first = readFirstWorksheet(fixture("formulas.xls"), 1);
+        QCOMPARE(first.rowCount(), 3);
+        QCOMPARE(first.cell(3, 1), QStringLiteral("2"));
+        try {
+            readFirstWorksheet(fixture("formulas.xls"), 10);
+            QFAIL("a formula was read as empty");
+        } catch (const AppError& e) {
+            QVERIFY2(e.text().contains(QStringLiteral("第3行第2列是公式")), qPrintable(e.text()));
+        }
+    }
+
     void farDatesAreRefusedAtOnce()
     {
         // freexl would count these dates out day by day for about a minute

@@ -44,6 +44,7 @@ enum : quint16 {
     kMulRk = 0x00BD,
     kBoolErr2 = 0x0005,
     kBoolErr = 0x0205,
+    kFormula = 0x0006,
 };
 
 // freexl's fixed tables and buffers.
@@ -194,6 +195,7 @@ Layout checkBiff2(const Span& f)
     quint32 columns = 0;
     quint32 lastRow = 0;
     quint32 lastColumn = 0;
+    QVector<QPoint> formulas;
 
     for (;;) {
         need(pos + 4 <= f.size, "no end record");
@@ -215,6 +217,7 @@ Layout checkBiff2(const Span& f)
             Layout layout;
             layout.biffVersion = 2;
             layout.firstWorksheet = (cells || dimension) ? 0 : -1;
+            layout.formulas = formulas;
             return layout;
         }
         case kSheetsOffset:
@@ -243,6 +246,10 @@ Layout checkBiff2(const Span& f)
             columns = f.u16(body + 6);
             need(columns <= 256, "sheet too wide");
             guard.addCells(rows, columns);
+            break;
+        case kFormula:
+            need(size >= 4, "short formula");
+            formulas << QPoint(f.u16(body + 2), f.u16(body));
             break;
         case kInteger2:
         case kNumber2:
@@ -278,6 +285,7 @@ struct SheetEntry {
     quint32 offset;
     quint8 type;
     bool sized = false;
+    QVector<QPoint> formulas;
 };
 
 // freexl's reading of the shared string table, step by step, with every read checked.
@@ -444,7 +452,7 @@ Layout walkWorkbook(const Span& s, bool mini)
                 need(7 + length <= size, "sheet name longer than its record");
             else
                 need(8 + qint64(length) * (r.u8(7) ? 2 : 1) <= size, "sheet name longer than its record");
-            sheets.append({r.u32(0), r.u8(5)});
+            sheets.append({r.u32(0), r.u8(5), false, {}});
             break;
         }
         case kDimension:
@@ -473,6 +481,11 @@ Layout walkWorkbook(const Span& s, bool mini)
         case kXf:
             need(size >= 4, "short cell format");
             guard.addXf(r.u16(2));
+            break;
+        case kFormula:
+            need(size >= 4, "short formula");
+            if (current >= 0)
+                sheets[current].formulas << QPoint(r.u16(2), r.u16(0));
             break;
         case kNumber:
         case kBoolErr:
@@ -523,8 +536,10 @@ Layout walkWorkbook(const Span& s, bool mini)
         // freexl mishandles a sheet it found no size for (a chart sheet, or a sheet that is not there):
         // it may empty another sheet's cells without a word
         need(sheets[i].sized, "sheet without a size, or a chart sheet");
-        if (sheets[i].type == 0 && layout.firstWorksheet < 0)
+        if (sheets[i].type == 0 && layout.firstWorksheet < 0) {
             layout.firstWorksheet = i;
+            layout.formulas = sheets[i].formulas;
+        }
     }
     need(version != 0, "empty workbook");
     return layout;

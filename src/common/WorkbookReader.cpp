@@ -104,6 +104,17 @@ WorksheetText readXls(const QByteArray& data, int columns)
         sheet.rows << cells;
     }
     sheet.rows.resize(lastUsed);
+
+    // freexl has no formula results; a formula in the columns read would silently read as empty
+    const QPoint* first = nullptr;
+    for (const QPoint& f : layout.formulas)
+        if (f.x() < columns && (!first || f.y() < first->y() || (f.y() == first->y() && f.x() < first->x())))
+            first = &f;
+    if (first)
+        throw AppError(QStringLiteral("工作表第%1行第%2列是公式，不能读取它的值。请在Excel中把公式复制后“选择性粘贴”为数值，"
+                                      "或把工作簿另存为.xlsx格式，再导入。")
+                           .arg(first->y() + 1)
+                           .arg(first->x() + 1));
     return sheet;
 }
 
