@@ -189,15 +189,20 @@ TFormdyzl::TFormdyzl(QWidget* parent)
     buttons->addWidget(backButton);
     buttons->addStretch(1);
 
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(16, 16, 16, 16);
+    body->setSpacing(12);
+    body->addWidget(Label2, 0, Qt::AlignHCenter);
+    body->addLayout(buttons);
+    body->addSpacing(8);
+    body->addWidget(hint1);
+    body->addWidget(hint2);
+    body->addStretch(1);
+    // the bar runs along the bottom edge
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 0);
-    layout->setSpacing(12);
-    layout->addWidget(Label2, 0, Qt::AlignHCenter);
-    layout->addLayout(buttons);
-    layout->addSpacing(8);
-    layout->addWidget(hint1);
-    layout->addWidget(hint2);
-    layout->addStretch(1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(body, 1);
     layout->addWidget(pg1);
     setMinimumSize(680, 260);
 }
