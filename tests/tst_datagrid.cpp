@@ -191,12 +191,16 @@ private slots:
         QCOMPARE(grid.currentRow(), 0);
         grid.setCurrentRow(4);
         QCOMPARE(grid.currentText(QStringLiteral("name")), QStringLiteral("Abd"));
+        spy.clear();
         grid.openSql(QStringLiteral("select * from t order by id desc"));
         QCOMPARE(grid.currentRow(), 0);
         QCOMPARE(grid.currentText(QStringLiteral("name")), QStringLiteral("张三"));
-        QVERIFY(!spy.isEmpty());
+        QCOMPARE(spy.size(), 1);  // one signal a load, even when the row number stays 0
         QCOMPARE(spy.last().at(0).toInt(), 0);
+        grid.refresh();
+        QCOMPARE(spy.size(), 2);
         grid.openSql(QStringLiteral("select * from t where 0"));
+        QCOMPARE(spy.last().at(0).toInt(), -1);
         QCOMPARE(grid.currentRow(), -1);
         QCOMPARE(grid.currentText(QStringLiteral("name")), QString());
     }
@@ -225,11 +229,15 @@ private slots:
         grid.setFieldWidth(QStringLiteral("name"), 90);
         grid.setFieldVisible(QStringLiteral("id"), true);
         grid.setFieldVisible(QStringLiteral("amount"), false);
+        grid.horizontalHeader()->resizeSection(1, 66);  // as the user drags it
         grid.refresh();
         QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), QStringLiteral("应收"));
         QCOMPARE(grid.columnWidth(0), 90);
+        QCOMPARE(grid.columnWidth(1), 66);
         QVERIFY(!grid.isColumnHidden(1));
         QVERIFY(grid.isColumnHidden(2));
+        grid.setFieldVisible(QStringLiteral("amount"), true);
+        QCOMPARE(grid.columnWidth(2), 70);  // its width came through the reload while hidden
 
         grid.setRowTextColor([&grid](int row) { return grid.text(row, QStringLiteral("id")) == "2" ? QColor(Qt::red) : QColor(); });
         QCOMPARE(m->data(m->index(1, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
@@ -244,6 +252,7 @@ private slots:
         grid.openSql(QStringLiteral("select name, id from t"));
         QCOMPARE(grid.model()->columnCount(), 2);
         QCOMPARE(grid.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("name"));
+        grid.horizontalHeader()->resizeSection(0, 150);  // as the user drags it
         grid.openSql(QStringLiteral("select day from t"));
         QCOMPARE(grid.model()->columnCount(), 1);
         grid.closeData();
@@ -514,6 +523,8 @@ private slots:
 
         QTest::keyClick(grid, Qt::Key_Return);
         QCOMPARE(at(), QPoint(0, 0));  // not asked for: Enter does not move
+        QTest::keyClick(grid, Qt::Key_9);
+        QCOMPARE(at(), QPoint(0, 0));  // nor does typing
         grid->setEnterMovesLikeTab(true);
         QTest::keyClick(grid, Qt::Key_Return);
         QCOMPARE(at(), QPoint(0, 2));  // the hidden column is passed over

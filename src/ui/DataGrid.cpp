@@ -205,7 +205,9 @@ DataGrid::DataGrid(QWidget* parent)
     connect(m_titles, &QHeaderView::sectionClicked, this,
             [this](int column) { titleClicked(column, m_titles->lastModifiers()); });
     connect(m_titles, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-        m_model->setColumnWidth(column, size);
+        // keep the user's widths for the next load; hiding a column resizes it to 0
+        if (size > 0)
+            m_model->setColumnWidth(column, size);
         m_footer->update();
     });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
@@ -214,7 +216,7 @@ DataGrid::DataGrid(QWidget* parent)
                 if (now.isValid())
                     m_lastColumn = now.column();
                 m_indicator->viewport()->update();
-                if (now.row() != before.row())
+                if (!m_loading && now.row() != before.row())
                     emit currentRowChanged(now.isValid() ? now.row() : -1);
             });
 }
@@ -266,8 +268,11 @@ void DataGrid::afterReset()
     updateGeometries();
     if (m_model->rowCount() > 0) {
         const QList<int> shown = visibleColumns();
-        int column = shown.contains(m_lastColumn) ? m_lastColumn : shown.value(0, 0);
+        const int column = shown.contains(m_lastColumn) ? m_lastColumn : shown.value(0, 0);
+        // one signal for the whole load, also when the row number stays the same
+        m_loading = true;
         setCurrentIndex(m_model->index(0, column));
+        m_loading = false;
         scrollToTop();
     }
     emit currentRowChanged(currentRow());
@@ -413,6 +418,9 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
     }
     QTableView::keyPressEvent(event);
 }
+
+// Typing does not jump between rows: a clerk's stray key must not move the list.
+void DataGrid::keyboardSearch(const QString&) {}
 
 void DataGrid::moveLikeTab(bool forward)
 {

@@ -118,6 +118,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void updateGeometries() override;
     void changeEvent(QEvent* event) override;
+    void keyboardSearch(const QString& search) override;
 
 private:
     void afterReset();
@@ -141,6 +142,7 @@ private:
     bool m_enterMovesLikeTab = false;
     bool m_wheelMovesRow = false;
     bool m_inGeometry = false;
+    bool m_loading = false;
     int m_wheelRest = 0;
     int m_lastColumn = 0;
 

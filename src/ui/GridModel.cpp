@@ -141,10 +141,9 @@ void GridModel::setColumnTitle(int column, const QString& title)
 
 void GridModel::setColumnWidth(int column, int width)
 {
-    if (column < 0 || column >= m_columns.size())
-        return;
-    m_columnsFromResult = false;
-    m_columns[column].width = width;
+    // a width alone does not fix a set taken from the result
+    if (column >= 0 && column < m_columns.size())
+        m_columns[column].width = width;
 }
 
 void GridModel::setColumnVisible(int column, bool visible)
