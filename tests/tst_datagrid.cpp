@@ -66,6 +66,17 @@ int markerInk(DataGrid& grid, const QString& field)
     return ink(h, QRect(right - 14, 0, 12, h->height()));
 }
 
+// A statement object of the database module, opened with :low bound.
+TQuery& openStatement(const QString& sql, int low)
+{
+    TQuery& q = dbhouse->qcx;
+    q.close();
+    q.setSql(sql);
+    q.setParam(QStringLiteral("low"), low);
+    q.open();
+    return q;
+}
+
 void numbers(const TestEnv& env, int count)
 {
     env.exec(QStringLiteral("drop table if exists n"));
@@ -145,12 +156,7 @@ private slots:
         QCOMPARE(grid.value(299, QStringLiteral("k")).toLongLong(), 300);
 
         // the same through a statement object of the database module
-        TQuery& q = dbhouse->qcx;
-        q.close();
-        q.setSql(QStringLiteral("select * from n where k > :low"));
-        q.setParam(QStringLiteral("low"), 20);
-        q.open();
-        grid.showQuery(q);
+        grid.showQuery(openStatement(QStringLiteral("select * from n where k > :low"), 20));
         QCOMPARE(grid.recordCount(), 280);
         QCOMPARE(grid.text(279, QStringLiteral("s")), QStringLiteral("row300"));
     }
@@ -160,12 +166,7 @@ private slots:
         TestEnv env;
         makeTable(env);
         DataGrid grid;
-        TQuery& q = dbhouse->qcx;
-        q.close();
-        q.setSql(QStringLiteral("select * from t where id >= :low"));
-        q.setParam(QStringLiteral("low"), 2);
-        q.open();
-        grid.showQuery(q);
+        grid.showQuery(openStatement(QStringLiteral("select * from t where id >= :low"), 2));
         QCOMPARE(grid.recordCount(), 4);
         grid.setCurrentRow(3);
         env.exec(QStringLiteral("insert into t values (5, 1, 'x', NULL)"));
