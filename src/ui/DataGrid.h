@@ -18,9 +18,10 @@ class TitleHeader;
 //   grid->currentText("hh");                // the current row's field
 //   grid->refresh();                        // runs the same statement again
 //
-// Every load puts the current row on the first record. Clicking a column title sorts the loaded
-// rows by that column (again: the other way round); Ctrl+click adds the column as a further sort
-// key. Ctrl+F opens the find dialog. The indicator column at the left marks the current row and,
+// Every load puts the current row on the first record and shows the statement's order. Clicking a
+// column title sorts the loaded rows by that column (again: the other way round); Ctrl+click adds
+// the column as a further sort key. The statement object's own position does not follow the grid:
+// read the current row through the grid. Ctrl+F opens the find dialog. The indicator column at the left marks the current row and,
 // with ShowSerialNo, numbers the rows. Values are read through the model (GridModel), typed; the
 // field name of a column is fieldName(column) or headerData(column, Qt::Horizontal,
 // GridModel::FieldNameRole).
