@@ -96,17 +96,20 @@ private slots:
     {
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("field");
-        QTest::addColumn<int>("type");  // QMetaType id; UnknownType for NULL
+        QTest::addColumn<int>("type");  // QMetaType id
+        QTest::addColumn<bool>("null");
         QTest::addColumn<QString>("text");
-        QTest::newRow("integer") << 0 << "id" << int(QMetaType::LongLong) << "10";
-        QTest::newRow("real") << 0 << "amount" << int(QMetaType::Double) << "1.5";
-        QTest::newRow("whole real") << 3 << "amount" << int(QMetaType::Double) << "3";
-        QTest::newRow("text") << 0 << "name" << int(QMetaType::QString) << "张三";
-        QTest::newRow("date as stored") << 2 << "day" << int(QMetaType::QString) << "2024-03-05 10:11:12";
-        QTest::newRow("null number") << 1 << "amount" << int(QMetaType::UnknownType) << "";
-        QTest::newRow("null text") << 1 << "day" << int(QMetaType::UnknownType) << "";
-        QTest::newRow("null integer") << 3 << "id" << int(QMetaType::UnknownType) << "";
-        QTest::newRow("empty text") << 3 << "day" << int(QMetaType::QString) << "";
+        QTest::newRow("integer") << 0 << "id" << int(QMetaType::LongLong) << false << "10";
+        QTest::newRow("real") << 0 << "amount" << int(QMetaType::Double) << false << "1.5";
+        QTest::newRow("whole real") << 3 << "amount" << int(QMetaType::Double) << false << "3";
+        QTest::newRow("text") << 0 << "name" << int(QMetaType::QString) << false << "张三";
+        QTest::newRow("date as stored") << 2 << "day" << int(QMetaType::QString) << false << "2024-03-05 10:11:12";
+        QTest::newRow("empty text") << 3 << "day" << int(QMetaType::QString) << false << "";
+        // NULL keeps the column's type: an exporter writes a NULL amount as the number 0
+        QTest::newRow("null real") << 1 << "amount" << int(QMetaType::Double) << true << "";
+        QTest::newRow("null integer") << 3 << "id" << int(QMetaType::LongLong) << true << "";
+        QTest::newRow("null text") << 1 << "day" << int(QMetaType::QString) << true << "";
+        QTest::newRow("null expression") << 1 << "twice" << int(QMetaType::Double) << true << "";
     }
 
     void typedValues()
@@ -114,11 +117,12 @@ private slots:
         QFETCH(int, row);
         QFETCH(QString, field);
         QFETCH(int, type);
+        QFETCH(bool, null);
         QFETCH(QString, text);
         TestEnv env;
         makeTable(env);
         DataGrid grid;
-        grid.openSql(QStringLiteral("select * from t"));
+        grid.openSql(QStringLiteral("select *, amount * 2 as twice from t"));
         const int c = grid.columnOf(field);
         QVERIFY(c >= 0);
         QAbstractItemModel* m = grid.model();
@@ -126,7 +130,7 @@ private slots:
         for (int role : {int(Qt::DisplayRole), int(Qt::EditRole)}) {
             const QVariant v = m->data(m->index(row, c), role);
             QCOMPARE(v.metaType().id(), type);
-            QCOMPARE(v.isNull(), type == QMetaType::UnknownType);
+            QCOMPARE(v.isNull(), null);
         }
         QCOMPARE(m->data(m->index(row, c), GridModel::TextRole).toString(), text);
         QCOMPARE(grid.text(row, field), text);

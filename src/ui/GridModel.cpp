@@ -3,6 +3,7 @@
 #include "data/TQuery.h"
 
 #include <QCollator>
+#include <QSqlField>
 #include <QColor>
 #include <algorithm>
 #include <numeric>
@@ -25,7 +26,25 @@ bool isNumber(const QVariant& v)
 }
 
 // NULL first, then numbers, then text.
-int rank(const QVariant& v) { return !v.isValid() ? 0 : isNumber(v) ? 1 : 2; }
+int rank(const QVariant& v) { return v.isNull() ? 0 : isNumber(v) ? 1 : 2; }
+
+QVariant nullOf(QMetaType declared)
+{
+    switch (declared.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return QVariant(QMetaType::fromType<qlonglong>());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QVariant(QMetaType::fromType<double>());
+    case QMetaType::QString:
+        return QVariant(QMetaType::fromType<QString>());
+    default:
+        return {};
+    }
+}
 
 const QCollator& textOrder()
 {
@@ -68,7 +87,8 @@ QVariant GridModel::cell(int record, int field) const
     if (record < 0 || record >= m_rows.size() || field < 0)
         return {};
     const QVariant v = m_rows[record].value(field);
-    return v.isNull() ? QVariant() : v;
+    // the driver gives every NULL as a null text
+    return v.isNull() ? m_nulls.value(field) : v;
 }
 
 void GridModel::mapColumns()
@@ -88,6 +108,9 @@ void GridModel::setResult(const QStringList& fields, const QVector<QSqlRecord>& 
     beginResetModel();
     m_fields = fields;
     m_rows = rows;
+    m_nulls.clear();
+    for (int f = 0; f < fields.size(); ++f)
+        m_nulls.append(rows.isEmpty() ? QVariant() : nullOf(rows.first().field(f).metaType()));
     m_order.resize(rows.size());
     std::iota(m_order.begin(), m_order.end(), 0);
     m_sortKeys.clear();
@@ -100,6 +123,7 @@ void GridModel::clear()
 {
     beginResetModel();
     m_fields.clear();
+    m_nulls.clear();
     m_rows.clear();
     m_order.clear();
     m_sortKeys.clear();

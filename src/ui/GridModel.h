@@ -19,7 +19,9 @@ struct GridColumn {
 // A read-only table over rows that are all loaded at once (a statement object's result).
 //
 // Values come typed in Qt::DisplayRole and Qt::EditRole as the database gives them: INTEGER as
-// qlonglong, REAL as double, TEXT as QString (dates as stored), NULL as an invalid QVariant.
+// qlonglong, REAL as double, TEXT as QString (dates as stored). NULL is a null QVariant of the
+// column's type, so that a NULL amount still reads as a number (0): the declared type, or for an
+// expression the type the driver gives for its first row.
 // TextRole gives the text the grid shows (numbers in their shortest form, NULL empty), and
 // headerData(column, Qt::Horizontal, FieldNameRole) the field name of a column.
 //
@@ -86,6 +88,7 @@ private:
     void applySort();
 
     QStringList m_fields;
+    QVector<QVariant> m_nulls;      // per field: NULL of its declared type
     QVector<QSqlRecord> m_rows;
     QVector<int> m_order;           // shown row -> record
     QList<GridColumn> m_columns;
