@@ -77,6 +77,15 @@ TQuery& openStatement(const QString& sql, int low)
     return q;
 }
 
+// Shows a grid on screen with its rows loaded; false when the window never appears.
+bool showLoaded(DataGrid& grid, const QString& sql)
+{
+    grid.resize(450, 300);
+    grid.openSql(sql);
+    grid.show();
+    return QTest::qWaitForWindowExposed(&grid);
+}
+
 void numbers(const TestEnv& env, int count)
 {
     env.exec(QStringLiteral("drop table if exists n"));
@@ -309,10 +318,7 @@ private slots:
         TestEnv env;
         numbers(env, 12);
         DataGrid grid;
-        grid.resize(300, 300);
-        grid.openSql(QStringLiteral("select * from n"));
-        grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(showLoaded(grid, QStringLiteral("select * from n")));
         auto inkOfRow = [&grid](int row) {
             QHeaderView* v = grid.verticalHeader();
             return ink(v, QRect(0, v->sectionViewportPosition(row), v->width() - 11, v->sectionSize(row)));
@@ -329,11 +335,8 @@ private slots:
         TestEnv env;
         makeTable(env);
         DataGrid grid;
-        grid.resize(500, 300);
         grid.setFooterSum(QStringLiteral("amount"));
-        grid.openSql(QStringLiteral("select * from t"));
-        grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(showLoaded(grid, QStringLiteral("select * from t")));
         grid.setCurrentRow(2);  // abc
         const QString sum = grid.footerText(QStringLiteral("amount"));
         QCOMPARE(sum, QStringLiteral("11.75"));
@@ -407,11 +410,8 @@ private slots:
         TestEnv env;
         numbers(env, 300);
         DataGrid grid;
-        grid.resize(400, 300);
         grid.setFooterSum(QStringLiteral("k"));
-        grid.openSql(QStringLiteral("select * from n"));
-        grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(showLoaded(grid, QStringLiteral("select * from n")));
         QWidget* footer = grid.findChild<QWidget*>(QStringLiteral("GridFooter"));
         QVERIFY(footer && footer->isVisible());
         QVERIFY(footer->geometry().top() > grid.viewport()->geometry().bottom());
