@@ -2,6 +2,7 @@
 
 #include "app/Tloginfm.h"
 #include "basicdata/TFormqtcs.h"
+#include "basicdata/TFormsfxmgl.h"
 #include "common/AppPaths.h"
 #include "common/AppTitle.h"
 #include "common/DateText.h"
@@ -124,6 +125,7 @@ TFormmain::TFormmain(QWidget* parent) : QMainWindow(parent)
     buildNavigation();
     buildStatusBar();
 
+    setOpener(QStringLiteral("N18"), [this] { openChild(Formsfxmgl, true); });
     setOpener(QStringLiteral("s_qtsz"), [this] { openChild(Formqtcs, false); });
 
     m_timer = new QTimer(this);
