@@ -156,21 +156,6 @@ std::unique_ptr<QTableView> makeGrid(const QStringList& titles, const QList<QVar
     return grid;
 }
 
-// The save dialog answers with this file name; more is left to the caller's script.
-void answerSaveDialog(TestEnv& env, const QString& fileName, std::function<void()> then = {})
-{
-    env.dialogs.push_back([fileName, then](QDialog* d) {
-        auto* dialog = qobject_cast<QFileDialog*>(d);
-        if (!dialog)
-            return int(QDialog::Rejected);
-        dialog->hide(); // a shown dialog keeps what is typed in its name field
-        dialog->selectFile(fileName);
-        if (then)
-            then();
-        return int(QDialog::Accepted);
-    });
-}
-
 // A list of n rows numbered from 0, without the memory of a full item model.
 class NumberedRows : public QAbstractTableModel {
 public:
@@ -318,7 +303,7 @@ private slots:
         grid->setColumnHidden(1, true);
         grid->setCurrentIndex(grid->model()->index(2, 2));
 
-        answerSaveDialog(env, env.path("住户清单")); // the dialog adds ".xls"
+        env.answerFileDialog(env.path("住户清单")); // the dialog adds ".xls"
         ExportDataSetToXls(grid.get());
 
         const QString file = env.path("住户清单.xls");
@@ -353,7 +338,7 @@ private slots:
         grid->setColumnHidden(1, true);
 
         const QString file = env.path("households.xls");
-        answerSaveDialog(env, file);
+        env.answerFileDialog(file);
         ExportDataSetToXls(grid.get());
         QCOMPARE(env.messageTexts(), QStringList{"数据导出完毕！"});
 
@@ -407,11 +392,11 @@ private slots:
     {
         TestEnv env(false);
         auto grid = makeGrid({"项目", "金额"}, {{"水费", 12.5}, {"电费", qlonglong(30)}});
-        answerSaveDialog(env, env.path("a.xls"));
+        env.answerFileDialog(env.path("a.xls"));
         ExportDataSetToXls(grid.get());
-        answerSaveDialog(env, env.path("b.xls"));
+        env.answerFileDialog(env.path("b.xls"));
         ExportDataSetToXlsEh(grid.get());
-        answerSaveDialog(env, env.path("c.xls"));
+        env.answerFileDialog(env.path("c.xls"));
         QVERIFY(ExportGridToExcelOle(grid.get()));
 
         QCOMPARE(env.messageTexts(), QStringList(3, "数据导出完毕！"));
@@ -465,7 +450,7 @@ private slots:
         auto grid = makeGrid({"户号", "姓名", "面积"},
                              QList<QVariantList>(3000, QVariantList{qlonglong(101), "住户名称", 88.5}));
         std::unique_ptr<FileSizeLimit> limit;
-        answerSaveDialog(env, file, [&] {
+        env.answerFileDialog(file, [&] {
             if (diskFull)
                 limit = std::make_unique<FileSizeLimit>(16 * 1024);
         });
@@ -503,7 +488,7 @@ private slots:
         QTableView* grid = makeGrid({"户号", "姓名"}, QList<QVariantList>(50, QVariantList{qlonglong(1), "张三"})).release();
         QPointer<QTableView> alive(grid);
         const QString file = env.path("list.xls");
-        answerSaveDialog(env, file, [&] {
+        env.answerFileDialog(file, [&] {
             // Runs as soon as the export lets the message loop run.
             QTimer::singleShot(0, grid, [grid, closeWindow] {
                 if (closeWindow)
@@ -540,7 +525,7 @@ private slots:
         NumberedRows model(rows);
         grid.setModel(&model);
         const QString file = env.path("many.xls");
-        answerSaveDialog(env, file);
+        env.answerFileDialog(file);
         ExportDataSetToXls(&grid);
 
         const QStringList records = recordTexts(file);

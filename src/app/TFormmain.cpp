@@ -3,6 +3,7 @@
 #include "app/Tloginfm.h"
 #include "basicdata/TFormdyzl.h"
 #include "basicdata/TFormqtcs.h"
+#include "basicdata/TFormsfxmgl.h"
 #include "common/AppPaths.h"
 #include "common/AppTitle.h"
 #include "common/DateText.h"
@@ -125,6 +126,7 @@ TFormmain::TFormmain(QWidget* parent) : QMainWindow(parent)
     buildNavigation();
     buildStatusBar();
 
+    setOpener(QStringLiteral("N18"), [this] { openChild(Formsfxmgl, true); });
     setOpener(QStringLiteral("s_qtsz"), [this] { openChild(Formqtcs, false); });
     const auto openImport = [this] {
         TFormdyzl dialog(this);

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -69,6 +70,20 @@ TestEnv::~TestEnv()
     Messages::setMessageHook({});
     Messages::setModalHook({});
     Shell::setOpenFolderHook({});
+}
+
+void TestEnv::answerFileDialog(const QString& fileName, std::function<void()> then)
+{
+    dialogs.push_back([fileName, then](QDialog* d) {
+        auto* dialog = qobject_cast<QFileDialog*>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->hide(); // a shown dialog keeps what is typed in its name field
+        dialog->selectFile(fileName);
+        if (then)
+            then();
+        return int(QDialog::Accepted);
+    });
 }
 
 QString TestEnv::dir() const { return AppPaths::programDir(); }

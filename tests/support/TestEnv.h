@@ -38,6 +38,8 @@ public:
     using DialogScript = std::function<int(QDialog*)>;
     std::deque<DialogScript> dialogs;
     QStringList dialogsShown; // objectName of every modal dialog run
+    // Queues an answer for a file dialog: it chooses this file; `then` runs before it returns.
+    void answerFileDialog(const QString& fileName, std::function<void()> then = {});
 
     // Folders the program asked the file manager to show.
     QStringList openedFolders;

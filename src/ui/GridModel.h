@@ -1,0 +1,100 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QList>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+
+// One column of a grid: the result field it shows, its title, its width in pixels (0: as wide as its
+// title needs) and whether it is shown.
+struct GridColumn {
+    QString field{};
+    QString title{};
+    int width = 0;
+    bool visible = true;
+};
+
+// A read-only table over rows that are all loaded at once (a statement object's result).
+//
+// Values come typed in Qt::DisplayRole and Qt::EditRole as the database gives them: INTEGER as
+// qlonglong, REAL as double, TEXT as QString (dates as stored). NULL is a null QVariant of the
+// column's type, so that a NULL amount still reads as a number (0): the declared type, or for an
+// expression the type the driver gives for its first row.
+// TextRole gives the text the grid shows (numbers in their shortest form, NULL empty), and
+// headerData(column, Qt::Horizontal, FieldNameRole) the field name of a column.
+//
+// The columns are the ones set with setColumns(), in that order; without any, every field of the
+// result in its order, titled with the field name (changing one of those columns fixes the set).
+// Fields that no column shows can still be read with value(). Rows are in the sort order the grid
+// asked for, otherwise in the result's order.
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Role { FieldNameRole = Qt::UserRole + 1, TextRole };
+
+    struct SortKey {
+        QString field;
+        Qt::SortOrder order = Qt::AscendingOrder;
+        bool operator==(const SortKey&) const = default;
+    };
+
+    explicit GridModel(QObject* parent = nullptr);
+
+    // Shows a fetched result (shared, not copied); the sort order is dropped.
+    void setResult(const QStringList& fields, const QVector<QSqlRecord>& rows);
+    // No result at all (a closed data set), as opposed to an empty one.
+    void clear();
+    bool isOpen() const { return m_open; }
+
+    void setColumns(const QList<GridColumn>& columns);
+    const QList<GridColumn>& columns() const { return m_columns; }
+    // Column index of a field (case-insensitive); -1 when no column shows it.
+    int columnOf(const QString& field) const;
+    QString fieldName(int column) const;
+    // Width and visibility are the view's to apply; the model keeps them across reloads.
+    void setColumnTitle(int column, const QString& title);
+    void setColumnWidth(int column, int width);
+    void setColumnVisible(int column, bool visible);
+
+    // Any field of the result by name (case-insensitive), shown or not; invalid for an unknown field.
+    QVariant value(int row, const QString& field) const;
+    QVariant value(int row, int column) const;
+    // Index of the row in the result's own order.
+    int recordIndex(int row) const { return m_order.value(row, -1); }
+    bool hasField(const QString& field) const { return fieldIndex(field) >= 0; }
+
+    // Sum of a field's numbers over all rows; text and NULL count as nothing.
+    double sum(const QString& field) const;
+
+    // Stable sort by several fields: numbers by value, text in Chinese (pinyin) order without regard
+    // to case, NULL first. An empty list restores the result's order.
+    void setSortKeys(const QList<SortKey>& keys);
+    const QList<SortKey>& sortKeys() const { return m_sortKeys; }
+
+    // A window's own colouring of rows (text colour; an invalid colour keeps the default).
+    void setRowTextColor(std::function<QColor(int row)> color);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    int fieldIndex(const QString& field) const;
+    QVariant cell(int record, int field) const;
+    void mapColumns();
+    void applySort();
+
+    QStringList m_fields;
+    QVector<QVariant> m_nulls;      // per field: NULL of its declared type
+    QVector<QSqlRecord> m_rows;
+    QVector<int> m_order;           // shown row -> record
+    QList<GridColumn> m_columns;
+    bool m_columnsFromResult = true;
+    QVector<int> m_columnField;     // column -> field index, -1 when the result lacks it
+    QList<SortKey> m_sortKeys;
+    std::function<QColor(int)> m_rowTextColor;
+    bool m_open = false;
+};

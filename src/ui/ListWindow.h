@@ -1,0 +1,33 @@
+#pragma once
+#include <QString>
+
+class QBoxLayout;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// Pieces the list windows and their dialogs share.
+namespace ListWindow {
+
+// A row of command buttons: named, never default buttons (Enter moves the focus, it does not save).
+class Buttons {
+public:
+    // Buttons go into `into` when given, else into a row of their own (row()).
+    Buttons(QWidget* parent, QBoxLayout* into);
+    QPushButton* add(const char* name, const QString& caption);
+    // A button that carries a command and is never shown.
+    QPushButton* addHidden(const char* name, const QString& caption);
+    QHBoxLayout* row() const { return m_row; }
+
+private:
+    QWidget* m_parent;
+    QBoxLayout* m_into;
+    QHBoxLayout* m_row = nullptr;
+};
+
+// The status bar `sb1` under a list: "总记录数：" and the count, each panel 150 wide.
+// Returns the label that shows the count.
+QLabel* addRecordCountBar(QWidget* window, QBoxLayout* layout);
+
+}
