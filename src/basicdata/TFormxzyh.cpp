@@ -1,0 +1,114 @@
+#include "basicdata/TFormxzyh.h"
+
+#include "common/KeyFilters.h"
+#include "common/NumberText.h"
+#include "common/Numbering.h"
+#include "data/Tdbhouse.h"
+#include "ui/FieldKeys.h"
+#include "ui/Messages.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+TFormxzyh::TFormxzyh(QWidget* owner) : HouseholdDialog(owner, QStringLiteral("新增住户"), QStringLiteral("物业费单价"))
+{
+    setObjectName(QStringLiteral("Formxzyh"));
+    installKeyFilter(Edit1, KeyFilterDigits);
+    installKeyFilter(Edit5, KeyFilterDecimal);
+    installKeyFilter(Edit6, KeyFilterDecimal);
+    installFieldKeys(this);
+}
+
+void TFormxzyh::showEvent(QShowEvent* event)
+{
+    HouseholdDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    Messages::guard([this] { FormShow(); });
+}
+
+void TFormxzyh::FormShow()
+{
+    fillChoiceLists();
+    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6})
+        e->clear();
+    esdj->setText(QStringLiteral("0"));
+    eddj->setText(QStringLiteral("0"));
+    proposeSerial();
+}
+
+void TFormxzyh::proposeSerial()
+{
+    Edit1->setText(QString::number(NextHouseholdSerial()));
+    Edit1->setFocus();
+    Edit1->selectAll();
+}
+
+namespace {
+
+bool exists(const QString& condition, const QString& param, const QVariant& value)
+{
+    TQuery& q = dbhouse->qcx;
+    q.close();
+    q.clearSql();
+    q.addSql(QStringLiteral("select count(*) as expr1001 from d_khmcb where ") + condition);
+    q.setParam(param, value);
+    q.open();
+    const bool found = q.fieldInt(QStringLiteral("expr1001")) != 0;
+    q.close();
+    return found;
+}
+
+}
+
+void TFormxzyh::BitBtn1Click()
+{
+    if (requiredFieldMissing())
+        return;
+    for (QLineEdit* e : {Edit5, Edit6, esdj, eddj})
+        if (e->text().isEmpty())
+            e->setText(QStringLiteral("0"));
+
+    const qint64 serial = NumberText::toInteger(Edit1->text());
+    if (exists(QStringLiteral("xh= :xh "), QStringLiteral("xh"), serial)) {
+        Messages::plain(QStringLiteral("存在相同序号,不能保存！"));
+        return;
+    }
+    if (exists(QStringLiteral("hh= :hh "), QStringLiteral("hh"), Edit2->text())) {
+        Messages::plain(QStringLiteral("存在相同户号,不能保存！"));
+        return;
+    }
+    const double mj = NumberText::toDouble(Edit5->text());
+    const double dj = NumberText::toDouble(Edit6->text());
+    const double sdj = NumberText::toDouble(esdj->text());
+    const double ddj = NumberText::toDouble(eddj->text());
+
+    TQuery& q = dbhouse->qins;
+    q.close();
+    q.clearSql();
+    q.addSql(QStringLiteral("insert into d_khmcb(xh,hh,hm,xqmc,lxdh,mj,dj,sfmj,dmc,dymc,sdj,ddj) "
+                            "values(:xh,:hh,:hm,:xqmc,:lxdh,:mj,:dj,:sfmj,:dmc,:dymc,:sdj,:ddj)"));
+    q.setParam(QStringLiteral("xh"), serial);
+    q.setParam(QStringLiteral("hh"), Edit2->text());
+    q.setParam(QStringLiteral("hm"), Edit3->text());
+    q.setParam(QStringLiteral("xqmc"), ComboBox1->currentText());
+    q.setParam(QStringLiteral("lxdh"), Edit4->text());
+    q.setParam(QStringLiteral("mj"), mj);
+    q.setParam(QStringLiteral("dj"), dj);
+    q.setParam(QStringLiteral("sfmj"), ComboBox2->currentText());
+    q.setParam(QStringLiteral("dmc"), ComboBox3->currentText());
+    q.setParam(QStringLiteral("dymc"), ComboBox4->currentText());
+    q.setParam(QStringLiteral("sdj"), sdj);
+    q.setParam(QStringLiteral("ddj"), ddj);
+    q.execSql();
+
+    emit saved();
+    // the new area joins the list; building, unit and the 是/否 choice stay for the next household
+    fillAreaList();
+    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6})
+        e->clear();
+    esdj->setText(QStringLiteral("0"));
+    eddj->setText(QStringLiteral("0"));
+    proposeSerial();
+}
