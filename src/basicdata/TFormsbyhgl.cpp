@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -121,7 +122,13 @@ TFormsbyhgl::TFormsbyhgl(QWidget* parent) : QWidget(parent)
     connect(modify, &QPushButton::clicked, this, [this] { Messages::guard([this] { spSkinButton2Click(); }); });
     connect(remove, &QPushButton::clicked, this, [this] { Messages::guard([this] { spSkinButton3Click(); }); });
     connect(exportXls, &QPushButton::clicked, this, [this] { Messages::guard([this] { spSkinButton7Click(); }); });
-    connect(back, &QPushButton::clicked, this, &QWidget::close);
+    // the frame around the window goes with it
+    connect(back, &QPushButton::clicked, this, [this] {
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            frame->close();
+        else
+            close();
+    });
     connect(DBGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { DBGrid1CellClick(index.row()); });
     installFieldKeys(this);
 }
