@@ -14,6 +14,10 @@ TFormxgyh::TFormxgyh(QWidget* owner) : HouseholdDialog(owner, QStringLiteral("ä¿
 {
     setObjectName(QStringLiteral("Formxgyh"));
     Edit1->setReadOnly(true);
+    // shown, not typed in: it must not look like the fields around it
+    QPalette shown = Edit1->palette();
+    shown.setColor(QPalette::Base, shown.color(QPalette::Window));
+    Edit1->setPalette(shown);
     installFieldKeys(this);
     fillChoiceLists();
 }
