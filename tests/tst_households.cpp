@@ -167,24 +167,36 @@ private slots:
         QCOMPARE(count(w), QStringLiteral("1"));
     }
 
-    void requiredFields_data()
+    void refusedSavesWriteNothing_data()
     {
         QTest::addColumn<bool>("modify");
-        QTest::addColumn<QString>("emptied");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("serial") << false << "Edit1" << "序号不能为空！";
-        QTest::newRow("number") << false << "Edit2" << "户号不能为空！";
-        QTest::newRow("area") << false << "ComboBox1" << "区域名称不能为空！";
-        QTest::newRow("by floor area") << false << "ComboBox2" << "物业费是否按面积收费不能为空！";
-        QTest::newRow("modify: number") << true << "Edit2" << "户号不能为空！";
-        QTest::newRow("modify: by floor area") << true << "ComboBox2" << "物业费是否按面积收费不能为空！";
+        QTest::addColumn<bool>("error");
+        // required fields, in the order they are checked
+        QTest::newRow("serial") << false << "Edit1" << "" << "序号不能为空！" << false;
+        QTest::newRow("number") << false << "Edit2" << "" << "户号不能为空！" << false;
+        QTest::newRow("area") << false << "ComboBox1" << "" << "区域名称不能为空！" << false;
+        QTest::newRow("by floor area") << false << "ComboBox2" << "" << "物业费是否按面积收费不能为空！" << false;
+        QTest::newRow("modify: number") << true << "Edit2" << "" << "户号不能为空！" << false;
+        QTest::newRow("modify: by floor area") << true << "ComboBox2" << "" << "物业费是否按面积收费不能为空！" << false;
+        // texts that are no number, named in the error box
+        QTest::newRow("pasted serial") << false << "Edit1" << "12a" << "'12a' 不是有效的整数" << true;
+        QTest::newRow("water price") << false << "esdj" << "abc" << "'abc' 不是有效的数值" << true;
+        QTest::newRow("modify: floor area") << true << "Edit5" << "abc" << "'abc' 不是有效的数值" << true;
+        QTest::newRow("modify: empty fee") << true << "Edit6" << "" << "'' 不是有效的数值" << true;
+        QTest::newRow("modify: two points") << true << "esdj" << "1.2.3" << "'1.2.3' 不是有效的数值" << true;
+        QTest::newRow("modify: blank") << true << "eddj" << " 1" << "' 1' 不是有效的数值" << true;
     }
 
-    void requiredFields()
+    void refusedSavesWriteNothing()
     {
         QFETCH(bool, modify);
-        QFETCH(QString, emptied);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
         QFETCH(QString, message);
+        QFETCH(bool, error);
         addHousehold(1, QStringLiteral("1-101"), QStringLiteral("张三"));
         const QStringList stored = household(QStringLiteral("1-101"));
         TFormsbyhgl* w = open();
@@ -192,13 +204,14 @@ private slots:
         env->dialogs.push_back([&](QDialog* d) {
             if (!modify)
                 type(d, {{"Edit1", "7"}, {"Edit2", "2-201"}, {"ComboBox1", "二区"}, {"ComboBox2", "否"}});
-            type(d, {{"Edit3", "改了"}, {emptied.toLatin1().constData(), QString()}});
+            type(d, {{"Edit3", "改了"}, {field.toLatin1().constData(), text}});
             click(d, "BitBtn1");
             stillOpen = d->isVisible();
             return int(QDialog::Rejected);
         });
         click(w, modify ? "spSkinButton2" : "spSkinButton1");
         QCOMPARE(env->messageTexts(), QStringList{message});
+        QCOMPARE(env->messages[0].kind, error ? Messages::Kind::Error : Messages::Kind::Plain);
         QVERIFY(stillOpen);
         QCOMPARE(households(), 1);
         QCOMPARE(household(QStringLiteral("1-101")), stored);
@@ -225,46 +238,6 @@ private slots:
         QCOMPARE(kept, QStringList({"5,1-101,李四", "6,1-101,李四"}));
         QCOMPARE(household(QStringLiteral("1-102")), QStringList{"6|李四|一区||||0|0|否|0|0"});
         QCOMPARE(households(), 2);
-    }
-
-    void badTextIsRefusedWithTheTextNamed_data()
-    {
-        QTest::addColumn<bool>("modify");
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("pasted serial") << false << "Edit1" << "12a" << "'12a' 不是有效的整数";
-        QTest::newRow("water price") << false << "esdj" << "abc" << "'abc' 不是有效的数值";
-        QTest::newRow("modify: floor area") << true << "Edit5" << "abc" << "'abc' 不是有效的数值";
-        QTest::newRow("modify: empty fee") << true << "Edit6" << "" << "'' 不是有效的数值";
-        QTest::newRow("modify: two points") << true << "esdj" << "1.2.3" << "'1.2.3' 不是有效的数值";
-        QTest::newRow("modify: blank") << true << "eddj" << " 1" << "' 1' 不是有效的数值";
-    }
-
-    void badTextIsRefusedWithTheTextNamed()
-    {
-        QFETCH(bool, modify);
-        QFETCH(QString, field);
-        QFETCH(QString, text);
-        QFETCH(QString, message);
-        addHousehold(1, QStringLiteral("1-101"), QStringLiteral("张三"));
-        const QStringList stored = household(QStringLiteral("1-101"));
-        TFormsbyhgl* w = open();
-        bool stillOpen = false;
-        env->dialogs.push_back([&](QDialog* d) {
-            if (!modify)
-                type(d, {{"Edit2", "2-201"}, {"ComboBox1", "二区"}, {"ComboBox2", "否"}});
-            type(d, {{"Edit3", "改了"}, {field.toLatin1().constData(), text}});
-            click(d, "BitBtn1");
-            stillOpen = d->isVisible();
-            return int(QDialog::Rejected);
-        });
-        click(w, modify ? "spSkinButton2" : "spSkinButton1");
-        QCOMPARE(env->messageTexts(), QStringList{message});
-        QCOMPARE(env->messages[0].kind, Messages::Kind::Error);
-        QVERIFY(stillOpen);
-        QCOMPARE(households(), 1);
-        QCOMPARE(household(QStringLiteral("1-101")), stored);
     }
 
     void filtersAndOrders_data()

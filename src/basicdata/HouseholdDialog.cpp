@@ -1,5 +1,6 @@
 #include "basicdata/HouseholdDialog.h"
 
+#include "common/NumberText.h"
 #include "data/Tdbhouse.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
@@ -39,22 +40,30 @@ void clearChoice(QComboBox* combo)
 
 void fillList(QComboBox* combo, const QString& column)
 {
+    const QStringList values = householdValues(column);
+    const QSignalBlocker block(combo);
+    combo->clear();
+    combo->addItems(values);
+    clearChoice(combo);
+}
+
+}
+
+QStringList householdValues(const QString& column)
+{
     TQuery& q = dbhouse->qcx;
     q.close();
     q.clearSql();
     q.addSql(QStringLiteral("select distinct %1 from d_khmcb order by %1 ").arg(column));
     q.open();
-    const QSignalBlocker block(combo);
-    combo->clear();
+    QStringList values;
     for (q.first(); !q.eof(); q.next()) {
         const QString value = q.fieldText(column);
         if (!value.isEmpty())
-            combo->addItem(value);
+            values << value;
     }
     q.close();
-    clearChoice(combo);
-}
-
+    return values;
 }
 
 HouseholdDialog::HouseholdDialog(QWidget* owner, const QString& caption, const QString& priceCaption)
@@ -150,4 +159,23 @@ bool HouseholdDialog::requiredFieldMissing()
         }
     }
     return false;
+}
+
+void HouseholdDialog::bindFields(TQuery& q) const
+{
+    const double mj = NumberText::toDouble(Edit5->text());
+    const double dj = NumberText::toDouble(Edit6->text());
+    const double sdj = NumberText::toDouble(esdj->text());
+    const double ddj = NumberText::toDouble(eddj->text());
+    q.setParam(QStringLiteral("hh"), Edit2->text());
+    q.setParam(QStringLiteral("hm"), Edit3->text());
+    q.setParam(QStringLiteral("xqmc"), ComboBox1->currentText());
+    q.setParam(QStringLiteral("lxdh"), Edit4->text());
+    q.setParam(QStringLiteral("mj"), mj);
+    q.setParam(QStringLiteral("dj"), dj);
+    q.setParam(QStringLiteral("sfmj"), ComboBox2->currentText());
+    q.setParam(QStringLiteral("dmc"), ComboBox3->currentText());
+    q.setParam(QStringLiteral("dymc"), ComboBox4->currentText());
+    q.setParam(QStringLiteral("sdj"), sdj);
+    q.setParam(QStringLiteral("ddj"), ddj);
 }

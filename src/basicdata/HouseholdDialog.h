@@ -3,6 +3,10 @@
 
 class QComboBox;
 class QLineEdit;
+class TQuery;
+
+// The different values a column of the register holds (area, building, unit), in order, empty left out.
+QStringList householdValues(const QString& column);
 
 // The fields of one household as the add and the modify dialog show them, with 保存 and 取消.
 // The dialogs differ in their caption, the caption of the property-fee price, key filters and save.
@@ -23,6 +27,9 @@ protected:
     void fillAreaList();
     // Shows the message of the first required field left empty and gives it the focus.
     bool requiredFieldMissing();
+    // Binds the fields to the statement's parameters of the same names, all but the serial. Throws
+    // AppError naming the text of a number field that is no number.
+    void bindFields(TQuery& q) const;
 
     QLineEdit* Edit1;     // serial
     QLineEdit* Edit2;     // household number

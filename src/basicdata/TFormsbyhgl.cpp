@@ -1,5 +1,6 @@
 #include "basicdata/TFormsbyhgl.h"
 
+#include "basicdata/HouseholdDialog.h"
 #include "basicdata/TFormxgyh.h"
 #include "basicdata/TFormxzyh.h"
 #include "data/Session.h"
@@ -29,20 +30,11 @@ const QString kAll = QStringLiteral("所有");
 
 void fillFilter(QComboBox* combo, const QString& column)
 {
-    TQuery& q = dbhouse->qcx;
-    q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("select distinct %1 from d_khmcb order by %1 ").arg(column));
-    q.open();
+    const QStringList values = householdValues(column);
     const QSignalBlocker block(combo);
     combo->clear();
     combo->addItem(kAll);
-    for (q.first(); !q.eof(); q.next()) {
-        const QString value = q.fieldText(column);
-        if (!value.isEmpty())
-            combo->addItem(value);
-    }
-    q.close();
+    combo->addItems(values);
     combo->setCurrentIndex(0);
 }
 

@@ -48,28 +48,13 @@ void TFormxgyh::BitBtn1Click()
 {
     if (requiredFieldMissing())
         return;
-    const double mj = NumberText::toDouble(Edit5->text());
-    const double dj = NumberText::toDouble(Edit6->text());
-    const double sdj = NumberText::toDouble(esdj->text());
-    const double ddj = NumberText::toDouble(eddj->text());
-
     // By the row's identity: serials repeat (an import writes 0 for every bad one), household numbers may.
     TQuery& q = dbhouse->qup;
     q.close();
     q.clearSql();
     q.addSql(QStringLiteral("update d_khmcb set hh= :hh,hm= :hm,xqmc= :xqmc,lxdh= :lxdh,mj= :mj,dj= :dj,"
                             "sfmj= :sfmj,dmc= :dmc,dymc= :dymc,sdj= :sdj,ddj= :ddj where rid= :rid "));
-    q.setParam(QStringLiteral("hh"), Edit2->text());
-    q.setParam(QStringLiteral("hm"), Edit3->text());
-    q.setParam(QStringLiteral("xqmc"), ComboBox1->currentText());
-    q.setParam(QStringLiteral("lxdh"), Edit4->text());
-    q.setParam(QStringLiteral("mj"), mj);
-    q.setParam(QStringLiteral("dj"), dj);
-    q.setParam(QStringLiteral("sfmj"), ComboBox2->currentText());
-    q.setParam(QStringLiteral("dmc"), ComboBox3->currentText());
-    q.setParam(QStringLiteral("dymc"), ComboBox4->currentText());
-    q.setParam(QStringLiteral("sdj"), sdj);
-    q.setParam(QStringLiteral("ddj"), ddj);
+    bindFields(q);
     q.setParam(QStringLiteral("rid"), m_rid);
     if (q.execSql() != 1)
         throw AppError(QStringLiteral("这户住户已不在住户资料中，修改没有保存！"));

@@ -31,15 +31,15 @@ void TFormxzyh::showEvent(QShowEvent* event)
 void TFormxzyh::FormShow()
 {
     fillChoiceLists();
+    startNext();
+}
+
+void TFormxzyh::startNext()
+{
     for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6})
         e->clear();
     esdj->setText(QStringLiteral("0"));
     eddj->setText(QStringLiteral("0"));
-    proposeSerial();
-}
-
-void TFormxzyh::proposeSerial()
-{
     Edit1->setText(QString::number(NextHouseholdSerial()));
     Edit1->setFocus();
     Edit1->selectAll();
@@ -79,36 +79,17 @@ void TFormxzyh::BitBtn1Click()
         Messages::plain(QStringLiteral("存在相同户号,不能保存！"));
         return;
     }
-    const double mj = NumberText::toDouble(Edit5->text());
-    const double dj = NumberText::toDouble(Edit6->text());
-    const double sdj = NumberText::toDouble(esdj->text());
-    const double ddj = NumberText::toDouble(eddj->text());
-
     TQuery& q = dbhouse->qins;
     q.close();
     q.clearSql();
     q.addSql(QStringLiteral("insert into d_khmcb(xh,hh,hm,xqmc,lxdh,mj,dj,sfmj,dmc,dymc,sdj,ddj) "
                             "values(:xh,:hh,:hm,:xqmc,:lxdh,:mj,:dj,:sfmj,:dmc,:dymc,:sdj,:ddj)"));
     q.setParam(QStringLiteral("xh"), serial);
-    q.setParam(QStringLiteral("hh"), Edit2->text());
-    q.setParam(QStringLiteral("hm"), Edit3->text());
-    q.setParam(QStringLiteral("xqmc"), ComboBox1->currentText());
-    q.setParam(QStringLiteral("lxdh"), Edit4->text());
-    q.setParam(QStringLiteral("mj"), mj);
-    q.setParam(QStringLiteral("dj"), dj);
-    q.setParam(QStringLiteral("sfmj"), ComboBox2->currentText());
-    q.setParam(QStringLiteral("dmc"), ComboBox3->currentText());
-    q.setParam(QStringLiteral("dymc"), ComboBox4->currentText());
-    q.setParam(QStringLiteral("sdj"), sdj);
-    q.setParam(QStringLiteral("ddj"), ddj);
+    bindFields(q);
     q.execSql();
 
     emit saved();
     // the new area joins the list; building, unit and the 是/否 choice stay for the next household
     fillAreaList();
-    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6})
-        e->clear();
-    esdj->setText(QStringLiteral("0"));
-    eddj->setText(QStringLiteral("0"));
-    proposeSerial();
+    startNext();
 }

@@ -14,6 +14,7 @@ protected:
 
 private:
     void FormShow();
-    void proposeSerial();
+    // Empties the fields for the next household and proposes its serial.
+    void startNext();
     bool m_shown = false;
 };
