@@ -27,15 +27,6 @@ class HouseholdsTest : public QObject {
         return Formsbyhgl;
     }
 
-    template <class T>
-    static T* child(QWidget* w, const char* name)
-    {
-        T* c = w->findChild<T*>(QString::fromLatin1(name));
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
-    }
-    static void click(QWidget* w, const char* name) { child<QPushButton>(w, name)->click(); }
     static QString count(TFormsbyhgl* w) { return child<QLabel>(w, "recordCount")->text(); }
 
     // The text of a field or combo box of a dialog, and typing into one.
