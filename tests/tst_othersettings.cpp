@@ -21,15 +21,6 @@ class OtherSettingsTest : public QObject {
         main->window->menuItem(QStringLiteral("s_qtsz"))->trigger();
         return Formqtcs;
     }
-    template <class T>
-    static T* child(QWidget* w, const char* name)
-    {
-        T* c = w->findChild<T*>(QString::fromLatin1(name));
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
-    }
-    static void click(QWidget* w, const char* name) { child<QPushButton>(w, name)->click(); }
 
 private slots:
     void init()

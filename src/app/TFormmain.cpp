@@ -3,6 +3,7 @@
 #include "app/Tloginfm.h"
 #include "basicdata/TFormdyzl.h"
 #include "basicdata/TFormqtcs.h"
+#include "basicdata/TFormsbyhgl.h"
 #include "basicdata/TFormsfxmgl.h"
 #include "common/AppPaths.h"
 #include "common/AppTitle.h"
@@ -127,6 +128,7 @@ TFormmain::TFormmain(QWidget* parent) : QMainWindow(parent)
     buildStatusBar();
 
     setOpener(QStringLiteral("N18"), [this] { openChild(Formsfxmgl, true); });
+    setOpener(QStringLiteral("s_khzlgl"), [this] { openChild(Formsbyhgl, true); });
     setOpener(QStringLiteral("s_qtsz"), [this] { openChild(Formqtcs, false); });
     const auto openImport = [this] {
         TFormdyzl dialog(this);

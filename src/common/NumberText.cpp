@@ -1,5 +1,7 @@
 #include "common/NumberText.h"
 
+#include "common/AppError.h"
+
 #include <QRegularExpression>
 #include <cmath>
 
@@ -28,6 +30,22 @@ std::optional<qint64> parseInteger(const QString& text)
     if (!ok)
         return std::nullopt;
     return v;
+}
+
+double toDouble(const QString& text)
+{
+    const auto v = parse(text);
+    if (!v)
+        throw AppError(QStringLiteral("'%1' 不是有效的数值").arg(text));
+    return *v;
+}
+
+qint64 toInteger(const QString& text)
+{
+    const auto v = parseInteger(text);
+    if (!v)
+        throw AppError(QStringLiteral("'%1' 不是有效的整数").arg(text));
+    return *v;
 }
 
 QString format(double value)

@@ -9,6 +9,11 @@ namespace NumberText {
 std::optional<double> parse(const QString& text);
 std::optional<qint64> parseInteger(const QString& text);
 
+// The same conversions for a value about to be stored: a text that is no number throws AppError
+// naming the text, so that nothing is written.
+double toDouble(const QString& text);
+qint64 toInteger(const QString& text);
+
 // Shortest general form with up to 15 significant digits; -0 is written 0.
 QString format(double value);
 

@@ -9,6 +9,17 @@
 #include <QTest>
 #include <memory>
 
+// A named control of a window; the test stops when there is none.
+template <class T>
+T* child(QWidget* w, const char* name)
+{
+    T* c = w->findChild<T*>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+inline void click(QWidget* w, const char* name) { child<QPushButton>(w, name)->click(); }
+
 // The real main window over a TestEnv whose database it opens itself, as the program does at start.
 struct MainWindowFixture {
     explicit MainWindowFixture(TestEnv& env) : env(env)
