@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 
 // The charge items, through the main menu of a logged-in main window, as a clerk uses them.
 class ChargeItemsTest : public QObject {
@@ -20,7 +21,6 @@ class ChargeItemsTest : public QObject {
         main->window->menuItem(QStringLiteral("N18"))->trigger();
         return Formsfxmgl;
     }
-    static void click(QWidget* w, const char* name) { w->findChild<QPushButton*>(QString::fromLatin1(name))->click(); }
     static QString count(TFormsfxmgl* w) { return w->findChild<QLabel*>(QStringLiteral("recordCount"))->text(); }
     static QStringList listed(TFormsfxmgl* w)
     {
@@ -49,14 +49,7 @@ class ChargeItemsTest : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        env = std::make_unique<TestEnv>(false);
-        main = std::make_unique<MainWindowFixture>(*env);
-        main->queueLogin({{"admin", "1234567"}});
-        QVERIFY(main->waitForLogin());
-        env->clearMessages();
-    }
+    void init() { QVERIFY(startLoggedIn(env, main)); }
     void cleanup()
     {
         main.reset();
@@ -80,10 +73,8 @@ private slots:
         QCOMPARE(rows[0].value(0).toString(), QStringLiteral("卫生费"));
         QCOMPARE(rows[0].value(1).toString(), QStringLiteral("卫生费"));
         QCOMPARE(rows[0].value(2).toDouble(), 0.0);
-        // the list shows the new items, ordered by name; the count waits for the next query
+        // the list behind shows the new items, ordered by name, and counts them
         QCOMPARE(listed(w), QStringList({"卫生费", "垃圾清运费"}));
-        QCOMPARE(count(w), QStringLiteral("0"));
-        click(w, "spSkinButton4");
         QCOMPARE(count(w), QStringLiteral("2"));
     }
 
@@ -166,6 +157,14 @@ private slots:
         QCOMPARE(env->scalar(QStringLiteral("select xmmc from d_sfxmb")).toString(), QStringLiteral("卫生费"));
     }
 
+    void returnClosesTheWindowWithItsFrame()
+    {
+        open();
+        QCOMPARE(main->window->mdiArea()->subWindowList().size(), 1);
+        click(Formsfxmgl, "spSkinButton6");
+        QVERIFY(main->window->mdiArea()->subWindowList().isEmpty());
+    }
+
     void emptyListCommandsDoNothing()
     {
         TFormsfxmgl* w = open();
@@ -173,7 +172,7 @@ private slots:
         click(w, "spSkinButton3");
         click(w, "spSkinButton7");
         QVERIFY(env->messages.isEmpty());
-        QVERIFY(env->dialogsShown.size() == 1); // the login only
+        QVERIFY(env->dialogsShown.isEmpty());
     }
 
     void exportWritesTheList()

@@ -90,15 +90,7 @@ class HouseholdsTest : public QObject {
     int households() const { return env->scalar(QStringLiteral("select count(*) from d_khmcb")).toInt(); }
 
 private slots:
-    void init()
-    {
-        env = std::make_unique<TestEnv>(false);
-        main = std::make_unique<MainWindowFixture>(*env);
-        main->queueLogin({{"admin", "1234567"}});
-        QVERIFY(main->waitForLogin());
-        env->clearMessages();
-        env->dialogsShown.clear();
-    }
+    void init() { QVERIFY(startLoggedIn(env, main)); }
     void cleanup()
     {
         main.reset();

@@ -60,7 +60,7 @@ private slots:
     void startOpensDatabaseWritesSettingsAndLogsIn()
     {
         TestEnv env(false);
-        MainWindowFixture f(env);
+        MainWindowFixture f(env, false);
         QTRY_VERIFY(dbhouse->isConnected());
         const QString ini = env.iniText();
         QVERIFY(ini.startsWith(QStringLiteral("[Virev]\n")));
@@ -86,7 +86,7 @@ private slots:
         QVERIFY(!QFile::exists(AppPaths::databasePath()));
         // the settings are still written
         QVERIFY(env.iniText().contains(QStringLiteral("strautopath=")));
-        QTest::qWait(1300);
+        QTest::qWait(200); // the quick login timer would have fired by now
         QVERIFY(env.dialogsShown.isEmpty());
         f.window->close();
         QVERIFY(!QDir(AppPaths::programDir() + QStringLiteral("backup")).exists());

@@ -23,14 +23,7 @@ class OtherSettingsTest : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        env = std::make_unique<TestEnv>(false);
-        main = std::make_unique<MainWindowFixture>(*env);
-        main->queueLogin({{"admin", "1234567"}});
-        QVERIFY(main->waitForLogin());
-        env->clearMessages();
-    }
+    void init() { QVERIFY(startLoggedIn(env, main)); }
     void cleanup()
     {
         main.reset();

@@ -4,6 +4,7 @@
 #include "data/Session.h"
 #include "data/Tdbhouse.h"
 #include "settings/TGlobal.h"
+#include "ui/ListWindow.h"
 #include "ui/Messages.h"
 
 #include <QCheckBox>
@@ -162,7 +163,7 @@ TFormqtcs::TFormqtcs(QWidget* parent) : QWidget(parent)
     connect(b6, &QPushButton::clicked, this, [this] { Messages::guard([this] { BitBtn6Click(); }); });
     connect(b7, &QPushButton::clicked, this, [this] { Messages::guard([this] { BitBtn7Click(); }); });
     connect(b1, &QPushButton::clicked, this, [this] { Messages::guard([this] { BitBtn1Click(); }); });
-    connect(b2, &QPushButton::clicked, this, [this] { close(); });
+    connect(b2, &QPushButton::clicked, this, [this] { ListWindow::closeWithFrame(this); });
     connect(cbb2, &QCheckBox::toggled, this, [this] { Messages::guard([this] { cbb2Click(); }); });
     connect(b41, &QPushButton::clicked, this, [this] { Messages::guard([this] { BitBtn41Click(); }); });
     connect(b44, &QPushButton::clicked, this, [this] { Messages::guard([this] { BitBtn44Click(); }); });

@@ -107,11 +107,8 @@ TFormsbyhgl::TFormsbyhgl(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(filters);
     layout->addWidget(DBGrid1, 1);
-    recordCount = ListWindow::addRecordCountBar(this, layout);
+    ListWindow::addRecordCountBar(this, layout, DBGrid1);
     // the count follows every load, the reloads behind the dialogs included
-    connect(DBGrid1->gridModel(), &QAbstractItemModel::modelReset, this, [this] {
-        recordCount->setText(DBGrid1->isDataOpen() ? QString::number(DBGrid1->recordCount()) : QString());
-    });
 
     connect(query, &QPushButton::clicked, hiddenQuery, &QPushButton::click);
     connect(hiddenQuery, &QPushButton::clicked, this, [this] { Messages::guard([this] { BitBtn1Click(); }); });
@@ -119,13 +116,7 @@ TFormsbyhgl::TFormsbyhgl(QWidget* parent) : QWidget(parent)
     connect(modify, &QPushButton::clicked, this, [this] { Messages::guard([this] { spSkinButton2Click(); }); });
     connect(remove, &QPushButton::clicked, this, [this] { Messages::guard([this] { spSkinButton3Click(); }); });
     connect(exportXls, &QPushButton::clicked, this, [this] { Messages::guard([this] { spSkinButton7Click(); }); });
-    // the frame around the window goes with it
-    connect(back, &QPushButton::clicked, this, [this] {
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            frame->close();
-        else
-            close();
-    });
+    connect(back, &QPushButton::clicked, this, [this] { ListWindow::closeWithFrame(this); });
     connect(DBGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { DBGrid1CellClick(index.row()); });
     installFieldKeys(this);
 }

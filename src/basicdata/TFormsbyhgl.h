@@ -40,7 +40,6 @@ private:
     QRadioButton* rb1;
     QRadioButton* rb2;
     DataGrid* DBGrid1;
-    QLabel* recordCount;
     bool m_shown = false;
 };
 

@@ -45,7 +45,7 @@ TFormsfxmgl::TFormsfxmgl(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(filters);
     layout->addWidget(DBGrid1, 1);
-    recordCount = ListWindow::addRecordCountBar(this, layout);
+    ListWindow::addRecordCountBar(this, layout, DBGrid1);
 
     connect(query, &QPushButton::clicked, hiddenQuery, &QPushButton::click);
     connect(hiddenQuery, &QPushButton::clicked, this, [this] { Messages::guard([this] { BitBtn1Click(); }); });
@@ -53,7 +53,7 @@ TFormsfxmgl::TFormsfxmgl(QWidget* parent) : QWidget(parent)
     connect(modify, &QPushButton::clicked, this, [this] { Messages::guard([this] { spSkinButton2Click(); }); });
     connect(remove, &QPushButton::clicked, this, [this] { Messages::guard([this] { spSkinButton3Click(); }); });
     connect(exportXls, &QPushButton::clicked, this, [this] { Messages::guard([this] { spSkinButton7Click(); }); });
-    connect(back, &QPushButton::clicked, this, &QWidget::close);
+    connect(back, &QPushButton::clicked, this, [this] { ListWindow::closeWithFrame(this); });
 }
 
 void TFormsfxmgl::showEvent(QShowEvent* event)
@@ -82,7 +82,6 @@ void TFormsfxmgl::BitBtn1Click()
     q.addSql(QStringLiteral(" order by xmlb "));
     q.open();
     DBGrid1->showQuery(q);
-    recordCount->setText(QString::number(DBGrid1->recordCount()));
 }
 
 void TFormsfxmgl::spSkinButton1Click()

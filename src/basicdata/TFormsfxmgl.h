@@ -27,7 +27,6 @@ protected:
 private:
     QLineEdit* Edit1;
     DataGrid* DBGrid1;
-    QLabel* recordCount;
     bool m_shown = false;
 };
 

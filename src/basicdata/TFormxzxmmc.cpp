@@ -6,6 +6,7 @@
 #include "common/NumberText.h"
 #include "data/Tdbhouse.h"
 #include "ui/DataGrid.h"
+#include "ui/FieldKeys.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
 
@@ -91,6 +92,7 @@ TFormxzxmmc::TFormxzxmmc(QWidget* owner) : QDialog(owner)
     Edit2 = f.price;
     ComboBox1 = f.category;
     connect(f.save, &QPushButton::clicked, this, [this] { Messages::guard([this] { BitBtn1Click(); }); });
+    installFieldKeys(this);
 }
 
 void TFormxzxmmc::showEvent(QShowEvent* event)
@@ -155,6 +157,7 @@ TFormxgxmmc::TFormxgxmmc(QWidget* owner, qint64 iid, const QString& name, const 
     ComboBox1->setEditText(name);
     Edit2->setText(price);
     connect(f.save, &QPushButton::clicked, this, [this] { Messages::guard([this] { BitBtn1Click(); }); });
+    installFieldKeys(this);
 }
 
 void TFormxgxmmc::BitBtn1Click()

@@ -1,7 +1,10 @@
 #include "ui/ListWindow.h"
 
+#include "ui/DataGrid.h"
+
 #include <QBoxLayout>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -35,7 +38,7 @@ QPushButton* Buttons::addHidden(const char* name, const QString& caption)
     return b;
 }
 
-QLabel* addRecordCountBar(QWidget* window, QBoxLayout* layout)
+QLabel* addRecordCountBar(QWidget* window, QBoxLayout* layout, DataGrid* grid)
 {
     auto* bar = new QStatusBar(window);
     bar->setObjectName(QStringLiteral("sb1"));
@@ -53,7 +56,18 @@ QLabel* addRecordCountBar(QWidget* window, QBoxLayout* layout)
     bar->addWidget(caption);
     bar->addWidget(count);
     layout->addWidget(bar);
+    QObject::connect(grid->gridModel(), &QAbstractItemModel::modelReset, count, [grid, count] {
+        count->setText(grid->isDataOpen() ? QString::number(grid->recordCount()) : QString());
+    });
     return count;
+}
+
+void closeWithFrame(QWidget* window)
+{
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        frame->close();
+    else
+        window->close();
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+class DataGrid;
 class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
@@ -26,8 +27,11 @@ private:
     QHBoxLayout* m_row = nullptr;
 };
 
-// The status bar `sb1` under a list: "总记录数：" and the count, each panel 150 wide.
-// Returns the label that shows the count.
-QLabel* addRecordCountBar(QWidget* window, QBoxLayout* layout);
+// The status bar `sb1` under a list: "总记录数：" and the count of the grid's rows, each panel 150 wide.
+// The count follows every load of the grid. Returns the label that shows it.
+QLabel* addRecordCountBar(QWidget* window, QBoxLayout* layout, DataGrid* grid);
+
+// Closes a window: a child window of the main frame goes with its frame.
+void closeWithFrame(QWidget* window);
 
 }

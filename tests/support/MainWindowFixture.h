@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 // A named control of a window; the test stops when there is none.
@@ -22,11 +23,14 @@ inline void click(QWidget* w, const char* name) { child<QPushButton>(w, name)->c
 
 // The real main window over a TestEnv whose database it opens itself, as the program does at start.
 struct MainWindowFixture {
-    explicit MainWindowFixture(TestEnv& env) : env(env)
+    // A quick login skips the second the login timer waits, which matters to nothing but test time.
+    explicit MainWindowFixture(TestEnv& env, bool quickLogin = true) : env(env)
     {
         QApplication::setQuitOnLastWindowClosed(false);
         env.dialogsShown.clear();
         window = std::make_unique<TFormmain>();
+        if (quickLogin)
+            window->findChild<QTimer*>(QStringLiteral("Timer1"))->setInterval(0);
         window->show();
     }
 
@@ -64,3 +68,17 @@ struct MainWindowFixture {
     TestEnv& env;
     std::unique_ptr<TFormmain> window;
 };
+
+// A fresh program folder and a main window with the administrator logged in; messages of the start
+// are cleared. For a test's init(): QVERIFY(startLoggedIn(env, main)).
+inline bool startLoggedIn(std::unique_ptr<TestEnv>& env, std::unique_ptr<MainWindowFixture>& main)
+{
+    env = std::make_unique<TestEnv>(false);
+    main = std::make_unique<MainWindowFixture>(*env);
+    main->queueLogin({{"admin", "1234567"}});
+    if (!main->waitForLogin())
+        return false;
+    env->clearMessages();
+    env->dialogsShown.clear();
+    return true;
+}
