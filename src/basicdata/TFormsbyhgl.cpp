@@ -75,14 +75,10 @@ TFormsbyhgl::TFormsbyhgl(QWidget* parent) : QWidget(parent)
     conditions->addWidget(rb2);
     conditions->addStretch(1);
     auto* commands = new QHBoxLayout;
-    ListWindow::Buttons buttons(filters, commands);
-    auto* query = buttons.add("spSkinButton4", QStringLiteral("查询"));
-    auto* add = buttons.add("spSkinButton1", QStringLiteral("新增"));
-    auto* modify = buttons.add("spSkinButton2", QStringLiteral("修改"));
-    auto* remove = buttons.add("spSkinButton3", QStringLiteral("删除"));
-    auto* exportXls = buttons.add("spSkinButton7", QStringLiteral("导出Excel"));
-    auto* back = buttons.add("spSkinButton6", QStringLiteral("返回"));
-    auto* hiddenQuery = buttons.addHidden("BitBtn1", QStringLiteral("查询"));
+    ListWindow::addRegisterCommands(this, filters, commands,
+                                    {[this] { BitBtn1Click(); }, [this] { spSkinButton1Click(); },
+                                     [this] { spSkinButton2Click(); }, [this] { spSkinButton3Click(); },
+                                     [this] { spSkinButton7Click(); }});
     commands->addStretch(1);
     auto* fl = new QVBoxLayout(filters);
     fl->addLayout(conditions);
@@ -108,15 +104,7 @@ TFormsbyhgl::TFormsbyhgl(QWidget* parent) : QWidget(parent)
     layout->addWidget(filters);
     layout->addWidget(DBGrid1, 1);
     ListWindow::addRecordCountBar(this, layout, DBGrid1);
-    // the count follows every load, the reloads behind the dialogs included
 
-    connect(query, &QPushButton::clicked, hiddenQuery, &QPushButton::click);
-    connect(hiddenQuery, &QPushButton::clicked, this, [this] { Messages::guard([this] { BitBtn1Click(); }); });
-    connect(add, &QPushButton::clicked, this, [this] { Messages::guard([this] { spSkinButton1Click(); }); });
-    connect(modify, &QPushButton::clicked, this, [this] { Messages::guard([this] { spSkinButton2Click(); }); });
-    connect(remove, &QPushButton::clicked, this, [this] { Messages::guard([this] { spSkinButton3Click(); }); });
-    connect(exportXls, &QPushButton::clicked, this, [this] { Messages::guard([this] { spSkinButton7Click(); }); });
-    connect(back, &QPushButton::clicked, this, [this] { ListWindow::closeWithFrame(this); });
     connect(DBGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { DBGrid1CellClick(index.row()); });
     installFieldKeys(this);
 }

@@ -28,14 +28,10 @@ TFormsfxmgl::TFormsfxmgl(QWidget* parent) : QWidget(parent)
     Edit1->setObjectName(QStringLiteral("Edit1"));
     fl->addWidget(new QLabel(QStringLiteral("项目名称"), filters));
     fl->addWidget(Edit1, 1);
-    ListWindow::Buttons buttons(filters, fl);
-    auto* query = buttons.add("spSkinButton4", QStringLiteral("查询"));
-    auto* add = buttons.add("spSkinButton1", QStringLiteral("新增"));
-    auto* modify = buttons.add("spSkinButton2", QStringLiteral("修改"));
-    auto* remove = buttons.add("spSkinButton3", QStringLiteral("删除"));
-    auto* exportXls = buttons.add("spSkinButton7", QStringLiteral("导出Excel"));
-    auto* back = buttons.add("spSkinButton6", QStringLiteral("返回"));
-    auto* hiddenQuery = buttons.addHidden("BitBtn1", QStringLiteral("查询"));
+    ListWindow::addRegisterCommands(this, filters, fl,
+                                    {[this] { BitBtn1Click(); }, [this] { spSkinButton1Click(); },
+                                     [this] { spSkinButton2Click(); }, [this] { spSkinButton3Click(); },
+                                     [this] { spSkinButton7Click(); }});
     fl->addStretch(1);
 
     DBGrid1 = new DataGrid(this);
@@ -46,14 +42,6 @@ TFormsfxmgl::TFormsfxmgl(QWidget* parent) : QWidget(parent)
     layout->addWidget(filters);
     layout->addWidget(DBGrid1, 1);
     ListWindow::addRecordCountBar(this, layout, DBGrid1);
-
-    connect(query, &QPushButton::clicked, hiddenQuery, &QPushButton::click);
-    connect(hiddenQuery, &QPushButton::clicked, this, [this] { Messages::guard([this] { BitBtn1Click(); }); });
-    connect(add, &QPushButton::clicked, this, [this] { Messages::guard([this] { spSkinButton1Click(); }); });
-    connect(modify, &QPushButton::clicked, this, [this] { Messages::guard([this] { spSkinButton2Click(); }); });
-    connect(remove, &QPushButton::clicked, this, [this] { Messages::guard([this] { spSkinButton3Click(); }); });
-    connect(exportXls, &QPushButton::clicked, this, [this] { Messages::guard([this] { spSkinButton7Click(); }); });
-    connect(back, &QPushButton::clicked, this, [this] { ListWindow::closeWithFrame(this); });
 }
 
 void TFormsfxmgl::showEvent(QShowEvent* event)

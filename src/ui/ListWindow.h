@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 
 class DataGrid;
 class QBoxLayout;
@@ -26,6 +27,18 @@ private:
     QBoxLayout* m_into;
     QHBoxLayout* m_row = nullptr;
 };
+
+// The command row of a register's list: "查询" (through the hidden `BitBtn1` that carries the query),
+// "新增", "修改", "删除", "导出Excel" and "返回", named as the lists name them. Each command runs
+// guarded: an error shows in the error box. "返回" closes the window with its frame.
+struct RegisterCommands {
+    std::function<void()> query;   // BitBtn1, run by spSkinButton4
+    std::function<void()> add;     // spSkinButton1
+    std::function<void()> modify;  // spSkinButton2
+    std::function<void()> remove;  // spSkinButton3
+    std::function<void()> exportList; // spSkinButton7
+};
+void addRegisterCommands(QWidget* window, QWidget* parent, QBoxLayout* into, const RegisterCommands& commands);
 
 // The status bar `sb1` under a list: "总记录数：" and the count of the grid's rows, each panel 150 wide.
 // The count follows every load of the grid. Returns the label that shows it.
