@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSpinBox>
@@ -87,6 +88,25 @@ public:
         return localRect().normalized().adjusted(-grow, -grow, grow, grow);
     }
 
+    // what a click hits: the box (a line with some room either side) and, once selected, the handle
+    QPainterPath shape() const override
+    {
+        QPainterPath path;
+        if (m_ob.type == ObjectType::Line) {
+            QPainterPath line;
+            line.moveTo(0, 0);
+            line.lineTo(m_ob.w * m_dpm, m_ob.h * m_dpm);
+            QPainterPathStroker stroker;
+            stroker.setWidth(1.5 * m_dpm);
+            path = stroker.createStroke(line);
+        } else {
+            path.addRect(localRect().normalized());
+        }
+        if (isSelected())
+            path.addRect(handleRect());
+        return path;
+    }
+
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override
     {
         const QRectF r = localRect();
@@ -109,6 +129,11 @@ public:
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override
     {
+        if (change == ItemSelectedHasChanged) {
+            // the selected object's handle stays above its neighbours
+            prepareGeometryChange();
+            setZValue(value.toBool() ? 1 : 0);
+        }
         if (change == ItemPositionChange && m_dragging) {
             const QPointF p = value.toPointF();
             return QPointF(std::max(0.0, snap(p.x() / m_dpm)) * m_dpm, std::max(0.0, snap(p.y() / m_dpm)) * m_dpm);
@@ -230,7 +255,11 @@ ReportDesigner::ReportDesigner(const Template& t, const QString& path, QWidget* 
     setModified(false);
 }
 
-ReportDesigner::~ReportDesigner() = default;
+ReportDesigner::~ReportDesigner()
+{
+    // the scene outlives the panels and tells of its cleared selection while it goes
+    m_scene->disconnect(this);
+}
 
 void ReportDesigner::buildUi()
 {
