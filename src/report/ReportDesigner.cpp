@@ -16,7 +16,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QHBoxLayout>
-#include <QKeyEvent>
+#include <QShortcut>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -424,6 +424,8 @@ void ReportDesigner::buildUi()
         m_view->setTransform(QTransform::fromScale(factor, factor));
     });
     connect(m_scene, &QGraphicsScene::selectionChanged, this, &ReportDesigner::onSceneSelection);
+    auto* del = new QShortcut(QKeySequence::Delete, m_view);
+    connect(del, &QShortcut::activated, this, &ReportDesigner::deleteObject);
     connect(insert, &QPushButton::clicked, this, &ReportDesigner::insertField);
     connect(m_addBand, &QPushButton::clicked, this, &ReportDesigner::addBand);
     connect(m_removeBand, &QPushButton::clicked, this, &ReportDesigner::removeBand);

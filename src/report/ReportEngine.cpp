@@ -147,8 +147,13 @@ QImage ReportEngine::pageImage(int page, double dpi)
     if (!m_renderer && !prepare())
         return {};
     const PageSetup& setup = m_template.page;
-    if (m_renderer->laidOutFor() != setup.contentSize())
-        m_renderer->layout(setup.contentSize());
+    try {
+        if (m_renderer->laidOutFor() != setup.contentSize())
+            m_renderer->layout(setup.contentSize());
+    } catch (const AppError& e) {
+        Messages::error(e.text());
+        return {};
+    }
     const double dotsPerMm = dpi / 25.4;
     const QSizeF paper = setup.paperSize();
     QImage image(qRound(paper.width() * dotsPerMm), qRound(paper.height() * dotsPerMm), QImage::Format_RGB32);
