@@ -57,11 +57,11 @@ QStringList sourceColumns(const QString& source)
     return out;
 }
 
-QFont objectFont(const FontSpec& spec)
+QFont objectFont(const FontStyle& style)
 {
-    QFont f(spec.family);
-    f.setPointSizeF(spec.size);
-    f.setBold(spec.bold);
+    QFont f(style.family);
+    f.setPointSizeF(style.size);
+    f.setBold(style.bold);
     return f;
 }
 
@@ -191,15 +191,15 @@ void Renderer::compile()
             Compiled c{&ob, objectFont(ob.font), {}};
             if (ob.type == ObjectType::Text) {
                 for (const Segment& s : parseText(ob.text)) {
-                    Piece piece{s.kind, s.text};
+                    Chunk chunk{s.kind, s.text};
                     if (s.kind == Segment::Field) {
-                        piece.slot = s.source == m_template.masterSource() ? 0 : 1;
-                        const Rows& rows = piece.slot == 0 ? m_master : m_detail;
-                        piece.column = rows.columns.value(s.column, -1);
-                        if (piece.column < 0)
+                        chunk.slot = s.source == m_template.masterSource() ? 0 : 1;
+                        const Rows& rows = chunk.slot == 0 ? m_master : m_detail;
+                        chunk.column = rows.columns.value(s.column, -1);
+                        if (chunk.column < 0)
                             throw AppError(QStringLiteral("报表模板引用了不存在的字段 [%1.%2]").arg(s.source, s.column));
                     }
-                    c.pieces.append(std::move(piece));
+                    c.chunks.append(std::move(chunk));
                 }
             }
             objects.append(std::move(c));
@@ -276,10 +276,10 @@ QString Renderer::evaluate(const Compiled& c, int master, int detail, int page) 
 {
     QString out;
     const ValueFormat& format = c.object->format;
-    for (const Piece& piece : c.pieces) {
-        switch (piece.kind) {
+    for (const Chunk& chunk : c.chunks) {
+        switch (chunk.kind) {
         case Segment::Literal:
-            out += piece.literal;
+            out += chunk.literal;
             break;
         case Segment::PageNumber:
             out += QString::number(page + 1);
@@ -288,10 +288,10 @@ QString Renderer::evaluate(const Compiled& c, int master, int detail, int page) 
             out += QString::number(m_pages.size());
             break;
         case Segment::Field: {
-            const int row = piece.slot == 0 ? master : detail;
-            const Rows& rows = piece.slot == 0 ? m_master : m_detail;
+            const int row = chunk.slot == 0 ? master : detail;
+            const Rows& rows = chunk.slot == 0 ? m_master : m_detail;
             if (row >= 0 && row < rows.rows.size())
-                out += formatValue(rows.rows[row][piece.column], format);
+                out += formatValue(rows.rows[row][chunk.column], format);
             break;
         }
         }

@@ -16,7 +16,7 @@ namespace Report {
 // Columns of a source's buffer table in table order (lower case); empty while the database is closed.
 QStringList sourceColumns(const QString& source);
 
-QFont objectFont(const FontSpec& spec);
+QFont objectFont(const FontStyle& style);
 // A field's value as printed: NULL is empty; numbers and dates by the object's format.
 QString formatValue(const QVariant& value, const ValueFormat& format);
 // Draws one object in rect (device units); text is what a text object shows.
@@ -40,7 +40,7 @@ public:
     void paintPage(QPainter& p, int page, const QPointF& origin, double dotsPerMm) const;
 
 private:
-    struct Piece {
+    struct Chunk {
         Segment::Kind kind;
         QString literal;
         int slot = 0;   // 0 master row, 1 detail row
@@ -49,7 +49,7 @@ private:
     struct Compiled {
         const Object* object;
         QFont font;
-        QVector<Piece> pieces;
+        QVector<Chunk> chunks;
     };
     struct Rows {
         QHash<QString, int> columns;

@@ -54,16 +54,25 @@ QJsonObject objectAt(const QJsonValue& v, const QString& path)
     return v.toObject();
 }
 
+// The value under key; nothing when it is absent and may be, so that the caller's default applies.
+std::optional<QJsonValue> present(const QJsonObject& o, const QString& path, const char* key, bool required)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isUndefined())
+        return v;
+    if (required)
+        fail(join(path, QLatin1String(key)), QStringLiteral("缺少此项"));
+    return std::nullopt;
+}
+
 double number(const QJsonObject& o, const QString& path, const char* key, double min, double max,
               std::optional<double> fallback)
 {
     const QString p = join(path, QLatin1String(key));
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isUndefined()) {
-        if (!fallback)
-            fail(p, QStringLiteral("缺少此项"));
+    const std::optional<QJsonValue> value = present(o, path, key, !fallback);
+    if (!value)
         return *fallback;
-    }
+    const QJsonValue& v = *value;
     if (!v.isDouble() || !std::isfinite(v.toDouble()))
         fail(p, QStringLiteral("应为数字"));
     const double d = v.toDouble();
@@ -74,24 +83,22 @@ double number(const QJsonObject& o, const QString& path, const char* key, double
 
 bool boolean(const QJsonObject& o, const QString& path, const char* key, bool fallback)
 {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isUndefined())
+    const std::optional<QJsonValue> v = present(o, path, key, false);
+    if (!v)
         return fallback;
-    if (!v.isBool())
+    if (!v->isBool())
         fail(join(path, QLatin1String(key)), QStringLiteral("应为 true 或 false"));
-    return v.toBool();
+    return v->toBool();
 }
 
 QString text(const QJsonObject& o, const QString& path, const char* key, std::optional<QString> fallback,
              int maxLength)
 {
     const QString p = join(path, QLatin1String(key));
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isUndefined()) {
-        if (!fallback)
-            fail(p, QStringLiteral("缺少此项"));
+    const std::optional<QJsonValue> value = present(o, path, key, !fallback);
+    if (!value)
         return *fallback;
-    }
+    const QJsonValue& v = *value;
     if (!v.isString())
         fail(p, QStringLiteral("应为文字"));
     const QString s = v.toString();

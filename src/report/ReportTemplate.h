@@ -6,7 +6,21 @@
 #include <optional>
 
 // A print template: page setup, bands and their objects, all measured in millimetres.
-// Stored as versioned JSON; it names one of the fixed print-buffer sources and holds no SQL or script.
+// Stored as versioned JSON; it names one of the fixed print-buffer sources and holds no SQL or script:
+// {"format": "estatefee-report", "version": 1,
+//  "page": {"size": "A3|A4|A5|B5|Letter|custom", "width", "height" (custom only),
+//           "orientation": "portrait|landscape", "margins": {"left", "top", "right", "bottom"}},
+//  "bands": [{"type": "pageHeader|master|detailHeader|detail|detailFooter|pageFooter", "height",
+//             "source": "qkdst_s|qkhdb_s|qdddb_s|qkdcb_s" (master, detail), "pageBreak": bool (master),
+//             "objects": [{"type": "text|line|rect", "x", "y", "width", "height",
+//                          "text": "户名：[qkdst_s.hm]  第[page]页 共[pages]页",
+//                          "font": {"family", "size" (pt), "bold"}, "align": "left|center|right",
+//                          "valign": "top|middle|bottom", "wrap": bool,
+//                          "frame": {"left", "top", "right", "bottom": bool, "width"},
+//                          "format": {"kind": "none|number|date", "decimals", "blankZero", "pattern"},
+//                          "lineWidth" (line, rect)}]}]}
+// The master band repeats for each row of its source; for each master row the detail header, one detail
+// band per linked row of the detail source, and the detail footer follow.
 namespace Report {
 
 inline constexpr int kFormatVersion = 1;
@@ -17,11 +31,11 @@ enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
 enum class FormatKind { None, Number, Date };
 
-struct FontSpec {
+struct FontStyle {
     QString family = QStringLiteral("宋体");
     double size = 10; // points
     bool bold = false;
-    bool operator==(const FontSpec&) const = default;
+    bool operator==(const FontStyle&) const = default;
 };
 
 struct Frame {
@@ -44,7 +58,7 @@ struct Object {
     ObjectType type = ObjectType::Text;
     double x = 0, y = 0, w = 30, h = 6; // within the band; a line runs from (x, y) to (x + w, y + h)
     QString text;                        // literals mixed with [source.column], [page], [pages]
-    FontSpec font;
+    FontStyle font;
     HAlign align = HAlign::Left;
     VAlign valign = VAlign::Middle;
     bool wrap = false;                   // false: one line, clipped to the box
@@ -87,7 +101,7 @@ struct Template {
     bool operator==(const Template&) const = default;
 };
 
-// A piece of an object's text.
+// A run of an object's text: a literal or a reference.
 struct Segment {
     enum Kind { Literal, Field, PageNumber, PageCount } kind = Literal;
     QString text;   // Literal
