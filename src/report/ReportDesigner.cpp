@@ -424,7 +424,8 @@ void ReportDesigner::buildUi()
         m_view->setTransform(QTransform::fromScale(factor, factor));
     });
     connect(m_scene, &QGraphicsScene::selectionChanged, this, &ReportDesigner::onSceneSelection);
-    auto* del = new QShortcut(QKeySequence::Delete, m_view);
+    // only on the canvas: in the text field Delete deletes characters
+    auto* del = new QShortcut(QKeySequence::Delete, m_view, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(del, &QShortcut::activated, this, &ReportDesigner::deleteObject);
     connect(insert, &QPushButton::clicked, this, &ReportDesigner::insertField);
     connect(m_addBand, &QPushButton::clicked, this, &ReportDesigner::addBand);
