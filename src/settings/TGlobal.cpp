@@ -4,7 +4,7 @@
 #include "settings/IniFile.h"
 
 #include <QHostAddress>
-#include <QHostInfo>
+#include <QNetworkInterface>
 
 TGlobal* GlobalSettings = nullptr;
 
@@ -121,10 +121,11 @@ void TGlobal::saveSettings() const
 
 QString TGlobal::localIpAddress()
 {
-    const QHostInfo info = QHostInfo::fromName(QHostInfo::localHostName());
-    const QList<QHostAddress> addresses = info.addresses();
-    for (auto it = addresses.crbegin(); it != addresses.crend(); ++it)
-        if (it->protocol() == QAbstractSocket::IPv4Protocol)
-            return it->toString();
-    return addresses.isEmpty() ? QString() : addresses.last().toString();
+    // The addresses of the machine's own interfaces: unlike a look-up of the host name, this never
+    // waits on a name server at start.
+    QString last;
+    for (const QHostAddress& a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+            last = a.toString();
+    return last;
 }

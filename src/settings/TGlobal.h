@@ -27,7 +27,7 @@ public:
     // The keys in file order.
     static const std::vector<Key>& keys();
 
-    // Text of the last address of this computer's host entry; empty when there is none.
+    // Text of the last IPv4 address of this computer's network interfaces; empty when there is none.
     static QString localIpAddress();
 
     QString server_name;
