@@ -60,6 +60,11 @@ private slots:
             << QStringList{"请输和用户名和密码", "请输和用户名和密码", wrongPw, wrongPw} << false;
         QTest::newRow("leading zero is another password")
             << Attempts{{"admin", "01234567"}} << false << QStringList{wrongPw} << false;
+        QTest::newRow("trailing blank is not a number")
+            << Attempts{{"admin", "1234567 "}, {"admin", "1234567 "}, {"admin", "1234567 "}, {"admin", "1234567"}}
+            << true << QStringList(3, QStringLiteral("密码为数字值")) << false;
+        QTest::newRow("leading blank reads as a number but is another password")
+            << Attempts{{"admin", " 1234567"}} << false << QStringList{wrongPw} << false;
         QTest::newRow("code is taken as typed") << Attempts{{" admin", "1234567"}} << false
                                                 << QStringList{noUser} << false;
     }

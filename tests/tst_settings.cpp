@@ -59,19 +59,20 @@ private slots:
     void lowerCaseSectionUpdatedInPlace()
     {
         TestEnv env(false);
-        writeIni("[other]\na=1\n\n[virev]\nstrjfz2=7\ns_xsd=3\nstrdybtr=\n\n[tail]\nb=2\n");
+        writeIni("[other]\na=1\n\n[virev]\nstrjfz2=7\ns_xsd=3\nstrdybtr=\nstrdtzd=\"缴费通知\"\n\n[tail]\nb=2\n");
         GlobalSettings->loadSettings();
         QCOMPARE(GlobalSettings->strjfz2, QStringLiteral("7"));
         QCOMPARE(GlobalSettings->s_xsd, QStringLiteral("3"));
         // present but empty is empty, not the default
         QCOMPARE(GlobalSettings->strdybtr, QString());
         QCOMPARE(GlobalSettings->strjfz3, QStringLiteral("1"));
+        QCOMPARE(GlobalSettings->strdtzd, QStringLiteral("缴费通知")); // quotes around a value are not part of it
         GlobalSettings->saveSettings();
         const QString ini = env.iniText();
         QCOMPARE(ini.count(QRegularExpression(QStringLiteral("^\\[virev\\]$"),
                                               QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption)),
                  1);
-        QVERIFY(ini.contains(QStringLiteral("[virev]\nstrjfz2=7\ns_xsd=3\nstrdybtr=\nserver_name=127.0.0.1\n")));
+        QVERIFY(ini.contains(QStringLiteral("[virev]\nstrjfz2=7\ns_xsd=3\nstrdybtr=\nstrdtzd=缴费通知\nserver_name=127.0.0.1\n")));
         QVERIFY(ini.contains(QStringLiteral("[other]\na=1\n")));
         QVERIFY(ini.endsWith(QStringLiteral("[tail]\nb=2\n")));
         QCOMPARE(keyOrder(ini).size(), 66 + 2);

@@ -217,15 +217,13 @@ void TFormmain::buildNavigation()
             connect(button, &QPushButton::clicked, this, [this, checks, opens] {
                 runGuardedCommand(checks, [this, opens] {
                     // the hidden windows open without a menu item of their own
-                    if (opens == QLatin1String("TFormdyzl")) {
-                        if (auto open = m_openers.value(opens))
-                            open();
-                        return;
-                    }
-                    if (opens == QLatin1String("TFormxhtj")) {
-                        CloseOtherChildForms();
-                        if (auto open = m_openers.value(opens))
-                            open();
+                    if (opens == QLatin1String("TFormdyzl") || opens == QLatin1String("TFormxhtj")) {
+                        Messages::guard([&] {
+                            if (opens == QLatin1String("TFormxhtj"))
+                                CloseOtherChildForms();
+                            if (auto open = m_openers.value(opens))
+                                open();
+                        });
                         return;
                     }
                     runMenuCommand(opens);

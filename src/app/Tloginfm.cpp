@@ -40,6 +40,7 @@ Tloginfm::Tloginfm(TFormmain* mainWindow)
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->setEchoMode(QLineEdit::Password);
+    Edit2->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // "*"
     grid->addWidget(label1, 0, 0);
     grid->addWidget(Edit1, 0, 1);
     grid->addWidget(label2, 1, 0);
@@ -142,9 +143,13 @@ QString Tloginfm::noteText() const
     return note;
 }
 
+// Leading blanks are allowed, as the runtime's integer reading allowed them; trailing ones are not.
 static bool isWholeNumber(const QString& text)
 {
-    const auto v = NumberText::parseInteger(text.trimmed());
+    qsizetype start = 0;
+    while (start < text.size() && text[start] == QLatin1Char(' '))
+        ++start;
+    const auto v = NumberText::parseInteger(text.mid(start));
     return v && *v >= std::numeric_limits<int>::min() && *v <= std::numeric_limits<int>::max();
 }
 

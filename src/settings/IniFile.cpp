@@ -25,6 +25,8 @@ void IniFile::load()
 void IniFile::save() const
 {
     QSaveFile f(m_path);
+    // a writable ini in a folder the user may not create files in is still written, in place
+    f.setDirectWriteFallback(true);
     QByteArray data;
     for (const QString& line : m_lines) {
         data += line.toUtf8();
@@ -94,7 +96,12 @@ QString IniFile::value(const QString& section, const QString& key, const QString
     if (i < 0)
         return fallback;
     const QString& line = m_lines[i];
-    return line.mid(line.indexOf('=') + 1).trimmed();
+    QString v = line.mid(line.indexOf('=') + 1).trimmed();
+    // a value written in quotes reads without them
+    if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\''))
+        && v.back() == v.front())
+        v = v.mid(1, v.size() - 2);
+    return v;
 }
 
 void IniFile::setValue(const QString& section, const QString& key, const QString& value)
