@@ -157,6 +157,21 @@ private slots:
         QCOMPARE(env->scalar(QStringLiteral("select xmmc from d_sfxmb")).toString(), QStringLiteral("卫生费"));
     }
 
+    void modifyOfAnItemDeletedMeanwhileSaysSo()
+    {
+        addItem(QStringLiteral("卫生费"));
+        TFormsfxmgl* w = open();
+        env->dialogs.push_back([&](QDialog* d) {
+            env->exec(QStringLiteral("delete from d_sfxmb"));
+            click(d, "BitBtn1");
+            return d->result();
+        });
+        click(w, "spSkinButton2");
+        QCOMPARE(env->messageTexts(), QStringList{"这个收费项目已不在收费项目中，修改没有保存！"});
+        QCOMPARE(env->messages.first().kind, Messages::Kind::Error);
+        QCOMPARE(w->grid()->recordCount(), 0);
+    }
+
     void returnClosesTheWindowWithItsFrame()
     {
         open();

@@ -166,6 +166,7 @@ private slots:
         QTest::newRow("modify: by floor area") << true << "ComboBox2" << "" << "物业费是否按面积收费不能为空！" << false;
         // texts that are no number, named in the error box
         QTest::newRow("pasted serial") << false << "Edit1" << "12a" << "'12a' 不是有效的整数" << true;
+        QTest::newRow("serial past a long integer") << false << "Edit1" << "2147483648" << "'2147483648' 不是有效的整数" << true;
         QTest::newRow("water price") << false << "esdj" << "abc" << "'abc' 不是有效的数值" << true;
         QTest::newRow("modify: floor area") << true << "Edit5" << "abc" << "'abc' 不是有效的数值" << true;
         QTest::newRow("modify: empty fee") << true << "Edit6" << "" << "'' 不是有效的数值" << true;

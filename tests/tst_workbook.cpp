@@ -91,6 +91,25 @@ class WorkbookTest : public QObject {
     }
 
 private slots:
+    void cellTextsLoseOnlyBlanksAround_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("spaces") << "  张三 " << "张三";
+        QTest::newRow("tab and line break") << "\t1-101\r\n" << "1-101";
+        QTest::newRow("full-width space is text") << "\u3000张三" << "\u3000张三";
+        QTest::newRow("no-break space is text") << "\u00a0张三" << "\u00a0张三";
+        QTest::newRow("inner blanks stay") << " 一 区 " << "一 区";
+        QTest::newRow("only blanks") << "   " << "";
+    }
+
+    void cellTextsLoseOnlyBlanksAround()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, text);
+        QCOMPARE(trimCellText(cell), text);
+    }
+
     void cellsReadAsExcelShowsThem_data()
     {
         QTest::addColumn<QString>("file");

@@ -76,10 +76,11 @@ double priceOf(QLineEdit* price)
     return *v;
 }
 
-void refreshList()
+// The list behind the dialog shows what was saved.
+void refreshList(QWidget* owner)
 {
-    if (Formsfxmgl)
-        Formsfxmgl->grid()->refresh();
+    if (auto* list = qobject_cast<TFormsfxmgl*>(owner))
+        list->grid()->refresh();
 }
 
 }
@@ -136,7 +137,7 @@ void TFormxzxmmc::BitBtn1Click()
     q.setParam(QStringLiteral("dj"), price);
     q.execSql();
 
-    refreshList();
+    refreshList(parentWidget());
     Edit1->clear();
     Edit2->clear();
     Edit1->setFocus();
@@ -174,8 +175,13 @@ void TFormxgxmmc::BitBtn1Click()
     q.addSql(QStringLiteral("update d_sfxmb set xmmc= :xmmc where iid= :iid "));
     q.setParam(QStringLiteral("xmmc"), Edit1->text());
     q.setParam(QStringLiteral("iid"), m_iid);
-    q.execSql();
-    refreshList();
+    const int written = q.execSql();
+    refreshList(parentWidget());
+    if (written != 1) {
+        // deleted meanwhile: saying "修改成功！" would report a change that was not made
+        Messages::error(QStringLiteral("这个收费项目已不在收费项目中，修改没有保存！"));
+        return;
+    }
     Messages::plain(QStringLiteral("修改成功！"));
     accept();
 }

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
 
 namespace NumberText {
 
@@ -42,8 +43,9 @@ double toDouble(const QString& text)
 
 qint64 toInteger(const QString& text)
 {
+    // the stored whole numbers are 32-bit, as the columns always were
     const auto v = parseInteger(text);
-    if (!v)
+    if (!v || *v < std::numeric_limits<qint32>::min() || *v > std::numeric_limits<qint32>::max())
         throw AppError(QStringLiteral("'%1' 不是有效的整数").arg(text));
     return *v;
 }

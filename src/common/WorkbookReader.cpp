@@ -99,7 +99,7 @@ WorksheetText readXls(const QByteArray& data, int columns)
                 continue;
             while (cells.size() <= c)
                 cells << QString();
-            cells[c] = cellText(v).trimmed();
+            cells[c] = trimCellText(cellText(v));
         }
         sheet.rows << cells;
     }
@@ -146,4 +146,15 @@ WorksheetText readFirstWorksheet(const QString& fileName, int columns)
     } catch (const AppError& e) {
         throw AppError(QStringLiteral("不能读取工作簿“%1”：\n%2").arg(QDir::toNativeSeparators(fileName), e.text()));
     }
+}
+
+QString trimCellText(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= 0x20)
+        --end;
+    return text.mid(begin, end - begin);
 }

@@ -21,3 +21,6 @@ WorksheetText readFirstWorksheet(const QString& fileName, int columns);
 
 // Excel 97-2003 has 65,536 rows; larger sheets are refused rather than cut.
 constexpr int kMaxWorksheetRows = 65536;
+
+// A cell's text without the blanks and control characters around it (full-width spaces are text).
+QString trimCellText(const QString& text);

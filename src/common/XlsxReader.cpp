@@ -423,7 +423,7 @@ private:
             return;
         if (row > kMaxWorksheetRows)
             throw AppError(QStringLiteral("工作表超过了%1行，不能导入。").arg(kMaxWorksheetRows));
-        const QString text = cellText(type, style, value).trimmed();
+        const QString text = trimCellText(cellText(type, style, value));
         m_lastRow = std::max(m_lastRow, row);
         if (column > m_columns)
             return;

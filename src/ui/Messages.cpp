@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 namespace Messages {
 
@@ -79,6 +80,13 @@ int runModal(QDialog* dialog)
 {
     if (g_modalHook)
         return g_modalHook(dialog);
+    // entry dialogs and pickers open in the middle of the screen
+    dialog->adjustSize();
+    if (const QScreen* screen = dialog->screen()) {
+        QRect frame = dialog->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        dialog->move(frame.topLeft());
+    }
     return dialog->exec();
 }
 
