@@ -128,7 +128,7 @@ HouseholdDialog::HouseholdDialog(QWidget* owner, const QString& caption, const Q
     layout->addWidget(hint);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(save, &QPushButton::clicked, this, [this] { Messages::guard([this] { BitBtn1Click(); }); });
+    connect(save, &QPushButton::clicked, this, Messages::guarded([this] { BitBtn1Click(); }));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -159,17 +159,17 @@ TFormqtcs::TFormqtcs(QWidget* parent) : QWidget(parent)
     layout->addStretch(1);
     resize(420, 360);
 
-    connect(b5, &QPushButton::clicked, this, [this] { Messages::guard([this] { BitBtn5Click(); }); });
-    connect(b6, &QPushButton::clicked, this, [this] { Messages::guard([this] { BitBtn6Click(); }); });
-    connect(b7, &QPushButton::clicked, this, [this] { Messages::guard([this] { BitBtn7Click(); }); });
-    connect(b1, &QPushButton::clicked, this, [this] { Messages::guard([this] { BitBtn1Click(); }); });
+    connect(b5, &QPushButton::clicked, this, Messages::guarded([this] { BitBtn5Click(); }));
+    connect(b6, &QPushButton::clicked, this, Messages::guarded([this] { BitBtn6Click(); }));
+    connect(b7, &QPushButton::clicked, this, Messages::guarded([this] { BitBtn7Click(); }));
+    connect(b1, &QPushButton::clicked, this, Messages::guarded([this] { BitBtn1Click(); }));
     connect(b2, &QPushButton::clicked, this, [this] { ListWindow::closeWithFrame(this); });
-    connect(cbb2, &QCheckBox::toggled, this, [this] { Messages::guard([this] { cbb2Click(); }); });
-    connect(b41, &QPushButton::clicked, this, [this] { Messages::guard([this] { BitBtn41Click(); }); });
-    connect(b44, &QPushButton::clicked, this, [this] { Messages::guard([this] { BitBtn44Click(); }); });
-    connect(b3, &QPushButton::clicked, this, [this] { Messages::guard([this] { BitBtn3Click(); }); });
-    connect(b4, &QPushButton::clicked, this, [this] { Messages::guard([this] { BitBtn4Click(); }); });
-    connect(b37, &QPushButton::clicked, this, [this] { Messages::guard([this] { BitBtn37Click(); }); });
+    connect(cbb2, &QCheckBox::toggled, this, Messages::guarded([this] { cbb2Click(); }));
+    connect(b41, &QPushButton::clicked, this, Messages::guarded([this] { BitBtn41Click(); }));
+    connect(b44, &QPushButton::clicked, this, Messages::guarded([this] { BitBtn44Click(); }));
+    connect(b3, &QPushButton::clicked, this, Messages::guarded([this] { BitBtn3Click(); }));
+    connect(b4, &QPushButton::clicked, this, Messages::guarded([this] { BitBtn4Click(); }));
+    connect(b37, &QPushButton::clicked, this, Messages::guarded([this] { BitBtn37Click(); }));
 }
 
 TFormqtcs::~TFormqtcs() = default;
@@ -231,26 +231,26 @@ void TFormqtcs::BitBtn5Click()
     Messages::plain(QStringLiteral("保存成功！"));
 }
 
-void TFormqtcs::BitBtn6Click()
+// A drop-down group's "保存": a choice is required, then it is stored and written at once.
+static void saveChoice(QComboBox* combo, QString& setting, const QString& emptyMessage)
 {
-    if (cbdy->currentIndex() < 0) {
-        Messages::plain(QStringLiteral("是否打印不能为空！"));
+    if (combo->currentIndex() < 0) {
+        Messages::plain(emptyMessage);
         return;
     }
-    GlobalSettings->s_dyts = cbdy->currentText();
+    setting = combo->currentText();
     saveSettings();
     Messages::plain(QStringLiteral("保存成功！"));
 }
 
+void TFormqtcs::BitBtn6Click()
+{
+    saveChoice(cbdy, GlobalSettings->s_dyts, QStringLiteral("是否打印不能为空！"));
+}
+
 void TFormqtcs::BitBtn7Click()
 {
-    if (ComboBox1->currentIndex() < 0) {
-        Messages::plain(QStringLiteral("小数点位数不能为空！"));
-        return;
-    }
-    GlobalSettings->s_xsd = ComboBox1->currentText();
-    saveSettings();
-    Messages::plain(QStringLiteral("保存成功！"));
+    saveChoice(ComboBox1, GlobalSettings->s_xsd, QStringLiteral("小数点位数不能为空！"));
 }
 
 void TFormqtcs::BitBtn1Click()

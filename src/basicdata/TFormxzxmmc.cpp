@@ -92,7 +92,7 @@ TFormxzxmmc::TFormxzxmmc(QWidget* owner) : QDialog(owner)
     Edit1 = f.name;
     Edit2 = f.price;
     ComboBox1 = f.category;
-    connect(f.save, &QPushButton::clicked, this, [this] { Messages::guard([this] { BitBtn1Click(); }); });
+    connect(f.save, &QPushButton::clicked, this, Messages::guarded([this] { BitBtn1Click(); }));
     installFieldKeys(this);
 }
 
@@ -157,7 +157,7 @@ TFormxgxmmc::TFormxgxmmc(QWidget* owner, qint64 iid, const QString& name, const 
     Edit1->setText(name);
     ComboBox1->setEditText(name);
     Edit2->setText(price);
-    connect(f.save, &QPushButton::clicked, this, [this] { Messages::guard([this] { BitBtn1Click(); }); });
+    connect(f.save, &QPushButton::clicked, this, Messages::guarded([this] { BitBtn1Click(); }));
     installFieldKeys(this);
 }
 

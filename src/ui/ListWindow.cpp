@@ -42,21 +42,20 @@ QPushButton* Buttons::addHidden(const char* name, const QString& caption)
 void addRegisterCommands(QWidget* window, QWidget* parent, QBoxLayout* into, const RegisterCommands& commands)
 {
     Buttons buttons(parent, into);
-    auto guarded = [](std::function<void()> command) { return [command] { Messages::guard(command); }; };
     QPushButton* query = buttons.add("spSkinButton4", QStringLiteral("查询"));
     QObject::connect(buttons.add("spSkinButton1", QStringLiteral("新增")), &QPushButton::clicked, window,
-                     guarded(commands.add));
+                     Messages::guarded(commands.add));
     QObject::connect(buttons.add("spSkinButton2", QStringLiteral("修改")), &QPushButton::clicked, window,
-                     guarded(commands.modify));
+                     Messages::guarded(commands.modify));
     QObject::connect(buttons.add("spSkinButton3", QStringLiteral("删除")), &QPushButton::clicked, window,
-                     guarded(commands.remove));
+                     Messages::guarded(commands.remove));
     QObject::connect(buttons.add("spSkinButton7", QStringLiteral("导出Excel")), &QPushButton::clicked, window,
-                     guarded(commands.exportList));
+                     Messages::guarded(commands.exportList));
     QObject::connect(buttons.add("spSkinButton6", QStringLiteral("返回")), &QPushButton::clicked, window,
                      [window] { closeWithFrame(window); });
     QPushButton* hiddenQuery = buttons.addHidden("BitBtn1", QStringLiteral("查询"));
     QObject::connect(query, &QPushButton::clicked, hiddenQuery, &QPushButton::click);
-    QObject::connect(hiddenQuery, &QPushButton::clicked, window, guarded(commands.query));
+    QObject::connect(hiddenQuery, &QPushButton::clicked, window, Messages::guarded(commands.query));
 }
 
 QLabel* addRecordCountBar(QWidget* window, QBoxLayout* layout, DataGrid* grid)

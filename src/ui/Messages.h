@@ -40,5 +40,10 @@ void setModalHook(ModalHook hook);
 
 // Runs a handler's work; an error never crosses the event loop: it is shown in the error box.
 void guard(const std::function<void()>& work);
+// The same as a slot, for a button's clicked signal.
+inline std::function<void()> guarded(std::function<void()> work)
+{
+    return [work = std::move(work)] { guard(work); };
+}
 
 }
