@@ -1,5 +1,6 @@
 #include "app/TBrDateForm.h"
 
+#include "common/Clock.h"
 #include "common/DateText.h"
 #include "ui/Messages.h"
 
@@ -45,7 +46,7 @@ TBrDateForm::TBrDateForm(QWidget* owner)
     Calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     // our own buttons step months and years
     Calendar->setNavigationBarVisible(false);
-    Calendar->setSelectedDate(QDate::currentDate());
+    Calendar->setSelectedDate(Clock::today());
 
     auto button = [this](const QString& name, const QString& text) {
         auto* b = new QPushButton(text, this);

@@ -7,6 +7,7 @@
 #include "basicdata/TFormsfxmgl.h"
 #include "common/AppPaths.h"
 #include "common/AppTitle.h"
+#include "common/Clock.h"
 #include "common/DateText.h"
 #include "common/Resources.h"
 #include "data/Session.h"
@@ -418,7 +419,7 @@ void TFormmain::automaticBackup()
                 return;
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
-        const QString hour = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")).left(10);
+        const QString hour = Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")).left(10);
         writeDatabaseCopy(AppPaths::databasePath(), dir.filePath(hour + QStringLiteral("vederuv.db")));
     } catch (...) {
         // the backup at exit reports nothing, whatever fails

@@ -1,5 +1,7 @@
 #include "common/DateText.h"
 
+#include "common/Clock.h"
+
 namespace DateText {
 
 namespace {
@@ -8,7 +10,7 @@ QString g_displayFormat = QStringLiteral("yyyy-MM-dd");
 
 QString displayFormat() { return g_displayFormat; }
 void setDisplayFormat(const QString& format) { g_displayFormat = format; }
-QString today() { return QDate::currentDate().toString(g_displayFormat); }
+QString today() { return Clock::today().toString(g_displayFormat); }
 
 QString fromDate(const QDate& date)
 {

@@ -1,6 +1,7 @@
 #include "common/Numbering.h"
 
 #include "common/AppError.h"
+#include "common/Clock.h"
 #include "data/Session.h"
 #include "data/Tdbhouse.h"
 
@@ -20,7 +21,7 @@ qint64 NextHouseholdSerial()
 
 QString NextBillNumber()
 {
-    const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString day = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
     const QString prefix = QStringLiteral("SD") + day.mid(2, 2) + day.mid(5, 2) + day.mid(8, 2)
                            + session().CurrentOperatorID;
 
