@@ -3,6 +3,7 @@
 #include "basicdata/HouseholdDialog.h"
 #include "basicdata/TFormxgyh.h"
 #include "basicdata/TFormxzyh.h"
+#include "data/HouseholdStore.h"
 #include "data/Session.h"
 #include "data/Tdbhouse.h"
 #include "ui/DataGrid.h"
@@ -28,9 +29,8 @@ namespace {
 
 const QString kAll = QStringLiteral("所有");
 
-void fillFilter(QComboBox* combo, const QString& column)
+void fillFilter(QComboBox* combo, const QStringList& values)
 {
-    const QStringList values = householdValues(column);
     const QSignalBlocker block(combo);
     combo->clear();
     combo->addItem(kAll);
@@ -120,8 +120,9 @@ void TFormsbyhgl::showEvent(QShowEvent* event)
 
 void TFormsbyhgl::FormShow()
 {
-    fillFilter(ComboBox1, QStringLiteral("xqmc"));
-    fillFilter(ComboBox2, QStringLiteral("dmc"));
+    HouseholdStore households;
+    fillFilter(ComboBox1, households.distinctValues(QStringLiteral("xqmc")));
+    fillFilter(ComboBox2, households.distinctValues(QStringLiteral("dmc")));
     BitBtn1Click();
 }
 
@@ -136,26 +137,16 @@ bool TFormsbyhgl::hasRows() const { return DBGrid1->isDataOpen() && DBGrid1->rec
 
 void TFormsbyhgl::BitBtn1Click()
 {
-    TQuery& q = dbhouse->qyhcx;
-    q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("select * from d_khmcb where (hh like :hh or hm like :hm ) "));
+    HouseholdStore::ListFilter filter;
     // typed % and _ stay wildcards, as the clerks know them
-    const QString pattern = QStringLiteral("%") + Edit1->text() + QStringLiteral("%");
-    q.setParam(QStringLiteral("hh"), pattern);
-    q.setParam(QStringLiteral("hm"), pattern);
-    if (ComboBox1->currentText() != kAll) {
-        q.addSql(QStringLiteral(" and xqmc= :xqmc "));
-        q.setParam(QStringLiteral("xqmc"), ComboBox1->currentText());
-    }
-    if (ComboBox2->currentText() != kAll) {
-        q.addSql(QStringLiteral(" and dmc= :dmc "));
-        q.setParam(QStringLiteral("dmc"), ComboBox2->currentText());
-    }
-    if (rb1->isChecked())
-        q.addSql(QStringLiteral(" order by xh "));
-    else if (rb2->isChecked())
-        q.addSql(QStringLiteral(" order by xqmc,dmc,dymc "));
+    filter.text = Edit1->text();
+    if (ComboBox1->currentText() != kAll)
+        filter.area = ComboBox1->currentText();
+    if (ComboBox2->currentText() != kAll)
+        filter.building = ComboBox2->currentText();
+    filter.order = rb1->isChecked() ? HouseholdStore::ListOrder::BySerial : HouseholdStore::ListOrder::ByAreaBuildingUnit;
+    TQuery& q = dbhouse->qyhcx;
+    HouseholdStore::prepareList(q, filter);
     try {
         q.open();
     } catch (...) {
@@ -215,12 +206,7 @@ void TFormsbyhgl::spSkinButton3Click()
         return;
     const int row = DBGrid1->currentRow();
     // the row's identity: serials and household numbers may repeat; the household's bills stay
-    TQuery& q = dbhouse->qup;
-    q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("delete from d_khmcb where rid= :rid "));
-    q.setParam(QStringLiteral("rid"), DBGrid1->currentValue(QStringLiteral("rid")).toLongLong());
-    q.execSql();
+    HouseholdStore().remove(DBGrid1->currentValue(QStringLiteral("rid")).toLongLong());
     refreshList();
     DBGrid1->setCurrentRow(qMin(row, DBGrid1->recordCount() - 1));
 }

@@ -2,6 +2,7 @@
 
 #include "basicdata/TFormxzxmmc.h"
 #include "common/NumberText.h"
+#include "data/ChargeItemStore.h"
 #include "data/Tdbhouse.h"
 #include "ui/DataGrid.h"
 #include "ui/ListExport.h"
@@ -63,11 +64,7 @@ void TFormsfxmgl::closeEvent(QCloseEvent* event)
 void TFormsfxmgl::BitBtn1Click()
 {
     TQuery& q = dbhouse->qmxcx;
-    q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("select * from d_sfxmb where xmlb like :xmlb "));
-    q.setParam(QStringLiteral("xmlb"), QStringLiteral("%") + Edit1->text() + QStringLiteral("%"));
-    q.addSql(QStringLiteral(" order by xmlb "));
+    ChargeItemStore::prepareList(q, Edit1->text());
     q.open();
     DBGrid1->showQuery(q);
 }
@@ -75,6 +72,7 @@ void TFormsfxmgl::BitBtn1Click()
 void TFormsfxmgl::spSkinButton1Click()
 {
     TFormxzxmmc dialog(this);
+    connect(&dialog, &TFormxzxmmc::saved, this, [this] { DBGrid1->refresh(); });
     Messages::runModal(&dialog);
 }
 
@@ -85,6 +83,7 @@ void TFormsfxmgl::spSkinButton2Click()
     TFormxgxmmc dialog(this, DBGrid1->currentValue(QStringLiteral("iid")).toLongLong(),
                        DBGrid1->currentText(QStringLiteral("xmlb")),
                        NumberText::format(DBGrid1->currentValue(QStringLiteral("dj")).toDouble()));
+    connect(&dialog, &TFormxgxmmc::saved, this, [this] { DBGrid1->refresh(); });
     Messages::runModal(&dialog);
 }
 
@@ -94,12 +93,7 @@ void TFormsfxmgl::spSkinButton3Click()
         return;
     if (!Messages::ask(QStringLiteral("您确定要删除此条记录吗？")))
         return;
-    TQuery& q = dbhouse->qup;
-    q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("delete from d_sfxmb where iid= :iid "));
-    q.setParam(QStringLiteral("iid"), DBGrid1->currentValue(QStringLiteral("iid")).toLongLong());
-    q.execSql();
+    ChargeItemStore().remove(DBGrid1->currentValue(QStringLiteral("iid")).toLongLong());
     BitBtn1Click();
 }
 

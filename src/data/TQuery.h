@@ -19,6 +19,13 @@ public:
     void clearSql();
     void addSql(const QString& piece);
     void setSql(const QString& text) { clearSql(); addSql(text); }
+    // The first steps of every use at once: closed, emptied and given its text; parameters follow.
+    TQuery& prepare(const QString& text)
+    {
+        close();
+        setSql(text);
+        return *this;
+    }
     // Binds a named parameter (written ":name" in the text). A QDate/QDateTime is stored as date text.
     void setParam(const QString& name, const QVariant& value);
 
