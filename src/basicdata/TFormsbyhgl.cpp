@@ -147,13 +147,7 @@ void TFormsbyhgl::BitBtn1Click()
     filter.order = rb1->isChecked() ? HouseholdStore::ListOrder::BySerial : HouseholdStore::ListOrder::ByAreaBuildingUnit;
     TQuery& q = dbhouse->qyhcx;
     HouseholdStore::prepareList(q, filter);
-    try {
-        q.open();
-    } catch (...) {
-        DBGrid1->closeData();
-        throw;
-    }
-    DBGrid1->showQuery(q);
+    DBGrid1->openQuery(q);
 }
 
 void TFormsbyhgl::refreshList() { DBGrid1->refresh(); }

@@ -65,8 +65,7 @@ void TFormsfxmgl::BitBtn1Click()
 {
     TQuery& q = dbhouse->qmxcx;
     ChargeItemStore::prepareList(q, Edit1->text());
-    q.open();
-    DBGrid1->showQuery(q);
+    DBGrid1->openQuery(q);
 }
 
 void TFormsfxmgl::spSkinButton1Click()

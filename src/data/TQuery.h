@@ -1,4 +1,5 @@
 #pragma once
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,9 @@ public:
 
     // Runs the query and fetches every row; throws DbError with the driver's text.
     void open();
+    // Runs the query and hands back the driver's cursor before its first row, forward-only, for a
+    // reader that keeps the rows its own way (a grid); this object stays closed. Throws DbError.
+    QSqlQuery run() const;
     // Runs an insert, update or delete; returns the number of rows it changed. Throws DbError.
     int execSql();
 
