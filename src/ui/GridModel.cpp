@@ -97,6 +97,7 @@ public:
         std::vector<char16_t> texts;
         QVector<QVariant> others;
         QHash<QString, quint64> interned;  // while loading only
+        bool internFull = false;
     };
 
     explicit Rows(int fields) : columns(size_t(fields)) {}
@@ -120,6 +121,8 @@ public:
 
     quint64 storeText(Column& c, const QString& text, bool intern)
     {
+        // a column of mostly different texts (bill numbers) is not worth the look-ups
+        intern = intern && !c.internFull;
         if (intern) {
             const auto found = c.interned.constFind(text);
             if (found != c.interned.cend())
@@ -128,8 +131,12 @@ public:
         const quint64 slot = textSlot(c.texts.size(), quint64(text.size()));
         const auto* utf16 = reinterpret_cast<const char16_t*>(text.constData());
         c.texts.insert(c.texts.end(), utf16, utf16 + text.size());
-        if (intern && c.interned.size() < kInternLimit)
-            c.interned.insert(text, slot);
+        if (intern) {
+            if (c.interned.size() < kInternLimit)
+                c.interned.insert(text, slot);
+            else
+                c.internFull = true;
+        }
         return slot;
     }
 
@@ -181,6 +188,7 @@ public:
     {
         for (Column& c : columns) {
             c.interned = {};
+            c.internFull = false;
             c.kinds.shrink_to_fit();
             c.values.shrink_to_fit();
             c.texts.shrink_to_fit();
