@@ -28,6 +28,38 @@ class SettingsTest : public QObject {
     }
 
 private slots:
+    // The typed readings of the texts; the texts themselves stay as the file holds them.
+    void typedReadings_data()
+    {
+        QTest::addColumn<QString>("xsd");
+        QTest::addColumn<int>("places");
+        QTest::newRow("default") << "2" << 2;
+        QTest::newRow("three") << "3" << 3;
+        QTest::newRow("one") << "1" << 1;
+        QTest::newRow("zero") << "0" << 0;
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("leading zero") << "02" << 0;
+        QTest::newRow("four") << "4" << 0;
+    }
+
+    void typedReadings()
+    {
+        QFETCH(QString, xsd);
+        QFETCH(int, places);
+        TestEnv env;
+        GlobalSettings->s_xsd = xsd;
+        QCOMPARE(GlobalSettings->amountDecimals(), places);
+        QCOMPARE(GlobalSettings->s_xsd, xsd);
+        QVERIFY(GlobalSettings->askToPrintAfterSave());
+        GlobalSettings->s_dyts = QStringLiteral("否");
+        QVERIFY(!GlobalSettings->askToPrintAfterSave());
+        GlobalSettings->setLoadNextAfterSave(true);
+        QCOMPARE(GlobalSettings->s_next, QStringLiteral("是"));
+        GlobalSettings->setKeepEntriesAfterSave(false);
+        QCOMPARE(GlobalSettings->ss_bl, QStringLiteral("否"));
+        QVERIFY(!GlobalSettings->keepEntriesAfterSave());
+    }
+
     void defaultsWithoutFile()
     {
         TestEnv env(false);

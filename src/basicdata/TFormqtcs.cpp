@@ -191,7 +191,7 @@ void TFormqtcs::FormShow()
 
     {
         const QSignalBlocker block(cbb2);
-        cbb2->setChecked(GlobalSettings->strfdxr == QLatin1String("Y"));
+        cbb2->setChecked(GlobalSettings->textMessagesOn());
     }
     Edit1->setText(GlobalSettings->strjfz);
     Edit2->setText(GlobalSettings->strjfz2);
@@ -270,7 +270,7 @@ void TFormqtcs::BitBtn1Click()
 
 void TFormqtcs::cbb2Click()
 {
-    GlobalSettings->strfdxr = cbb2->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+    GlobalSettings->setTextMessagesOn(cbb2->isChecked());
     saveSettings();
 }
 

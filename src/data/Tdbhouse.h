@@ -30,11 +30,11 @@ public:
     TQuery cx{QStringLiteral("cx"), connectionName()};       // numbering, permissions
     TQuery pub{QStringLiteral("pub"), connectionName()};     // permission gate, operators, permissions
     TQuery userk{QStringLiteral("userk"), connectionName()}; // the login's operator lookup
-    TQuery qy{QStringLiteral("qy"), connectionName()};
-    TQuery qed{QStringLiteral("qed"), connectionName()};
-    TQuery funk{QStringLiteral("funk"), connectionName()};
-    TQuery yhgrant{QStringLiteral("yhgrant"), connectionName()};
-    TQuery qdel{QStringLiteral("qdel"), connectionName()};
+    TQuery qy{QStringLiteral("qy"), connectionName()};       // operator checks (a repeated operator ID)
+    TQuery qed{QStringLiteral("qed"), connectionName()};     // permission repairs on the operator table
+    TQuery funk{QStringLiteral("funk"), connectionName()};   // the permission catalogue's top-level items
+    TQuery yhgrant{QStringLiteral("yhgrant"), connectionName()}; // the grants of the chosen operator
+    TQuery qdel{QStringLiteral("qdel"), connectionName()};   // deletes that run before an insert
     TQuery qsq{QStringLiteral("qsq"), connectionName()};     // previous-reading lookups
     TQuery qinsbd{QStringLiteral("qinsbd"), connectionName()}; // print-buffer inserts
     TQuery qupbd{QStringLiteral("qupbd"), connectionName()};   // print-buffer deletes
