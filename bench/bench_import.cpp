@@ -4,7 +4,7 @@
 #include "TestEnv.h"
 
 #include "basicdata/TFormdyzl.h"
-#include "common/Biff2Writer.h"
+#include "workbook/Biff2Writer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

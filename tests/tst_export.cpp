@@ -1,7 +1,7 @@
 #include "Biff2Records.h"
 #include "TestEnv.h"
 
-#include "common/Biff2Writer.h"
+#include "workbook/Biff2Writer.h"
 #include "data/Tdbhouse.h"
 #include "ui/ListExport.h"
 

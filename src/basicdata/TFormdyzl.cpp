@@ -3,7 +3,7 @@
 #include "common/AppError.h"
 #include "common/AppPaths.h"
 #include "common/NumberText.h"
-#include "common/WorkbookReader.h"
+#include "workbook/WorkbookReader.h"
 #include "data/HouseholdStore.h"
 #include "data/ProductStore.h"
 #include "data/Tdbhouse.h"

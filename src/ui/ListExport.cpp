@@ -1,7 +1,7 @@
 #include "ui/ListExport.h"
 
 #include "common/AppError.h"
-#include "common/Biff2Writer.h"
+#include "workbook/Biff2Writer.h"
 #include "common/DateText.h"
 #include "ui/Messages.h"
 #include "ui/Shell.h"

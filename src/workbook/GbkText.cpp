@@ -1,4 +1,4 @@
-#include "common/GbkText.h"
+#include "workbook/GbkText.h"
 
 #include <cerrno>
 #include <iconv.h>

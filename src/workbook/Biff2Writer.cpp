@@ -1,7 +1,7 @@
-#include "common/Biff2Writer.h"
+#include "workbook/Biff2Writer.h"
 
 #include "common/AppError.h"
-#include "common/GbkText.h"
+#include "workbook/GbkText.h"
 
 #include <QDir>
 #include <QtEndian>
