@@ -78,26 +78,6 @@ bool Tdbhouse::isConnected() const
     return QSqlDatabase::database(connectionName(), false).isOpen();
 }
 
-const QVector<Tdbhouse::ReportSource>& Tdbhouse::reportSources()
-{
-    static const QVector<ReportSource> sources = {
-        {QStringLiteral("qkdst_s"), QStringLiteral("d_djbdy"), QStringLiteral("xh"), {}, {}},
-        {QStringLiteral("qkhdb_s"), QStringLiteral("tb_khb2"), {}, {}, {}},
-        {QStringLiteral("qdddb_s"), QStringLiteral("tb_mxb2"), QStringLiteral("djh"), QStringLiteral("qkhdb_s"),
-         QStringLiteral("djh")},
-        {QStringLiteral("qkdcb_s"), QStringLiteral("x_cbmxb"), QStringLiteral("iid"), {}, {}},
-    };
-    return sources;
-}
-
-const Tdbhouse::ReportSource* Tdbhouse::reportSource(const QString& name)
-{
-    for (const ReportSource& s : reportSources())
-        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &s;
-    return nullptr;
-}
-
 Tdbhouse::Transaction::Transaction()
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName(), false);

@@ -2,7 +2,6 @@
 #include "data/TQuery.h"
 
 #include <QString>
-#include <QVector>
 #include <memory>
 
 // The database module: the one connection and every named statement object of the program.
@@ -49,17 +48,6 @@ public:
     TQuery qdzcx{QStringLiteral("qdzcx"), connectionName()};  // reconciliation
     TQuery qck{QStringLiteral("qck"), connectionName()};      // warehouse list
     TQuery qxhtj{QStringLiteral("qxhtj"), connectionName()};  // statistics
-
-    // The print buffers as the templates name them.
-    struct ReportSource {
-        QString name;        // the name a template uses: qkdst_s, qkhdb_s, qdddb_s, qkdcb_s
-        QString table;       // the buffer it reads
-        QString orderBy;     // its fixed row order, empty for none
-        QString master;      // for a detail source: the master source's name
-        QString linkField;   // the field that links detail rows to the master row
-    };
-    static const QVector<ReportSource>& reportSources();
-    static const ReportSource* reportSource(const QString& name);
 
     // Work that must not be half done: begin, then commit(); a transaction left uncommitted rolls back.
     class Transaction {
