@@ -1,3 +1,4 @@
+#include "Biff2Records.h"
 #include "MainWindowFixture.h"
 
 #include "bills/TFormdjgl.h"
@@ -279,6 +280,24 @@ private slots:
         QCOMPARE(child<QLabel>(w, "Label1")->text(), QStringLiteral("填单日期从"));
     }
 
+    void datePickerButtonsFollowTheFocus()
+    {
+        TFormdjgl* w = open();
+        main->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main->window.get()));
+        auto* from = child<QLineEdit>(w, "Edit2");
+        auto* picker = child<QPushButton>(w, "BitBtn2");
+        QVERIFY(!picker->isVisible());
+        from->setFocus();
+        QTRY_VERIFY(picker->isVisible());
+        env->dialogs.push_back([](QDialog*) { return int(QDialog::Accepted); });
+        picker->click();
+        QCOMPARE(env->dialogsShown, QStringList{"BrDateForm"});
+        QCOMPARE(from->text(), QStringLiteral("2026-06-15"));
+        QCOMPARE(w->focusWidget(), child<QLineEdit>(w, "Edit3"));
+        QVERIFY(!picker->isVisible());
+    }
+
     void everyQueryUnticksThePeriod()
     {
         TFormdjgl* w = open();
@@ -452,6 +471,28 @@ private slots:
         clickRow(w, QStringLiteral("D03"));
         run(w, "MenuItem7");
         QCOMPARE(env->messageTexts(), QStringList{"此记录已经审核了，不能再修改！"});
+        QVERIFY(env->dialogsShown.isEmpty());
+    }
+
+    void exportWritesTheListedBills()
+    {
+        TFormdjgl* w = open();
+        const QString file = env->path(QStringLiteral("bills.xls"));
+        env->answerFileDialog(file);
+        click(w, "spSkinButton7");
+        QCOMPARE(env->messageTexts(), QStringList{"数据导出完毕！"});
+        const QStringList cells = recordTexts(file);
+        for (const char* cell : {"L 0,3 单据号", "L 0,46 合计金额", "L 1,3 D01", "N 1,46 100.5", "L 4,3 D04", "L 4,50 2027-06-15"})
+            QVERIFY2(cells.contains(QString::fromUtf8(cell)), cell);
+        QVERIFY(!cells.contains(QStringLiteral("L 5,3 D05")));
+
+        // an empty list exports nothing and asks for no file
+        set(w, {{"Edit1", "无此户"}});
+        click(w, "spSkinButton4");
+        env->clearMessages();
+        env->dialogsShown.clear();
+        click(w, "spSkinButton7");
+        QVERIFY(env->messages.isEmpty());
         QVERIFY(env->dialogsShown.isEmpty());
     }
 
