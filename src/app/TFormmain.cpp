@@ -5,6 +5,7 @@
 #include "basicdata/TFormqtcs.h"
 #include "basicdata/TFormsbyhgl.h"
 #include "basicdata/TFormsfxmgl.h"
+#include "bills/TFormdjgl.h"
 #include "common/AppPaths.h"
 #include "common/AppTitle.h"
 #include "common/Clock.h"
@@ -131,6 +132,7 @@ TFormmain::TFormmain(QWidget* parent) : QMainWindow(parent)
     setOpener(QStringLiteral("N18"), [this] { openChild(Formsfxmgl, true); });
     setOpener(QStringLiteral("s_khzlgl"), [this] { openChild(Formsbyhgl, true); });
     setOpener(QStringLiteral("s_qtsz"), [this] { openChild(Formqtcs, false); });
+    setOpener(QStringLiteral("N13"), [this] { openChild(Formdjgl, true); });
     const auto openImport = [this] {
         TFormdyzl dialog(this);
         Messages::runModal(&dialog);
