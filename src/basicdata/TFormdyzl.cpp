@@ -3,12 +3,12 @@
 #include "common/AppError.h"
 #include "common/AppPaths.h"
 #include "common/NumberText.h"
-#include "workbook/WorkbookReader.h"
 #include "data/HouseholdStore.h"
+#include "data/ImportBatch.h"
 #include "data/ProductStore.h"
-#include "data/Tdbhouse.h"
 #include "ui/Messages.h"
 #include "ui/Shell.h"
+#include "workbook/WorkbookReader.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kHouseholdColumns = 10;
 constexpr int kProductColumns = 5;
-const QString kRowSavepoint = QStringLiteral("import_row");
 
 // The serial is a long integer; a text that is not one, or one out of its range, stores 0.
 qint64 integerOrZero(const QString& text)
@@ -239,29 +238,14 @@ void TFormdyzl::runImport(const QString& question, int columns, const RowImport&
         pg1->setRange(0, std::max(n, 1));
         setProgress(0);
 
-        Tdbhouse::Transaction transaction;
+        ImportBatch batch;
         for (int row = 2; row <= n; ++row) {
             setProgress(row);
-            bool imported = false;
-            try {
-                // each row's delete and insert stand or fall together
-                transaction.savepoint(kRowSavepoint);
-                try {
-                    imported = importRow(sheet, row);
-                } catch (...) {
-                    transaction.rollbackTo(kRowSavepoint);
-                    throw;
-                }
-                transaction.release(kRowSavepoint);
-            } catch (...) {
-                // the rows before the failure stay imported
-                transaction.commit();
-                throw;
-            }
-            if (!imported)
+            // each row's delete and insert stand or fall together
+            if (!batch.row([&] { return importRow(sheet, row); }))
                 setProgress(n);
         }
-        transaction.commit();
+        batch.commit();
         Messages::plain(QStringLiteral("导入成功！"));
         setProgress(0);
     });
