@@ -1,6 +1,6 @@
 #include "common/Pinyin.h"
 
-#include "workbook/GbkText.h"
+#include "common/GbkText.h"
 #include "common/PinyinTables.h"
 
 namespace {

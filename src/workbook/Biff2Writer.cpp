@@ -1,7 +1,7 @@
 #include "workbook/Biff2Writer.h"
 
 #include "common/AppError.h"
-#include "workbook/GbkText.h"
+#include "common/GbkText.h"
 
 #include <QDir>
 #include <QtEndian>

@@ -1,4 +1,4 @@
-#include "workbook/GbkText.h"
+#include "common/GbkText.h"
 
 #include <cerrno>
 #include <iconv.h>
