@@ -5,6 +5,7 @@
 #include "common/NumberText.h"
 #include "common/Pinyin.h"
 #include "common/WorkbookReader.h"
+#include "data/ColumnLengths.h"
 #include "data/Tdbhouse.h"
 #include "ui/Messages.h"
 #include "ui/Shell.h"
@@ -48,7 +49,11 @@ TQuery& statement(TQuery& query, const QString& sql)
 
 bool importHousehold(const WorksheetText& sheet, int row)
 {
-    const QString hh = sheet.cell(row, 2);
+    // a cell stores what the column's edit field would take
+    const auto text = [&](int column, const char* name) {
+        return ColumnLengths::cut(sheet.cell(row, column), "d_khmcb", name);
+    };
+    const QString hh = text(2, "hh");
     // the delete runs for every row, an empty number included
     TQuery& del = statement(dbhouse->qdel, QStringLiteral("delete from d_khmcb where hh= :hh  "));
     del.setParam(QStringLiteral("hh"), hh);
@@ -60,14 +65,14 @@ bool importHousehold(const WorksheetText& sheet, int row)
                                                           "values(:xh,:hh,:hm,:xqmc,:lxdh,:mj,:dj,:sfmj,:dmc,:dymc)"));
     ins.setParam(QStringLiteral("xh"), integerOrZero(sheet.cell(row, 1)));
     ins.setParam(QStringLiteral("hh"), hh);
-    ins.setParam(QStringLiteral("hm"), sheet.cell(row, 3));
-    ins.setParam(QStringLiteral("xqmc"), sheet.cell(row, 4));
-    ins.setParam(QStringLiteral("lxdh"), sheet.cell(row, 7));
+    ins.setParam(QStringLiteral("hm"), text(3, "hm"));
+    ins.setParam(QStringLiteral("xqmc"), text(4, "xqmc"));
+    ins.setParam(QStringLiteral("lxdh"), text(7, "lxdh"));
     ins.setParam(QStringLiteral("mj"), numberOrZero(sheet.cell(row, 8)));
     ins.setParam(QStringLiteral("dj"), numberOrZero(sheet.cell(row, 9)));
-    ins.setParam(QStringLiteral("sfmj"), sheet.cell(row, 10));
-    ins.setParam(QStringLiteral("dmc"), sheet.cell(row, 5));
-    ins.setParam(QStringLiteral("dymc"), sheet.cell(row, 6));
+    ins.setParam(QStringLiteral("sfmj"), text(10, "sfmj"));
+    ins.setParam(QStringLiteral("dmc"), text(5, "dmc"));
+    ins.setParam(QStringLiteral("dymc"), text(6, "dymc"));
     ins.execSql();
     return true;
 }

@@ -10,6 +10,7 @@
 #include "ui/ListExport.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
+#include "ui/TextFields.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -49,6 +50,7 @@ TFormsbyhgl::TFormsbyhgl(QWidget* parent) : QWidget(parent)
     Edit1 = new QLineEdit(filters);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMinimumWidth(140);
+    TextFields::filter(Edit1);
     ComboBox1 = new QComboBox(filters);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setMinimumWidth(120);

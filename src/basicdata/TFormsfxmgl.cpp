@@ -7,6 +7,7 @@
 #include "ui/ListExport.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
+#include "ui/TextFields.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,6 +27,7 @@ TFormsfxmgl::TFormsfxmgl(QWidget* parent) : QWidget(parent)
     auto* fl = new QHBoxLayout(filters);
     Edit1 = new QLineEdit(filters);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    TextFields::filter(Edit1);
     fl->addWidget(new QLabel(QStringLiteral("项目名称"), filters));
     fl->addWidget(Edit1, 1);
     ListWindow::addRegisterCommands(this, filters, fl,

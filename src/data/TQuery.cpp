@@ -3,6 +3,7 @@
 #include "common/AppError.h"
 #include "common/DateText.h"
 #include "common/NumberText.h"
+#include "data/DbErrorText.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -23,13 +24,7 @@ QVariant bindable(const QVariant& v)
     }
 }
 
-QString errorText(const QSqlError& e)
-{
-    QString t = e.databaseText();
-    if (t.isEmpty())
-        t = e.text();
-    return t;
-}
+QString errorText(const QSqlError& e) { return DbErrorText::describe(e); }
 
 }
 
