@@ -1,5 +1,7 @@
 #include "data/DbErrorText.h"
 
+#include "common/AppError.h"
+
 #include <QSqlError>
 
 namespace DbErrorText {
@@ -53,3 +55,5 @@ QString describe(const QSqlError& error)
 }
 
 }
+
+DbError::DbError(const QSqlError& error) : AppError(DbErrorText::describe(error)) {}

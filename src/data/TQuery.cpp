@@ -3,7 +3,6 @@
 #include "common/AppError.h"
 #include "common/DateText.h"
 #include "common/NumberText.h"
-#include "data/DbErrorText.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -23,8 +22,6 @@ QVariant bindable(const QVariant& v)
         return v;
     }
 }
-
-QString errorText(const QSqlError& e) { return DbErrorText::describe(e); }
 
 }
 
@@ -83,11 +80,11 @@ static QSqlQuery prepared(const QString& connection, const QString& sql,
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DbError(errorText(q.lastError()));
+        throw DbError(q.lastError());
     for (const auto& p : params)
         q.bindValue(p.first, p.second);
     if (!q.exec())
-        throw DbError(errorText(q.lastError()));
+        throw DbError(q.lastError());
     return q;
 }
 

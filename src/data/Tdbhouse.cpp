@@ -21,7 +21,7 @@ void execOrThrow(const QString& sql)
 {
     QSqlQuery q(QSqlDatabase::database(Tdbhouse::connectionName(), false));
     if (!q.exec(sql))
-        throw DbError(DbErrorText::describe(q.lastError()));
+        throw DbError(q.lastError());
 }
 
 QString sqliteUri(const QString& path, const char* mode)
@@ -176,7 +176,7 @@ Tdbhouse::Transaction::Transaction()
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
     if (!db.transaction())
-        throw DbError(DbErrorText::describe(db.lastError()));
+        throw DbError(db.lastError());
 }
 
 Tdbhouse::Transaction::~Transaction()
@@ -189,7 +189,7 @@ void Tdbhouse::Transaction::commit()
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
     if (!db.commit())
-        throw DbError(DbErrorText::describe(db.lastError()));
+        throw DbError(db.lastError());
     m_done = true;
 }
 

@@ -3,7 +3,6 @@
 #include "common/AppError.h"
 #include "common/DateText.h"
 #include "common/NumberText.h"
-#include "data/DbErrorText.h"
 #include "data/TQuery.h"
 #include "data/Tdbhouse.h"
 
@@ -148,7 +147,7 @@ void Renderer::readData()
         // the table's order, then the order in which the print wrote its rows
         const QString order = s->orderBy.isEmpty() ? QStringLiteral("rowid") : s->orderBy + QStringLiteral(", rowid");
         if (!q.exec(QStringLiteral("select * from %1 order by %2").arg(s->table, order)))
-            throw DbError(DbErrorText::describe(q.lastError()));
+            throw DbError(q.lastError());
         const QSqlRecord r = q.record();
         into = Rows();
         for (int i = 0; i < r.count(); ++i)
