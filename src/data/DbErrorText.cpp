@@ -6,16 +6,6 @@
 
 namespace DbErrorText {
 
-namespace {
-
-// SQLite's primary result codes; an extended code keeps the primary one in its low byte.
-constexpr int kBusy = 5;
-constexpr int kLocked = 6;
-constexpr int kReadOnly = 8;
-constexpr int kFull = 13;
-
-}
-
 int sqliteCode(const QSqlError& error)
 {
     bool ok = false;
@@ -32,12 +22,12 @@ QString databaseText(const QSqlError& error)
 QString cause(int sqliteCode, const QString& databaseText)
 {
     switch (sqliteCode & 0xFF) {
-    case kReadOnly:
+    case SqliteReadOnly:
         return QStringLiteral("数据库是只读的，无法写入，本次操作没有保存。");
-    case kFull:
+    case SqliteFull:
         return QStringLiteral("磁盘已满，数据库无法写入，本次操作没有保存。");
-    case kBusy:
-    case kLocked:
+    case SqliteBusy:
+    case SqliteLocked:
         return QStringLiteral("数据库正被其他程序使用（已锁定），本次操作没有保存，请稍后再试。");
     default:
         break;

@@ -8,6 +8,17 @@ class QSqlError;
 // a Chinese sentence first, then the database's own text; for anything else the database's text alone.
 namespace DbErrorText {
 
+// SQLite's primary result codes that the program tells apart; an extended code keeps one in its low byte.
+enum SqliteCode {
+    SqliteError = 1,
+    SqliteBusy = 5,
+    SqliteLocked = 6,
+    SqliteReadOnly = 8,
+    SqliteCorrupt = 11,
+    SqliteFull = 13,
+    SqliteNotADatabase = 26,
+};
+
 QString describe(const QSqlError& error);
 
 // The Chinese sentence for an SQLite result code (extended codes included) and its message; empty when

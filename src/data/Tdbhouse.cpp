@@ -30,13 +30,6 @@ QString sqliteUri(const QString& path, const char* mode)
     return url.toString(QUrl::FullyEncoded) + QStringLiteral("?mode=") + QLatin1String(mode);
 }
 
-constexpr int kSqliteError = 1;
-constexpr int kSqliteBusy = 5;
-constexpr int kSqliteLocked = 6;
-constexpr int kSqliteReadOnly = 8;
-constexpr int kSqliteCorrupt = 11;
-constexpr int kSqliteNotADatabase = 26;
-
 // A database that cannot be used: the cause, the full path, and the database's own text when it has one.
 [[noreturn]] void refuse(const QString& sentence, const QString& path, const QString& detail = {})
 {
@@ -49,14 +42,14 @@ constexpr int kSqliteNotADatabase = 26;
 QString openFailure(const QSqlError& error)
 {
     switch (DbErrorText::sqliteCode(error)) {
-    case kSqliteNotADatabase:
+    case DbErrorText::SqliteNotADatabase:
         return QStringLiteral("不是有效的数据库文件：");
-    case kSqliteCorrupt:
+    case DbErrorText::SqliteCorrupt:
         return QStringLiteral("数据库文件已损坏或不完整：");
-    case kSqliteBusy:
-    case kSqliteLocked:
+    case DbErrorText::SqliteBusy:
+    case DbErrorText::SqliteLocked:
         return QStringLiteral("数据库文件正被其他程序使用（已锁定）：");
-    case kSqliteError:
+    case DbErrorText::SqliteError:
         if (error.databaseText().startsWith(QStringLiteral("no such table")))
             return QStringLiteral("不是本系统的数据库文件（缺少数据表）：");
         break;
@@ -130,7 +123,7 @@ void Tdbhouse::open(const QString& path)
         if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
             const QSqlError error = begin.lastError();
             begin.finish();
-            fail(DbErrorText::sqliteCode(error) == kSqliteReadOnly ? readOnly : openFailure(error), path,
+            fail(DbErrorText::sqliteCode(error) == DbErrorText::SqliteReadOnly ? readOnly : openFailure(error), path,
                  DbErrorText::databaseText(error));
         }
         begin.exec(QStringLiteral("ROLLBACK"));
