@@ -115,6 +115,38 @@ private slots:
         QCOMPARE(GlobalSettings->strjfz2, QStringLiteral("7"));
     }
 
+    void lineBreaksNeverReachTheFile_data()
+    {
+        QTest::addColumn<QString>("lineBreak");
+        QTest::newRow("LF") << QStringLiteral("\n");
+        QTest::newRow("CR") << QStringLiteral("\r");
+        QTest::newRow("CR LF") << QStringLiteral("\r\n");
+        QTest::newRow("NUL") << QString(QChar(0));
+    }
+
+    void lineBreaksNeverReachTheFile()
+    {
+        QFETCH(QString, lineBreak);
+        TestEnv env(false);
+        GlobalSettings->saveSettings();
+        const QString before = env.iniText();
+        GlobalSettings->strdybtr = QStringLiteral("阳光花园物业") + lineBreak + QStringLiteral("strautopath=/elsewhere")
+            + lineBreak + QStringLiteral("[Virev]") + lineBreak + QStringLiteral("strjczy=mallory");
+        try {
+            GlobalSettings->saveSettings();
+            QFAIL("written");
+        } catch (const AppError& e) {
+            QCOMPARE(e.text(), QStringLiteral("设置项 strdybtr 的内容含有换行符或空字符，设置文件没有写入：%1")
+                                   .arg(AppPaths::iniPath()));
+        }
+        // nothing of the file changed, and a restart reads what it read before
+        QCOMPARE(env.iniText(), before);
+        GlobalSettings->loadSettings();
+        QCOMPARE(GlobalSettings->strautopath, QString());
+        QCOMPARE(GlobalSettings->strjczy, QStringLiteral("admin"));
+        QCOMPARE(GlobalSettings->strdybtr, QStringLiteral("请填写抬头"));
+    }
+
     void unwritableFileRaises()
     {
         TestEnv env(false);

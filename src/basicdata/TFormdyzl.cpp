@@ -3,6 +3,7 @@
 #include "common/AppError.h"
 #include "common/AppPaths.h"
 #include "common/NumberText.h"
+#include "data/ColumnLengths.h"
 #include "data/HouseholdStore.h"
 #include "data/ImportBatch.h"
 #include "data/ProductStore.h"
@@ -39,17 +40,21 @@ double numberOrZero(const QString& text) { return NumberText::parse(text).value_
 
 Household householdOf(const WorksheetText& sheet, int row)
 {
+    // a cell stores what the column's edit field would take
+    const auto text = [&](int column, const char* name) {
+        return ColumnLengths::cut(sheet.cell(row, column), "d_khmcb", name);
+    };
     Household h;
     h.serial = integerOrZero(sheet.cell(row, 1));
-    h.number = sheet.cell(row, 2);
-    h.name = sheet.cell(row, 3);
-    h.area = sheet.cell(row, 4);
-    h.building = sheet.cell(row, 5);
-    h.unit = sheet.cell(row, 6);
-    h.phone = sheet.cell(row, 7);
+    h.number = text(2, "hh");
+    h.name = text(3, "hm");
+    h.area = text(4, "xqmc");
+    h.building = text(5, "dmc");
+    h.unit = text(6, "dymc");
+    h.phone = text(7, "lxdh");
     h.floorArea = numberOrZero(sheet.cell(row, 8));
     h.feePrice = numberOrZero(sheet.cell(row, 9));
-    h.chargedByArea = sheet.cell(row, 10);
+    h.chargedByArea = text(10, "sfmj");
     return h;
 }
 

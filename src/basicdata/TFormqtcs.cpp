@@ -6,6 +6,7 @@
 #include "settings/TGlobal.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
+#include "ui/TextFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,6 +38,8 @@ QLineEdit* edit(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
+    // every value here goes to the settings file, one line per key
+    TextFields::singleLine(e);
     return e;
 }
 

@@ -148,7 +148,7 @@ void Renderer::readData()
         // the table's order, then the order in which the print wrote its rows
         const QString order = s->orderBy.isEmpty() ? QStringLiteral("rowid") : s->orderBy + QStringLiteral(", rowid");
         if (!q.exec(QStringLiteral("select * from %1 order by %2").arg(s->table, order)))
-            throw DbError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
+            throw DbError(q.lastError());
         const QSqlRecord r = q.record();
         into = Rows();
         for (int i = 0; i < r.count(); ++i)

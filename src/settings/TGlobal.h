@@ -13,7 +13,8 @@ public:
     TGlobal& operator=(const TGlobal&) = delete;
 
     void loadSettings();
-    // Writes every key in file order; throws AppError "Unable to write to <path>".
+    // Writes every key in file order; throws AppError "Unable to write to <path>", or before writing
+    // anything when a value holds a line break or a NUL.
     void saveSettings() const;
 
     const QString& iniPath() const { return m_iniPath; }
