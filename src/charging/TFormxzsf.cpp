@@ -101,6 +101,9 @@ void TFormxzsf::build()
             auto* e = new QLineEdit(this);
             if (f.keyFilter)
                 installKeyFilter(e, KeyFilterSignedDecimal);
+            // the number fields start at 0, so that the first reset's clearing recomputes them
+            if (f.type == Map::Type::Double)
+                e->setText(QStringLiteral("0"));
             w = e;
         }
         w->setObjectName(n);
@@ -491,7 +494,7 @@ void TFormxzsf::BitBtn3Click()
     if (text(QStringLiteral("Edit31")) == QLatin1StringView("0"))
         clear(QStringLiteral("Edit31"));
     // 16, 17
-    cbnext->setChecked(s.s_next == QLatin1StringView("是"));
+    cbnext->setChecked(s.s_next == QStringLiteral("是"));
     for (const Map::Field& f : Map::fields())
         if (f.reset == Map::Reset::RememberedWhenKept)
             setText(name(f.control), cbbc->isChecked() ? *Map::setting(s, f) : QString());
@@ -527,7 +530,8 @@ bool TFormxzsf::lookup()
     control("Edit9")->setFocus();
     setPropertyFeeGroup(household, "1");
     setPricesByChargeType(household);
-    return copyPreviousReadings();
+    copyPreviousReadings();
+    return true;
 }
 
 void TFormxzsf::BitBtn1Click() { lookup(); }
@@ -563,7 +567,7 @@ void TFormxzsf::copyHousehold(const QSqlRecord& household)
 
 void TFormxzsf::setPropertyFeeGroup(const QSqlRecord& household, const char* quantity)
 {
-    if (textOf(household, "sfmj") == QLatin1StringView("是")) {
+    if (textOf(household, "sfmj") == QStringLiteral("是")) {
         gb1->show();
         setText(QStringLiteral("Edit28"), textOf(household, "mj"));
         setText(QStringLiteral("Edit29"), textOf(household, "dj"));
@@ -585,11 +589,11 @@ void TFormxzsf::setPricesByChargeType(const QSqlRecord& household)
         setText(QStringLiteral("Edit21"), textOf(household, "ddj"));
 }
 
-bool TFormxzsf::copyPreviousReadings()
+void TFormxzsf::copyPreviousReadings()
 {
     const QString type = ComboBox13->currentText();
     if (type == Property)
-        return true;
+        return;
     const QString yearText = text(QStringLiteral("Edit1"));
     const auto year = NumberText::parseInteger(yearText);
     if (!year)
@@ -610,7 +614,6 @@ bool TFormxzsf::copyPreviousReadings()
         setText(QStringLiteral("Edit54"), numberOf(bill, "dds2_4"));
         setText(QStringLiteral("Edit61"), numberOf(bill, "dds2_5"));
     }
-    return last.has_value();
 }
 
 // ---- date, save, figures
