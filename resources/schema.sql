@@ -116,7 +116,10 @@ CREATE TABLE userk (
   yfjejx    REAL,
   ckmc      TEXT COLLATE NOCASE
 );
-CREATE INDEX userk_dm ON userk (dm);
+-- One login per code, compared as the login compares it (without regard to letter case); one ID per
+-- operator, because the ID is part of every bill number.
+CREATE UNIQUE INDEX userk_dm ON userk (dm);
+CREATE UNIQUE INDEX userk_userid ON userk (userid);
 
 CREATE TABLE yhqxb (
   loginuser TEXT COLLATE NOCASE,
