@@ -3,7 +3,6 @@
 #include "app/TBrDateForm.h"
 #include "charging/BillSave.h"
 #include "charging/ChargeEntryFieldMap.h"
-#include "charging/ChargeEntryQueries.h"
 #include "charging/Receipts.h"
 #include "charging/TFormdcyh.h"
 #include "common/AppError.h"
@@ -12,6 +11,10 @@
 #include "common/NumberText.h"
 #include "data/Numbering.h"
 #include "data/BillStore.h"
+#include "data/ChargeItemStore.h"
+#include "data/HouseholdStore.h"
+#include "data/OperatorStore.h"
+#include "data/Tdbhouse.h"
 #include "data/TQuery.h"
 #include "settings/TGlobal.h"
 #include "ui/ListWindow.h"
@@ -454,11 +457,12 @@ void TFormxzsf::BitBtn3Click()
     clear(QStringLiteral("Edit76"));
     clear(QStringLiteral("Edit6"));
     // 4 to 6: the item names, the items and the operators
-    const QStringList itemNames = ChargeEntryQueries::itemNames();
+    ChargeItemStore items;
+    const QStringList itemNames = items.internalNames();
     clear(QStringLiteral("combobox12"));
     fillList("ComboBox2", 4, itemNames);
-    fillList("ComboBox6", 4, ChargeEntryQueries::itemKinds());
-    fillList("ComboBox10", 2, ChargeEntryQueries::operatorNames());
+    fillList("ComboBox6", 4, items.names());
+    fillList("ComboBox10", 2, OperatorStore().names());
     // 7 to 10
     setText(QStringLiteral("ComboBox10"), s.str_sfyr);
     setText(QStringLiteral("ComboBox11"), s.str_czyr);
@@ -511,7 +515,8 @@ bool TFormxzsf::lookup()
         ComboBox13->setFocus();
         return false;
     }
-    TQuery& found = ChargeEntryQueries::searchHouseholds(text(QStringLiteral("Edit4")));
+    TQuery& found = dbhouse->qdcyh;
+    HouseholdStore::openChargeSearch(found, text(QStringLiteral("Edit4")));
     if (found.isEmpty()) {
         control("Edit5")->setFocus();
         return false;
@@ -540,7 +545,8 @@ void TFormxzsf::BitBtn16Click()
 {
     if (text(QStringLiteral("Edit5")).isEmpty())
         setText(QStringLiteral("Edit5"), QStringLiteral("0"));
-    TQuery& found = ChargeEntryQueries::householdsBySerial(text(QStringLiteral("Edit5")));
+    TQuery& found = dbhouse->qdcyh;
+    HouseholdStore::openBySerial(found, text(QStringLiteral("Edit5")));
     if (found.isEmpty()) {
         control("Edit5")->setFocus();
         return;
