@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QSqlRecord>
 #include <QTest>
+#include <QWheelEvent>
 
 // The charge-entry dialog driven offscreen by objectName, as a clerk and the bill list use it.
 class ChargeEntryTest : public QObject {
@@ -197,6 +198,50 @@ private slots:
         click(d.get(), "BitBtn1");
         QCOMPARE(env->messageTexts(), QStringList({"本次收费类型不能为空！"}));
         QCOMPARE(d->text("Edit6"), QString());
+    }
+
+    // Figures follow every keystroke and every text set by code, and come to rest.
+    void figuresFollowEveryChange()
+    {
+        GlobalSettings->s_xsd = QStringLiteral("0");
+        auto d = newBillDialog();
+        d->show();
+        d->setText("Edit9", QStringLiteral("100"));
+        d->setText("Edit14", QStringLiteral("2.005"));
+        auto* current = d->findChild<QLineEdit*>(QStringLiteral("Edit10"));
+        current->setFocus();
+        QTest::keyClicks(current, QStringLiteral("150"));
+        QCOMPARE(d->text("Edit11"), QStringLiteral("50"));
+        QCOMPARE(d->text("Edit13"), QStringLiteral("68"));  // loss 18 from the reset
+        QCOMPARE(d->text("Edit15"), QStringLiteral("137"));
+        QCOMPARE(d->text("Edit27"), QStringLiteral("137"));
+
+        // the price emptied: the amount stays and still counts
+        d->setText("Edit14", QString());
+        d->setText("Edit23", QStringLiteral("3"));
+        QCOMPARE(d->text("Edit15"), QStringLiteral("137"));
+        QCOMPARE(d->text("Edit27"), QStringLiteral("140"));
+        // letters in an item amount (no filter there): the total stays, no message
+        d->setText("Edit24", QStringLiteral("abc"));
+        QCOMPARE(d->text("Edit27"), QStringLiteral("140"));
+
+        // a hidden meter computes unrounded and stays out of the total
+        d->setText("Edit41", QStringLiteral("10.5"));
+        d->setText("Edit45", QStringLiteral("0.333"));
+        d->setText("Edit71", QStringLiteral("2"));
+        QCOMPARE(d->text("Edit42"), QStringLiteral("10.5"));
+        QCOMPARE(d->text("Edit46"), QStringLiteral("6.993"));
+        d->setText("Edit24", QString());
+        QCOMPARE(d->text("Edit27"), QStringLiteral("140"));
+
+        // the property fee counts whether its group shows or not
+        d->setText("Edit28", QStringLiteral("80"));
+        d->setText("Edit29", QStringLiteral("1.5"));
+        d->setText("Edit30", QString());
+        QCOMPARE(d->text("Edit30"), QStringLiteral("1"));
+        QCOMPARE(d->text("Edit31"), QStringLiteral("120"));
+        QCOMPARE(d->text("Edit27"), QStringLiteral("260"));
+        QVERIFY(env->messages.isEmpty());
     }
 
     // The lookup: one match, none, several with the picker confirmed or cancelled.
@@ -605,6 +650,16 @@ private slots:
             seen << rows();
             p->findChild<QLineEdit*>(QStringLiteral("Edit1"))->clear();
             seen << rows();
+            // the wheel turned towards the user moves one row down, away from the user one up
+            QApplication::setActiveWindow(p);
+            p->grid()->setFocus();
+            p->grid()->setCurrentRow(0);
+            for (int delta : {-120, -120, 120}) {
+                QWheelEvent wheel(QPointF(5, 5), p->grid()->viewport()->mapToGlobal(QPoint(5, 5)), QPoint(),
+                                  QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(p->grid()->viewport(), &wheel);
+                seen << QString::number(p->grid()->currentRow());
+            }
             area->setEditText(QStringLiteral("东区"));
             building->setEditText(QStringLiteral("2栋"));
             seen << rows();
@@ -618,7 +673,7 @@ private slots:
             return p->result();
         });
         d->BitBtn1Click();
-        QCOMPARE(seen, QStringList({"A01,A02,B03", "所有所有", "", "3", "B03", "A01,A02,B03", "", "1", "A02", "1"}));
+        QCOMPARE(seen, QStringList({"A01,A02,B03", "所有所有", "", "3", "B03", "A01,A02,B03", "1", "2", "1", "", "1", "A02", "1"}));
         QCOMPARE(d->text("Edit6"), QStringLiteral("甲"));
     }
 

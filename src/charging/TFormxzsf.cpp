@@ -185,10 +185,12 @@ void TFormxzsf::build()
     };
     int at = 1;
     for (const Row& r : rows) {
-        QLabel* rowCaption = r.shown ? redLabel(this, QString::fromUtf8(r.caption), true)
-                                     : new QLabel(QString::fromUtf8(r.caption), this);
-        rowCaption->setVisible(r.shown);
-        meters->addWidget(rowCaption, at, 0);
+        // the hidden rows take no room: they are kept out of the layout
+        if (!r.shown) {
+            (new QLabel(QString::fromUtf8(r.caption), this))->hide();
+            continue;
+        }
+        meters->addWidget(redLabel(this, QString::fromUtf8(r.caption), true), at, 0);
         for (int i = 0; i < 7; ++i)
             meters->addWidget(control(QStringLiteral("Edit%1").arg(r.first + i).toLatin1().constData()), at, i + 1);
         meters->addWidget(control(QStringLiteral("Edit%1").arg(r.multiplier).toLatin1().constData()), at, 8);
@@ -202,18 +204,18 @@ void TFormxzsf::build()
 
     // further charges; the item names stay hidden
     auto* items = new QGridLayout;
-    auto* itemNameCaption = new QLabel(QStringLiteral("款项内容"), this);
-    itemNameCaption->hide();
-    items->addWidget(itemNameCaption, 0, 0);
-    items->addWidget(new QLabel(QStringLiteral("项目名称"), this), 0, 1, Qt::AlignCenter);
-    items->addWidget(new QLabel(QStringLiteral("金额"), this), 0, 2, Qt::AlignCenter);
-    items->addWidget(new QLabel(QStringLiteral("备注说明"), this), 0, 3, Qt::AlignCenter);
+    (new QLabel(QStringLiteral("款项内容"), this))->hide();  // caption of the hidden item names
+    items->addWidget(new QLabel(QStringLiteral("项目名称"), this), 0, 0, Qt::AlignCenter);
+    items->addWidget(new QLabel(QStringLiteral("金额"), this), 0, 1, Qt::AlignCenter);
+    items->addWidget(new QLabel(QStringLiteral("备注说明"), this), 0, 2, Qt::AlignCenter);
     for (int k = 1; k <= 4; ++k) {
-        items->addWidget(control(QStringLiteral("ComboBox%1").arg(k + 1).toLatin1().constData()), k, 0);
-        items->addWidget(control(QStringLiteral("ComboBox%1").arg(k + 5).toLatin1().constData()), k, 1);
-        items->addWidget(control(QStringLiteral("Edit%1").arg(k + 22).toLatin1().constData()), k, 2);
-        items->addWidget(control(QStringLiteral("exmbzsm%1").arg(k).toLatin1().constData()), k, 3);
+        items->addWidget(control(QStringLiteral("ComboBox%1").arg(k + 5).toLatin1().constData()), k, 0);
+        items->addWidget(control(QStringLiteral("Edit%1").arg(k + 22).toLatin1().constData()), k, 1);
+        items->addWidget(control(QStringLiteral("exmbzsm%1").arg(k).toLatin1().constData()), k, 2);
     }
+    items->setColumnStretch(0, 2);
+    items->setColumnStretch(1, 1);
+    items->setColumnStretch(2, 3);
 
     // the property fee by floor area, shown by the lookup for a household charged so
     gb1 = new QGroupBox(QStringLiteral("按面积收取物业费"), this);
@@ -280,6 +282,7 @@ void TFormxzsf::build()
     }
     commandRow->addStretch(1);
     layout->addLayout(commandRow);
+    layout->addStretch(1);
     layout->addWidget(redLabel(this, QStringLiteral("提示:回车光标自动往后移动！"), true));
 
     resize(1031, 659);
