@@ -420,6 +420,21 @@ private slots:
         QCOMPARE(d->text("Edit9"), QStringLiteral("55"));
     }
 
+    // A database error stops the command in the error box with the driver's text.
+    void databaseErrorInLookup()
+    {
+        addHousehold(5, QStringLiteral("501"), QStringLiteral("吴十"));
+        auto d = newBillDialog();
+        chargeType(*d, QStringLiteral("水费"));
+        env->exec(QStringLiteral("drop table d_djb"));
+        d->setText("Edit4", QStringLiteral("501"));
+        click(d.get(), "BitBtn1");
+        QCOMPARE(env->messages.size(), 1);
+        QCOMPARE(env->messages[0].kind, Messages::Kind::Error);
+        QVERIFY(env->messages[0].text.contains(QStringLiteral("d_djb")));
+        QCOMPARE(d->text("Edit6"), QStringLiteral("吴十"));
+    }
+
     // The property-fee group: shown for a household charged by area, with quantity 1 from the
     // lookup and 0 from the next-household command; hidden and without a fee otherwise.
     void propertyFeeGroup()

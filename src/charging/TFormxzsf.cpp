@@ -192,8 +192,8 @@ void TFormxzsf::build()
         }
         meters->addWidget(redLabel(this, QString::fromUtf8(r.caption), true), at, 0);
         for (int i = 0; i < 7; ++i)
-            meters->addWidget(control(QStringLiteral("Edit%1").arg(r.first + i).toLatin1().constData()), at, i + 1);
-        meters->addWidget(control(QStringLiteral("Edit%1").arg(r.multiplier).toLatin1().constData()), at, 8);
+            meters->addWidget(control(QStringLiteral("Edit%1").arg(r.first + i)), at, i + 1);
+        meters->addWidget(control(QStringLiteral("Edit%1").arg(r.multiplier)), at, 8);
         if (r.note) {
             meters->addWidget(caption(this, QString::fromUtf8(r.noteCaption)), at, 9);
             meters->addWidget(control(r.note), at, 10);
@@ -209,9 +209,9 @@ void TFormxzsf::build()
     items->addWidget(new QLabel(QStringLiteral("金额"), this), 0, 1, Qt::AlignCenter);
     items->addWidget(new QLabel(QStringLiteral("备注说明"), this), 0, 2, Qt::AlignCenter);
     for (int k = 1; k <= 4; ++k) {
-        items->addWidget(control(QStringLiteral("ComboBox%1").arg(k + 5).toLatin1().constData()), k, 0);
-        items->addWidget(control(QStringLiteral("Edit%1").arg(k + 22).toLatin1().constData()), k, 1);
-        items->addWidget(control(QStringLiteral("exmbzsm%1").arg(k).toLatin1().constData()), k, 2);
+        items->addWidget(control(QStringLiteral("ComboBox%1").arg(k + 5)), k, 0);
+        items->addWidget(control(QStringLiteral("Edit%1").arg(k + 22)), k, 1);
+        items->addWidget(control(QStringLiteral("exmbzsm%1").arg(k)), k, 2);
     }
     items->setColumnStretch(0, 2);
     items->setColumnStretch(1, 1);
@@ -339,9 +339,8 @@ void TFormxzsf::wire()
     // the Enter-key chain
     const auto chain = [this](const QStringList& names) {
         for (int i = 0; i + 1 < names.size(); ++i)
-            m_enterNext.insert(control(names[i].toLatin1().constData()),
-                               names[i + 1] == QLatin1StringView("BitBtn5") ? BitBtn5
-                                                                            : control(names[i + 1].toLatin1().constData()));
+            m_enterNext.insert(control(names[i]),
+                               names[i + 1] == QLatin1StringView("BitBtn5") ? BitBtn5 : control(names[i + 1]));
     };
     chain({"Edit1", "ComboBox1", "Edit2", "Edit8", "Edit5", "Edit4"});
     chain({"Edit6", "Edit7", "Edit9"});
@@ -362,9 +361,9 @@ void TFormxzsf::wire()
 
 QLineEdit* TFormxzsf::lineEdit(const QString& n) const { return qobject_cast<QLineEdit*>(m_fields.value(n)); }
 
-QWidget* TFormxzsf::control(const char* n) const
+QWidget* TFormxzsf::control(const QString& n) const
 {
-    QWidget* w = m_fields.value(name(n));
+    QWidget* w = m_fields.value(n);
     Q_ASSERT(w);
     return w;
 }
@@ -435,10 +434,9 @@ void TFormxzsf::BitBtn3Click()
         for (int i = first; i <= last; ++i)
             clear(QStringLiteral("Edit%1").arg(i));
     };
-    const auto fillList = [this](const char* first, int count, const QStringList& values) {
-        const int start = QString::fromLatin1(first).mid(8).toInt();
-        for (int i = start; i < start + count; ++i) {
-            auto* c = static_cast<QComboBox*>(control(QStringLiteral("ComboBox%1").arg(i).toLatin1().constData()));
+    const auto fillList = [this](int first, int count, const QStringList& values) {
+        for (int i = first; i < first + count; ++i) {
+            auto* c = static_cast<QComboBox*>(control(QStringLiteral("ComboBox%1").arg(i)));
             c->clear();
             c->addItems(values);
             c->setEditText(QString());
@@ -463,9 +461,9 @@ void TFormxzsf::BitBtn3Click()
     ChargeItemStore items;
     const QStringList itemNames = items.internalNames();
     clear(QStringLiteral("combobox12"));
-    fillList("ComboBox2", 4, itemNames);
-    fillList("ComboBox6", 4, items.names());
-    fillList("ComboBox10", 2, OperatorStore().names());
+    fillList(2, 4, itemNames);
+    fillList(6, 4, items.names());
+    fillList(10, 2, OperatorStore().names());
     // 7 to 10
     setText(QStringLiteral("ComboBox10"), s.str_sfyr);
     setText(QStringLiteral("ComboBox11"), s.str_czyr);

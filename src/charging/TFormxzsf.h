@@ -55,7 +55,7 @@ private:
     void build();
     void wire();
     QLineEdit* lineEdit(const QString& name) const;
-    QWidget* control(const char* name) const;
+    QWidget* control(const QString& name) const;
 
     // The household lookup; true when a household was chosen and its figures copied.
     bool lookup();
