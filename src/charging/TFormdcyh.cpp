@@ -1,8 +1,7 @@
 #include "charging/TFormdcyh.h"
 
-#include "basicdata/HouseholdDialog.h"
-#include "charging/ChargeEntryQueries.h"
 #include "common/AppError.h"
+#include "data/HouseholdStore.h"
 #include "data/HouseholdStore.h"
 #include "data/Tdbhouse.h"
 #include "ui/DataGrid.h"
@@ -119,7 +118,10 @@ void TFormdcyh::FormShow()
 void TFormdcyh::BitBtn3Click()
 {
     try {
-        ChargeEntryQueries::searchHouseholds(Edit1->text(), ComboBox1->currentText(), ComboBox2->currentText());
+        const auto condition = [](const QComboBox* c) {
+            return c->currentText() == All ? std::nullopt : std::optional<QString>(c->currentText());
+        };
+        HouseholdStore::openPickerSearch(dbhouse->qdcyh, Edit1->text(), condition(ComboBox1), condition(ComboBox2));
     } catch (const AppError&) {
         DBGrid1->closeData();
         throw;
