@@ -8,6 +8,7 @@
 #include "ui/DataGrid.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
+#include "ui/TextFields.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -36,6 +37,7 @@ TFormdcyh::TFormdcyh(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Customize
     ComboBox2->setMaxVisibleItems(30);
     Edit1 = new QLineEdit(conditions);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    TextFields::filter(Edit1);
     row->addWidget(new QLabel(QStringLiteral("区域名称"), conditions));
     row->addWidget(ComboBox1);
     row->addWidget(new QLabel(QStringLiteral("楼栋名称"), conditions));

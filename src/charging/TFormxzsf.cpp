@@ -19,6 +19,7 @@
 #include "settings/TGlobal.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
+#include "ui/TextFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -99,9 +100,13 @@ void TFormxzsf::build()
             auto* c = new QComboBox(this);
             c->setEditable(n != QLatin1StringView("ComboBox13"));
             c->setInsertPolicy(QComboBox::NoInsert);
+            // what is typed here is remembered in the settings file, one line per key
+            if (c->isEditable())
+                TextFields::singleLine(c->lineEdit());
             w = c;
         } else {
             auto* e = new QLineEdit(this);
+            TextFields::singleLine(e);
             if (f.keyFilter)
                 installKeyFilter(e, KeyFilterSignedDecimal);
             // the number fields start at 0, so that the first reset's clearing recomputes them
@@ -125,7 +130,7 @@ void TFormxzsf::build()
     auto* cbdy = static_cast<QComboBox*>(control("cbdy"));
     cbdy->addItems({QStringLiteral("是"), QStringLiteral("否")});
     cbdy->setEditText(QStringLiteral("否"));
-    lineEdit(QStringLiteral("Edit32"))->setMaxLength(252);
+    TextFields::forColumn(lineEdit(QStringLiteral("Edit32")), "d_djb", "zbzsm");
     for (const char* readOnly : {"Edit5", "Edit6", "Edit7", "Edit75", "Edit76"})
         static_cast<QLineEdit*>(control(readOnly))->setReadOnly(true);
 
