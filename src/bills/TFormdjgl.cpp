@@ -490,7 +490,8 @@ void TFormdjgl::BitBtn1Click()
     clearPeriodTicks({filter.from, filter.to});
     m_lastFilter = filter;
     try {
-        BillStore::openList(dbhouse->qdjcx, filter);
+        BillStore::prepareList(dbhouse->qdjcx, filter);
+        dbhouse->qdjcx.open();
         dbgrid3->showQuery(dbhouse->qdjcx);
         total->setText(NumberText::format(BillStore::listTotal(filter)));
     } catch (...) {
