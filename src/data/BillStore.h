@@ -4,7 +4,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 #include <optional>
+#include <utility>
 
 class TQuery;
 
@@ -15,7 +17,73 @@ class BillStore {
 public:
     // ---- previous readings (charge entry) ----
 
+    // The bill of the household entered last (highest iid) among its bills of the year or earlier,
+    // whatever their month and charge type; none when it has no such bill. Runs through qsq.
+    static std::optional<QSqlRecord> lastBillUpTo(const QString& hh, qint64 year);
+
     // ---- save of a bill with its fee lines; receipt buffers ----
+
+    // Values already converted for binding: integers, doubles, date text, NULL or text.
+    using Columns = QVector<std::pair<QString, QVariant>>;
+
+    // One fee line of d_mxb. xmmc and xmlb both take the name.
+    struct FeeLine {
+        enum class Form { Property, MeterA, MeterB, Short, ItemA, ItemB };
+        Form form = Form::Short;
+        QString name;
+        double amount = 0;
+        double area = 0, months = 0, unitPrice = 0; // wymj, wysl, wydj: property form only
+        QString building, unit;                      // dmc, dymc: property and meter forms
+        QString note;                                // bzsm: every form but the short one
+    };
+
+    // A bill as the charge-entry dialog builds it.
+    struct Bill {
+        // Every column of d_djb that the save writes (djh included; not iid, shf, sfxz), by name.
+        Columns columns;
+        // The lines carry the year and month as the dialog shows them, unconverted.
+        QString yearText, monthText;
+        // In the order they are inserted.
+        QVector<FeeLine> lines;
+
+        QVariant value(const QString& column) const; // throws AppError for a column not in the bill
+        QString billNumber() const { return value(QStringLiteral("djh")).toString(); }
+    };
+
+    enum class SaveResult { Inserted, Updated, RefusedAudited };
+
+    // The statements of the save, prepared once for as long as the writer lives. The connection must
+    // stay open meanwhile.
+    class Writer {
+    public:
+        Writer();
+        ~Writer();
+        Writer(const Writer&) = delete;
+        Writer& operator=(const Writer&) = delete;
+
+        // The whole save in one transaction: the count by bill number, the refusal of an audited
+        // bill, the delete of the old lines, the row (insert or update), the lines, the charged flag
+        // of the lines. A refused statement throws DbError and leaves everything as it was.
+        SaveResult save(const Bill& bill);
+        // The same steps inside a transaction the caller holds (bulk writes).
+        SaveResult write(const Bill& bill);
+
+    private:
+        struct Statements;
+        std::unique_ptr<Statements> d;
+    };
+
+    // The column names of the bill row, in the order of the insert statement.
+    static const QStringList& billColumns();
+
+    // Receipt buffers. Values are bound as given; a column not listed is not written.
+    struct MeterLine {
+        Columns values; // djh, xmmc, ds1 ... je; with bl and/or bzsm when the receipt writes them
+    };
+    // Empties tb_khb2 and tb_mxb2 and writes the lines and the header row, in one transaction.
+    static void fillMeterReceipt(const QVector<MeterLine>& lines, const Columns& header);
+    // Empties d_djbdy and writes the one bill row, in one transaction.
+    static void fillBillReceipt(const Columns& row);
 
     // ---- bill list, audit, charge status, delete; batch print buffers and meter sheets ----
 
