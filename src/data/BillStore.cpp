@@ -626,14 +626,13 @@ void BillStore::fillBillReceipt(const Columns& row)
 
 const QStringList& BillStore::listFields() { return kListFields; }
 
-void BillStore::openList(TQuery& list, const ListFilter& filter)
+void BillStore::prepareList(TQuery& list, const ListFilter& filter)
 {
     list.close();
     list.clearSql();
     list.addSql(kListSelect.arg(kListFields.join(QLatin1Char(','))));
     addListConditions(list, filter);
     list.addSql(kListOrder);
-    list.open();
 }
 
 double BillStore::listTotal(const ListFilter& filter)
