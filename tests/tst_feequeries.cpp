@@ -561,7 +561,7 @@ private slots:
         w->activateWindow();
         from->setFocus();
         QTRY_VERIFY(!button->isHidden());
-        env->dialogs.push_back([](QDialog* d) { return int(QDialog::Accepted); });
+        env->dialogs.push_back([](QDialog*) { return int(QDialog::Accepted); });
         button->click();
         QCOMPARE(from->text(), QStringLiteral("2025-06-15"));
         QVERIFY(button->isHidden());
