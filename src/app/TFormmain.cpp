@@ -5,6 +5,7 @@
 #include "basicdata/TFormqtcs.h"
 #include "basicdata/TFormsbyhgl.h"
 #include "basicdata/TFormsfxmgl.h"
+#include "bills/TFormdjgl.h"
 #include "bills/TFormdzcx.h"
 #include "bills/TFormsdcx.h"
 #include "bills/TFormsfhzcx.h"
@@ -135,6 +136,7 @@ TFormmain::TFormmain(QWidget* parent) : QMainWindow(parent)
     setOpener(QStringLiteral("N18"), [this] { openChild(Formsfxmgl, true); });
     setOpener(QStringLiteral("s_khzlgl"), [this] { openChild(Formsbyhgl, true); });
     setOpener(QStringLiteral("s_qtsz"), [this] { openChild(Formqtcs, false); });
+    setOpener(QStringLiteral("N13"), [this] { openChild(Formdjgl, true); });
     setOpener(QStringLiteral("s_sjtj"), [this] { openChild(Formsdcx, true); });
     setOpener(QStringLiteral("s_xhmxcx"), [this] { openChild(Formsfhzcx, true); });
     setOpener(QStringLiteral("N6"), [this] { openChild(Formdzcx, true); });
