@@ -1,7 +1,7 @@
 #include "bills/TFormdjgl.h"
 
 #include "app/TBrDateForm.h"
-#include "basicdata/HouseholdDialog.h"
+#include "data/HouseholdStore.h"
 #include "bills/TFormdyzt.h"
 #include "common/AppError.h"
 #include "common/Clock.h"
@@ -381,9 +381,9 @@ void TFormdjgl::FormShow()
     const QDate today = Clock::today();
     Edit2->setText(today.addDays(-365).toString(DateText::displayFormat()));
     Edit3->setText(today.addDays(365).toString(DateText::displayFormat()));
-    fillList(ComboBox1, householdValues(QStringLiteral("xqmc")));
-    fillList(ComboBox3, householdValues(QStringLiteral("dmc")));
-    fillList(ComboBox4, householdValues(QStringLiteral("dymc")));
+    fillList(ComboBox1, HouseholdStore().distinctValues(QStringLiteral("xqmc")));
+    fillList(ComboBox3, HouseholdStore().distinctValues(QStringLiteral("dmc")));
+    fillList(ComboBox4, HouseholdStore().distinctValues(QStringLiteral("dymc")));
     fillList(cbczy, operatorNames());
     cbczy->setCurrentText(session().CurrentOperatorName);
     // only with strall may an operator see the bills of the others

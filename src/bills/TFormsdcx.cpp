@@ -1,6 +1,6 @@
 #include "bills/TFormsdcx.h"
 
-#include "basicdata/HouseholdDialog.h"
+#include "data/HouseholdStore.h"
 #include "bills/QueryFilters.h"
 #include "common/AppError.h"
 #include "common/Clock.h"
@@ -189,9 +189,9 @@ void TFormsdcx::FormShow()
     const QDate today = Clock::today();
     Edit2->setText(today.addDays(-365).toString(QStringLiteral("yyyy-MM-dd")));
     Edit3->setText(today.addDays(365).toString(QStringLiteral("yyyy-MM-dd")));
-    QueryFilters::fill(ComboBox1, householdValues(QStringLiteral("xqmc")));
-    QueryFilters::fill(ComboBox4, householdValues(QStringLiteral("dmc")));
-    QueryFilters::fill(ComboBox5, householdValues(QStringLiteral("dymc")));
+    QueryFilters::fill(ComboBox1, HouseholdStore().distinctValues(QStringLiteral("xqmc")));
+    QueryFilters::fill(ComboBox4, HouseholdStore().distinctValues(QStringLiteral("dmc")));
+    QueryFilters::fill(ComboBox5, HouseholdStore().distinctValues(QStringLiteral("dymc")));
     QueryFilters::fillOperators(cbczy);
     QueryFilters::fill(ComboBox3, FeeQueryStore::chargeItemNames());
     BitBtn1Click();

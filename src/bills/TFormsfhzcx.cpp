@@ -1,6 +1,6 @@
 #include "bills/TFormsfhzcx.h"
 
-#include "basicdata/HouseholdDialog.h"
+#include "data/HouseholdStore.h"
 #include "bills/QueryFilters.h"
 #include "common/NumberText.h"
 #include "data/FeeQueryStore.h"
@@ -93,7 +93,7 @@ void TFormsfhzcx::FormShow()
         const QSignalBlocker block(ComboBox2);
         ComboBox2->setCurrentIndex(0);
     }
-    QueryFilters::fill(ComboBox1, householdValues(QStringLiteral("xqmc")), false);
+    QueryFilters::fill(ComboBox1, HouseholdStore().distinctValues(QStringLiteral("xqmc")), false);
     {
         const QSignalBlocker block(ComboBox1);
         ComboBox1->setCurrentIndex(-1);

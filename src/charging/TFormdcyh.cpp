@@ -3,6 +3,7 @@
 #include "basicdata/HouseholdDialog.h"
 #include "charging/ChargeEntryQueries.h"
 #include "common/AppError.h"
+#include "data/HouseholdStore.h"
 #include "data/Tdbhouse.h"
 #include "ui/DataGrid.h"
 #include "ui/ListWindow.h"
@@ -106,7 +107,7 @@ void TFormdcyh::FormShow()
         const QSignalBlocker block(combo);
         combo->clear();
         combo->addItem(All);
-        combo->addItems(householdValues(column));
+        combo->addItems(HouseholdStore().distinctValues(column));
         combo->setEditText(All);
     };
     fill(ComboBox1, QStringLiteral("xqmc"));

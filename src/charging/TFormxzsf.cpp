@@ -10,7 +10,7 @@
 #include "common/DateText.h"
 #include "common/KeyFilters.h"
 #include "common/NumberText.h"
-#include "common/Numbering.h"
+#include "data/Numbering.h"
 #include "data/BillStore.h"
 #include "data/TQuery.h"
 #include "settings/TGlobal.h"

@@ -271,7 +271,6 @@ const QString kAuditBill = QStringLiteral("update d_djb set shf= :shf where djh=
 const QString kAuditLines = QStringLiteral("update d_mxb set shf= :shf where djh= :djh ");
 const QString kChargeBill = QStringLiteral("update d_djb set dyf= :dyf,sfrq= :sfrq where iid= :iid ");
 const QString kChargeLines = QStringLiteral("update d_mxb set dyf= :dyf,sfrq= :sfrq where djh= :djh ");
-const QString kDeleteLines = QStringLiteral("delete from d_mxb where djh= :djh ");
 const QString kDeleteBill = QStringLiteral("delete from d_djb where iid= :iid ");
 
 QString databaseText(const QSqlError& e)
