@@ -1,11 +1,11 @@
 #include "bills/TFormsdcx.h"
 
-#include "data/HouseholdStore.h"
 #include "bills/QueryFilters.h"
 #include "common/AppError.h"
 #include "common/Clock.h"
 #include "common/NumberText.h"
 #include "data/FeeQueryStore.h"
+#include "data/HouseholdStore.h"
 #include "data/Tdbhouse.h"
 #include "ui/DataGrid.h"
 #include "ui/DatePickButton.h"
@@ -50,6 +50,16 @@ const GridExport::Format kExportFormats[] = {GridExport::Format::Excel, GridExpo
                                              GridExport::Format::Csv, GridExport::Format::Html,
                                              GridExport::Format::Rtf};
 
+// The grid's columns: field and title.
+const std::pair<const char*, const char*> kColumns[] = {
+    {"shf", "审核否"},     {"dyf", "是否收费"},   {"djh", "单据号"},   {"nf", "年份"},
+    {"yf", "月份"},        {"xh", "序号"},        {"xqmc", "区域名称"}, {"dmc", "楼栋名称"},
+    {"dymc", "所在单元"},  {"hh", "户号"},        {"hm", "户名"},       {"xmlb", "项目名称"},
+    {"je", "金额"},        {"czy", "操作员"},     {"sfy", "收费员"},    {"sgdh", "手工单号"},
+    {"wymj", "面积"},      {"wydj", "物业费单价"}, {"wysl", "数量(月)"}, {"drq", "填单日期"},
+    {"sfrq", "收费日期"},  {"bzsm", "备注说明"},
+};
+
 class WaitCursor {
 public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -58,13 +68,11 @@ public:
 
 }
 
-TFormsdcx::TFormsdcx(QWidget* parent) : QWidget(parent)
+TFormsdcx::TFormsdcx(QWidget* parent) : ListForm(parent, "Formsdcx", QStringLiteral("费用明细查询"))
 {
-    setObjectName(QStringLiteral("Formsdcx"));
-    setWindowTitle(QStringLiteral("费用明细查询"));
     setFont(QFont(QStringLiteral("宋体"), 9));
 
-    auto* filters = new QGroupBox(QStringLiteral("查询条件"), this);
+    QGroupBox* filters = buildFilterBox();
     Edit1 = edit(filters, "Edit1", 120);
     ccbb3 = new QCheckBox(QStringLiteral("按填单日期查询"), filters);
     ccbb3->setObjectName(QStringLiteral("ccbb3"));
@@ -139,46 +147,25 @@ TFormsdcx::TFormsdcx(QWidget* parent) : QWidget(parent)
     connect(ccbb3, &QCheckBox::clicked, this, [this] { ccbb3Click(); });
     connect(ccbb4, &QCheckBox::clicked, this, [this] { ccbb4Click(); });
 
-    dbgrid3 = new DataGrid(this);
+    QList<GridColumn> gridColumns;
+    for (const auto& [field, title] : kColumns)
+        gridColumns.append({QString::fromLatin1(field), QString::fromUtf8(title)});
+    dbgrid3 = buildGrid(gridColumns);
     dbgrid3->setObjectName(QStringLiteral("dbgrid3"));
     dbgrid3->setFont(QFont(QStringLiteral("宋体"), 10.5));
     dbgrid3->setShowSerialNo(true);
     dbgrid3->setEnterMovesLikeTab(true);
     dbgrid3->setWheelMovesRow(true);
-    const std::pair<const char*, const char*> columns[] = {
-        {"shf", "审核否"},     {"dyf", "是否收费"},   {"djh", "单据号"},   {"nf", "年份"},
-        {"yf", "月份"},        {"xh", "序号"},        {"xqmc", "区域名称"}, {"dmc", "楼栋名称"},
-        {"dymc", "所在单元"},  {"hh", "户号"},        {"hm", "户名"},       {"xmlb", "项目名称"},
-        {"je", "金额"},        {"czy", "操作员"},     {"sfy", "收费员"},    {"sgdh", "手工单号"},
-        {"wymj", "面积"},      {"wydj", "物业费单价"}, {"wysl", "数量(月)"}, {"drq", "填单日期"},
-        {"sfrq", "收费日期"},  {"bzsm", "备注说明"},
-    };
-    QList<GridColumn> gridColumns;
-    for (const auto& [field, title] : columns)
-        gridColumns.append({QString::fromLatin1(field), QString::fromUtf8(title)});
-    dbgrid3->setColumns(gridColumns);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(filters);
-    layout->addWidget(dbgrid3, 1);
     const QList<QLabel*> panels =
-        QueryFilters::addStatusPanels(this, layout, QStringLiteral("sb1"), {QStringLiteral("总金额："), QString()});
+        QueryFilters::addStatusPanels(this, body(), QStringLiteral("sb1"), {QStringLiteral("总金额："), QString()});
     m_sum = panels[1];
     panels[0]->parentWidget()->hide();
 
     installFieldKeys(this);
 }
 
-void TFormsdcx::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    Messages::guard([this] { FormShow(); });
-}
-
-void TFormsdcx::FormShow()
+void TFormsdcx::firstShow()
 {
     Edit1->clear();
     Edit4->clear();
@@ -200,9 +187,7 @@ void TFormsdcx::FormShow()
 void TFormsdcx::closeEvent(QCloseEvent* event)
 {
     dbgrid3->clearFooter();
-    dbgrid3->closeData();
-    dbhouse->qsdcx.close();
-    QWidget::closeEvent(event);
+    ListForm::closeEvent(event);
 }
 
 // At most one of the two is ticked; with neither the query refuses to run.
@@ -223,8 +208,6 @@ void TFormsdcx::ccbb4Click()
     }
     Label2->setText(kCollectedFrom);
 }
-
-bool TFormsdcx::hasRows() const { return dbgrid3->isDataOpen() && dbgrid3->recordCount() > 0; }
 
 void TFormsdcx::BitBtn1Click()
 {
@@ -252,8 +235,8 @@ void TFormsdcx::BitBtn1Click()
     f.charged = rb2->isChecked()   ? FeeQueryStore::Charged::Yes
                 : rb3->isChecked() ? FeeQueryStore::Charged::No
                                    : FeeQueryStore::Charged::All;
-    const double total = FeeQueryStore::feeDetail(f);
-    dbgrid3->showQuery(dbhouse->qsdcx);
+    const double total = FeeQueryStore::prepareFeeDetail(dbhouse->qsdcx, f);
+    openList(dbhouse->qsdcx);
     dbgrid3->setFooterText(QStringLiteral("shf"), QStringLiteral("合计："));
     dbgrid3->setFooterSum(QStringLiteral("je"));
     m_sum->setText(NumberText::format(total));

@@ -1,6 +1,7 @@
 #pragma once
+#include "ui/ListForm.h"
+
 #include <QPointer>
-#include <QWidget>
 
 class DataGrid;
 class QCheckBox;
@@ -13,7 +14,7 @@ class QRadioButton;
 // "费用明细查询": the fee lines with a non-zero amount, filtered by household, a date range on the fill-in
 // or the collection date, place, period, operator, item, note and charged state, with the sum of the
 // amounts in the footer; exported to one of five file formats and printed as a list.
-class TFormsdcx : public QWidget {
+class TFormsdcx : public ListForm {
     Q_OBJECT
 public:
     explicit TFormsdcx(QWidget* parent = nullptr);
@@ -22,18 +23,15 @@ public:
     void BitBtn2Click();    // export
     void BitBtn55Click();   // print preview of the list
 
-    DataGrid* grid() const { return dbgrid3; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void firstShow() override;  // FormShow
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormShow();
     void ccbb3Click();
     void ccbb4Click();
     void ExportGridEhToFile(DataGrid* grid);
-    bool hasRows() const;
 
     QLineEdit* Edit1;
     QCheckBox* ccbb3;
@@ -54,7 +52,6 @@ private:
     QRadioButton* rb3;
     DataGrid* dbgrid3;
     QLabel* m_sum;
-    bool m_shown = false;
 };
 
 extern QPointer<TFormsdcx> Formsdcx;

@@ -1,9 +1,9 @@
 #include "bills/TFormsfhzcx.h"
 
-#include "data/HouseholdStore.h"
 #include "bills/QueryFilters.h"
 #include "common/NumberText.h"
 #include "data/FeeQueryStore.h"
+#include "data/HouseholdStore.h"
 #include "data/Tdbhouse.h"
 #include "ui/DataGrid.h"
 #include "ui/FieldKeys.h"
@@ -24,13 +24,11 @@ QPointer<TFormsfhzcx> Formsfhzcx;
 
 using QueryFilters::addLabelled;
 
-TFormsfhzcx::TFormsfhzcx(QWidget* parent) : QWidget(parent)
+TFormsfhzcx::TFormsfhzcx(QWidget* parent) : ListForm(parent, "Formsfhzcx", QStringLiteral("收费汇总查询"))
 {
-    setObjectName(QStringLiteral("Formsfhzcx"));
-    setWindowTitle(QStringLiteral("收费汇总查询"));
     setFont(QFont(QStringLiteral("宋体"), 9));
 
-    auto* filters = new QGroupBox(QStringLiteral("查询条件"), this);
+    QGroupBox* filters = buildFilterBox();
     ComboBox1 = QueryFilters::choice(filters, "ComboBox1", 120);
     Edit4 = QueryFilters::edit(filters, "Edit4", 60);
     ComboBox2 = QueryFilters::choice(filters, "ComboBox2", 60);
@@ -64,29 +62,15 @@ TFormsfhzcx::TFormsfhzcx(QWidget* parent) : QWidget(parent)
             [this] { ListWindow::closeWithFrame(this); });
     row->addStretch(1);
 
-    DBGrid1 = new DataGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setColumns({{QStringLiteral("xmlb"), QStringLiteral("项目类型"), 200},
+    DBGrid1 = buildGrid({{QStringLiteral("xmlb"), QStringLiteral("项目类型"), 200},
                          {QStringLiteral("expr1001"), QStringLiteral("金额"), 120}});
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(filters);
-    layout->addWidget(DBGrid1, 1);
-    m_total = QueryFilters::addStatusPanels(this, layout, QStringLiteral("sb1"), {QStringLiteral("总金额："), QString()})[1];
+    m_total = QueryFilters::addStatusPanels(this, body(), QStringLiteral("sb1"), {QStringLiteral("总金额："), QString()})[1];
 
     installFieldKeys(this);
 }
 
-void TFormsfhzcx::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    Messages::guard([this] { FormShow(); });
-}
-
-void TFormsfhzcx::FormShow()
+void TFormsfhzcx::firstShow()
 {
     Edit4->clear();
     {
@@ -103,13 +87,6 @@ void TFormsfhzcx::FormShow()
     BitBtn1Click();
 }
 
-void TFormsfhzcx::closeEvent(QCloseEvent* event)
-{
-    DBGrid1->closeData();
-    dbhouse->qhzcx.close();
-    QWidget::closeEvent(event);
-}
-
 void TFormsfhzcx::BitBtn1Click()
 {
     DBGrid1->closeData();
@@ -121,14 +98,14 @@ void TFormsfhzcx::BitBtn1Click()
     f.charged = rb2->isChecked()   ? FeeQueryStore::Charged::Yes
                 : rb3->isChecked() ? FeeQueryStore::Charged::No
                                    : FeeQueryStore::Charged::All;
-    const double total = FeeQueryStore::feeSummary(f);
-    DBGrid1->showQuery(dbhouse->qhzcx);
+    const double total = FeeQueryStore::prepareFeeSummary(dbhouse->qhzcx, f);
+    openList(dbhouse->qhzcx);
     m_total->setText(NumberText::format(total));
 }
 
 void TFormsfhzcx::BitBtn2Click()
 {
-    if (!DBGrid1->isDataOpen() || DBGrid1->recordCount() == 0)
+    if (!hasRows())
         return;
     ExportDataSetToXls(DBGrid1);
 }

@@ -1,6 +1,7 @@
 #pragma once
+#include "ui/ListForm.h"
+
 #include <QPointer>
-#include <QWidget>
 
 class DataGrid;
 class QComboBox;
@@ -10,7 +11,7 @@ class QRadioButton;
 
 // "收费汇总查询": the amounts of the fee lines summed by charge item for an area, year, month, operator
 // and charged state, with the grand total in the status bar.
-class TFormsfhzcx : public QWidget {
+class TFormsfhzcx : public ListForm {
     Q_OBJECT
 public:
     explicit TFormsfhzcx(QWidget* parent = nullptr);
@@ -18,14 +19,11 @@ public:
     void BitBtn1Click();  // the summary
     void BitBtn2Click();  // export
 
-    DataGrid* grid() const { return DBGrid1; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void firstShow() override;  // FormShow
 
 private:
-    void FormShow();
 
     QComboBox* ComboBox1;
     QLineEdit* Edit4;
@@ -36,7 +34,6 @@ private:
     QRadioButton* rb3;
     DataGrid* DBGrid1;
     QLabel* m_total;
-    bool m_shown = false;
 };
 
 extern QPointer<TFormsfhzcx> Formsfhzcx;
