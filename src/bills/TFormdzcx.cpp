@@ -36,11 +36,9 @@ TFormdzcx::TFormdzcx(QWidget* parent) : ListForm(parent, "Formdzcx", QStringLite
     row->addWidget(Edit57);
     row->addWidget(addDatePickButton(Edit57, "BitBtn41"));
     row->addSpacing(12);
-    ListWindow::Buttons buttons(filters, row);
-    connect(buttons.add("BitBtn42", QStringLiteral("查询")), &QPushButton::clicked, this,
-            Messages::guarded([this] { BitBtn42Click(); }));
-    connect(buttons.add("BitBtn43", QStringLiteral("导出Excel")), &QPushButton::clicked, this,
-            Messages::guarded([this] { BitBtn43Click(); }));
+    QueryFilters::addCommands(this, filters, row,
+                              {{"BitBtn42", QStringLiteral("查询"), [this] { BitBtn42Click(); }},
+                               {"BitBtn43", QStringLiteral("导出Excel"), [this] { BitBtn43Click(); }}});
     row->addStretch(1);
     auto* fl = new QVBoxLayout(filters);
     fl->addLayout(row);

@@ -87,20 +87,10 @@ TFormsdcx::TFormsdcx(QWidget* parent) : ListForm(parent, "Formsdcx", QStringLite
     ComboBox4 = choice(filters, "ComboBox4");
     ComboBox5 = choice(filters, "ComboBox5");
     Edit4 = edit(filters, "Edit4", 60);
-    ComboBox2 = choice(filters, "ComboBox2", 60);
-    ComboBox2->addItem(QueryFilters::kAll);
-    for (int m = 1; m <= 12; ++m)
-        ComboBox2->addItem(QString::number(m));
+    ComboBox2 = QueryFilters::monthChoice(filters);
     cbczy = choice(filters, "cbczy");
     ComboBox3 = choice(filters, "ComboBox3", 120);
     Edit5 = edit(filters, "Edit5", 120);
-    rb1 = new QRadioButton(QStringLiteral("所有"), filters);
-    rb1->setObjectName(QStringLiteral("rb1"));
-    rb1->setChecked(true);
-    rb2 = new QRadioButton(QStringLiteral("已收费"), filters);
-    rb2->setObjectName(QStringLiteral("rb2"));
-    rb3 = new QRadioButton(QStringLiteral("未收费"), filters);
-    rb3->setObjectName(QStringLiteral("rb3"));
 
     auto* first = new QHBoxLayout;
     addLabelled(first, filters, QStringLiteral("户号或户名"), Edit1);
@@ -125,19 +115,13 @@ TFormsdcx::TFormsdcx(QWidget* parent) : ListForm(parent, "Formsdcx", QStringLite
     addLabelled(third, filters, QStringLiteral("操作员"), cbczy);
     addLabelled(third, filters, QStringLiteral("款项类别"), ComboBox3);
     addLabelled(third, filters, QStringLiteral("备注说明"), Edit5);
-    third->addWidget(rb1);
-    third->addWidget(rb2);
-    third->addWidget(rb3);
+    m_charged = std::make_unique<QueryFilters::ChargedChoice>(filters, third);
     third->addSpacing(12);
-    ListWindow::Buttons buttons(filters, third);
-    connect(buttons.add("BitBtn1", QStringLiteral("查询")), &QPushButton::clicked, this,
-            Messages::guarded([this] { BitBtn1Click(); }));
-    connect(buttons.add("BitBtn2", QStringLiteral("导出Excel")), &QPushButton::clicked, this,
-            Messages::guarded([this] { BitBtn2Click(); }));
-    connect(buttons.add("BitBtn55", QStringLiteral("打印列表")), &QPushButton::clicked, this,
-            Messages::guarded([this] { BitBtn55Click(); }));
-    connect(buttons.add("BitBtn3", QStringLiteral("返回")), &QPushButton::clicked, this,
-            [this] { ListWindow::closeWithFrame(this); });
+    QueryFilters::addCommands(this, filters, third,
+                              {{"BitBtn1", QStringLiteral("查询"), [this] { BitBtn1Click(); }},
+                               {"BitBtn2", QStringLiteral("导出Excel"), [this] { BitBtn2Click(); }},
+                               {"BitBtn55", QStringLiteral("打印列表"), [this] { BitBtn55Click(); }},
+                               {"BitBtn3", QStringLiteral("返回"), {}}});
     third->addStretch(1);
     auto* fl = new QVBoxLayout(filters);
     fl->addLayout(first);
@@ -164,6 +148,8 @@ TFormsdcx::TFormsdcx(QWidget* parent) : ListForm(parent, "Formsdcx", QStringLite
 
     installFieldKeys(this);
 }
+
+TFormsdcx::~TFormsdcx() = default;
 
 void TFormsdcx::firstShow()
 {
@@ -232,9 +218,7 @@ void TFormsdcx::BitBtn1Click()
     f.operatorName = QueryFilters::condition(cbczy);
     f.item = QueryFilters::condition(ComboBox3);
     f.note = QueryFilters::condition(Edit5);
-    f.charged = rb2->isChecked()   ? FeeQueryStore::Charged::Yes
-                : rb3->isChecked() ? FeeQueryStore::Charged::No
-                                   : FeeQueryStore::Charged::All;
+    f.charged = m_charged->value();
     const double total = FeeQueryStore::prepareFeeDetail(dbhouse->qsdcx, f);
     openList(dbhouse->qsdcx);
     dbgrid3->setFooterText(QStringLiteral("shf"), QStringLiteral("合计："));

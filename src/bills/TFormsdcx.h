@@ -2,6 +2,7 @@
 #include "ui/ListForm.h"
 
 #include <QPointer>
+#include <memory>
 
 class DataGrid;
 class QCheckBox;
@@ -9,7 +10,9 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
+namespace QueryFilters {
+class ChargedChoice;
+}
 
 // "费用明细查询": the fee lines with a non-zero amount, filtered by household, a date range on the fill-in
 // or the collection date, place, period, operator, item, note and charged state, with the sum of the
@@ -18,6 +21,7 @@ class TFormsdcx : public ListForm {
     Q_OBJECT
 public:
     explicit TFormsdcx(QWidget* parent = nullptr);
+    ~TFormsdcx() override;
 
     void BitBtn1Click();    // the query
     void BitBtn2Click();    // export
@@ -47,9 +51,7 @@ private:
     QComboBox* cbczy;
     QComboBox* ComboBox3;
     QLineEdit* Edit5;
-    QRadioButton* rb1;
-    QRadioButton* rb2;
-    QRadioButton* rb3;
+    std::unique_ptr<QueryFilters::ChargedChoice> m_charged;
     DataGrid* dbgrid3;
     QLabel* m_sum;
 };

@@ -31,35 +31,20 @@ TFormsfhzcx::TFormsfhzcx(QWidget* parent) : ListForm(parent, "Formsfhzcx", QStri
     QGroupBox* filters = buildFilterBox();
     ComboBox1 = QueryFilters::choice(filters, "ComboBox1", 120);
     Edit4 = QueryFilters::edit(filters, "Edit4", 60);
-    ComboBox2 = QueryFilters::choice(filters, "ComboBox2", 60);
-    ComboBox2->addItem(QueryFilters::kAll);
-    for (int m = 1; m <= 12; ++m)
-        ComboBox2->addItem(QString::number(m));
+    ComboBox2 = QueryFilters::monthChoice(filters);
     cbczy = QueryFilters::choice(filters, "cbczy");
-    rb1 = new QRadioButton(QStringLiteral("所有"), filters);
-    rb1->setObjectName(QStringLiteral("rb1"));
-    rb1->setChecked(true);
-    rb2 = new QRadioButton(QStringLiteral("已收费"), filters);
-    rb2->setObjectName(QStringLiteral("rb2"));
-    rb3 = new QRadioButton(QStringLiteral("未收费"), filters);
-    rb3->setObjectName(QStringLiteral("rb3"));
 
     auto* row = new QHBoxLayout(filters);
     addLabelled(row, filters, QStringLiteral("区域名称"), ComboBox1);
     addLabelled(row, filters, QStringLiteral("年份"), Edit4);
     addLabelled(row, filters, QStringLiteral("月份"), ComboBox2);
     addLabelled(row, filters, QStringLiteral("操作员"), cbczy);
-    row->addWidget(rb1);
-    row->addWidget(rb2);
-    row->addWidget(rb3);
+    m_charged = std::make_unique<QueryFilters::ChargedChoice>(filters, row);
     row->addSpacing(12);
-    ListWindow::Buttons buttons(filters, row);
-    connect(buttons.add("BitBtn1", QStringLiteral("统计")), &QPushButton::clicked, this,
-            Messages::guarded([this] { BitBtn1Click(); }));
-    connect(buttons.add("BitBtn2", QStringLiteral("导出Excel")), &QPushButton::clicked, this,
-            Messages::guarded([this] { BitBtn2Click(); }));
-    connect(buttons.add("BitBtn3", QStringLiteral("返回")), &QPushButton::clicked, this,
-            [this] { ListWindow::closeWithFrame(this); });
+    QueryFilters::addCommands(this, filters, row,
+                              {{"BitBtn1", QStringLiteral("统计"), [this] { BitBtn1Click(); }},
+                               {"BitBtn2", QStringLiteral("导出Excel"), [this] { BitBtn2Click(); }},
+                               {"BitBtn3", QStringLiteral("返回"), {}}});
     row->addStretch(1);
 
     DBGrid1 = buildGrid({{QStringLiteral("xmlb"), QStringLiteral("项目类型"), 200},
@@ -69,6 +54,8 @@ TFormsfhzcx::TFormsfhzcx(QWidget* parent) : ListForm(parent, "Formsfhzcx", QStri
 
     installFieldKeys(this);
 }
+
+TFormsfhzcx::~TFormsfhzcx() = default;
 
 void TFormsfhzcx::firstShow()
 {
@@ -95,9 +82,7 @@ void TFormsfhzcx::BitBtn1Click()
     f.year = QueryFilters::condition(Edit4);
     f.month = QueryFilters::condition(ComboBox2);
     f.operatorName = QueryFilters::condition(cbczy);
-    f.charged = rb2->isChecked()   ? FeeQueryStore::Charged::Yes
-                : rb3->isChecked() ? FeeQueryStore::Charged::No
-                                   : FeeQueryStore::Charged::All;
+    f.charged = m_charged->value();
     const double total = FeeQueryStore::prepareFeeSummary(dbhouse->qhzcx, f);
     openList(dbhouse->qhzcx);
     m_total->setText(NumberText::format(total));

@@ -2,12 +2,15 @@
 #include "ui/ListForm.h"
 
 #include <QPointer>
+#include <memory>
 
 class DataGrid;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QRadioButton;
+namespace QueryFilters {
+class ChargedChoice;
+}
 
 // "收费汇总查询": the amounts of the fee lines summed by charge item for an area, year, month, operator
 // and charged state, with the grand total in the status bar.
@@ -15,6 +18,7 @@ class TFormsfhzcx : public ListForm {
     Q_OBJECT
 public:
     explicit TFormsfhzcx(QWidget* parent = nullptr);
+    ~TFormsfhzcx() override;
 
     void BitBtn1Click();  // the summary
     void BitBtn2Click();  // export
@@ -29,9 +33,7 @@ private:
     QLineEdit* Edit4;
     QComboBox* ComboBox2;
     QComboBox* cbczy;
-    QRadioButton* rb1;
-    QRadioButton* rb2;
-    QRadioButton* rb3;
+    std::unique_ptr<QueryFilters::ChargedChoice> m_charged;
     DataGrid* DBGrid1;
     QLabel* m_total;
 };
