@@ -20,10 +20,10 @@ namespace {
 
 // ---- previous readings (charge entry) ----
 
-// The last row of "where hh= :hh and nf<= :nf order by iid", read straight from the index on
-// (hh, nf, iid) instead of fetching every earlier bill.
-const QString SelectLastBillUpTo =
-    QStringLiteral("select * from d_djb where  hh= :hh and nf<= :nf  order by iid desc limit 1 ");
+// The last row of "where hh= :hh and nf<= :nf order by iid": the highest iid comes from the covering
+// index on (hh, nf, iid) alone, then the one bill by its row id, instead of sorting every earlier bill.
+const QString SelectLastBillUpTo = QStringLiteral(
+    "select * from d_djb where iid= (select max(iid) from d_djb where  hh= :hh and nf<= :nf ) ");
 
 // ---- save of a bill with its fee lines; receipt buffers ----
 
