@@ -378,7 +378,7 @@ private slots:
         click(w, "spSkinButton3");
         QCOMPARE(env->messageTexts(), messages);
         QCOMPARE(listed(w), left);
-        QCOMPARE(env->scalar(QStringLiteral("select group_concat(dm) from userk")).toString(), left.join(u','));
+        QCOMPARE(env->scalar(QStringLiteral("select group_concat(dm) from (select dm from userk order by rowid)")).toString(), left.join(u','));
         // the grants stay
         QCOMPARE(grantsOf(QStringLiteral("li")), QStringList{"N13"});
     }
