@@ -74,6 +74,8 @@ CREATE TABLE d_djb (
 );
 CREATE INDEX d_djb_djh ON d_djb (djh);
 CREATE INDEX d_djb_hh_iid ON d_djb (hh, iid);
+-- the charge entry's previous readings: the last bill of a household up to a year
+CREATE INDEX d_djb_hh_nf_iid ON d_djb (hh, nf, iid);
 CREATE INDEX d_djb_drq ON d_djb (drq);
 
 CREATE TABLE d_mxb (

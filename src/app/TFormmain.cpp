@@ -7,6 +7,11 @@
 #include "basicdata/TFormqtcs.h"
 #include "basicdata/TFormsbyhgl.h"
 #include "basicdata/TFormsfxmgl.h"
+#include "bills/TFormdjgl.h"
+#include "bills/TFormdzcx.h"
+#include "bills/TFormsdcx.h"
+#include "bills/TFormsfhzcx.h"
+#include "bills/TFormxhtj.h"
 #include "common/AppPaths.h"
 #include "common/AppTitle.h"
 #include "common/Clock.h"
@@ -135,6 +140,11 @@ TFormmain::TFormmain(QWidget* parent) : QMainWindow(parent)
     setOpener(QStringLiteral("s_qtsz"), [this] { openChild(Formqtcs, false); });
     setOpener(QStringLiteral("s_xzczy"), [this] { openChild(userfm, true); });
     setOpener(QStringLiteral("s_czysqgl"), [this] { openChild(yhsqglfm, true); });
+    setOpener(QStringLiteral("N13"), [this] { openChild(Formdjgl, true); });
+    setOpener(QStringLiteral("s_sjtj"), [this] { openChild(Formsdcx, true); });
+    setOpener(QStringLiteral("s_xhmxcx"), [this] { openChild(Formsfhzcx, true); });
+    setOpener(QStringLiteral("N6"), [this] { openChild(Formdzcx, true); });
+    setOpener(QStringLiteral("TFormxhtj"), [this] { openChild(Formxhtj, true); });
     const auto openImport = [this] {
         TFormdyzl dialog(this);
         Messages::runModal(&dialog);
