@@ -54,11 +54,8 @@ QLineEdit* makeField(QWidget* parent, const char* name, int maxLength)
 
 }
 
-Tuserfm::Tuserfm(QWidget* parent) : QWidget(parent)
+Tuserfm::Tuserfm(QWidget* parent) : ListForm(parent, "userfm", QStringLiteral("用户管理"))
 {
-    setObjectName(QStringLiteral("userfm"));
-    setWindowTitle(QStringLiteral("用户管理"));
-
     // the field sizes of the table: nothing longer is stored than the login can match
     DBEdit1 = makeField(this, "DBEdit1", 7);
     DBEdit2 = makeField(this, "DBEdit2", 10);
@@ -139,19 +136,14 @@ Tuserfm::Tuserfm(QWidget* parent) : QWidget(parent)
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(mapToGlobal(at)); });
 
-    DBGrid1 = new DataGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setColumns({{QStringLiteral("dm"), QStringLiteral("用户代码"), 100},
+    auto* commandRow = skin.row();
+    commandRow->addWidget(renameNote);
+    body()->addLayout(commandRow);
+    body()->addLayout(fields);
+    DBGrid1 = buildGrid({{QStringLiteral("dm"), QStringLiteral("用户代码"), 100},
                          {QStringLiteral("loginuser"), QStringLiteral("用户姓名"), 120},
                          {QStringLiteral("userid"), QStringLiteral("用户ID"), 80}});
     DBGrid1->setContextMenuPolicy(Qt::NoContextMenu);
-
-    auto* commandRow = skin.row();
-    commandRow->addWidget(renameNote);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(commandRow);
-    layout->addLayout(fields);
-    layout->addWidget(DBGrid1, 1);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -188,15 +180,6 @@ Tuserfm::~Tuserfm()
     session().PasswordInput.clear();
 }
 
-void Tuserfm::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    Messages::guard([this] { FormShow(); });
-}
-
 void Tuserfm::FormShow()
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !sub->isMaximized())
@@ -219,8 +202,7 @@ void Tuserfm::closeEvent(QCloseEvent* event)
 {
     // a change not stored by "保存" or a move goes with the window
     m_state = State::Browse;
-    DBGrid1->closeData();
-    QWidget::closeEvent(event);
+    ListForm::closeEvent(event);
 }
 
 // ---- the table object ----
@@ -380,7 +362,7 @@ bool Tuserfm::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return ListForm::eventFilter(watched, event);
 }
 
 // ---- commands ----

@@ -1,9 +1,9 @@
 #pragma once
 #include "data/OperatorStore.h"
+#include "ui/ListForm.h"
 
 #include <QPointer>
 #include <QVector>
-#include <QWidget>
 
 class DataGrid;
 class QComboBox;
@@ -16,7 +16,7 @@ class QTimer;
 // or appending stores a pending change and "取消" drops it. Every store of a record, also the one made by
 // moving away, runs the checks of "保存" and asks for the password; a record that fails them keeps the
 // list on it.
-class Tuserfm : public QWidget {
+class Tuserfm : public ListForm {
     Q_OBJECT
 public:
     explicit Tuserfm(QWidget* parent = nullptr);
@@ -35,10 +35,8 @@ public:
     void spSkinButton8Click();  // 修改姓名
     void DBGrid1CellClick();
 
-    DataGrid* grid() const { return DBGrid1; }
-
 protected:
-    void showEvent(QShowEvent* event) override;
+    void firstShow() override { FormShow(); }
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -77,7 +75,6 @@ private:
     qint64 m_beforeInsertId = 0;
     State m_state = State::Browse;
     bool m_loading = false;
-    bool m_shown = false;
 };
 
 extern QPointer<Tuserfm> userfm;
