@@ -3,6 +3,8 @@
 #include "common/KeyFilters.h"
 #include "ui/Messages.h"
 
+#include "ui/Named.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -33,8 +35,7 @@ public:
 
 QLineEdit* makeField(QWidget* parent, const char* name, bool blue)
 {
-    auto* field = new QLineEdit(parent);
-    field->setObjectName(QString::fromLatin1(name));
+    auto* field = named<QLineEdit>(parent, name);
     field->setMaxLength(kMaxLength);
     field->setEchoMode(QLineEdit::Password);
     field->setStyleSheet(blue ? QStringLiteral("color: blue; lineedit-password-character: 42")

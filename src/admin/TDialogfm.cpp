@@ -4,6 +4,8 @@
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
 
+#include "ui/Named.h"
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,11 +17,9 @@ TDialogfm::TDialogfm(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Customize
     setObjectName(QStringLiteral("Dialogfm"));
     setWindowTitle(QStringLiteral("对话输入框"));
 
-    auto* l1 = new QLabel(QStringLiteral("请输入密码"), this);
-    l1->setObjectName(QStringLiteral("l1"));
+    auto* l1 = named<QLabel>(this, "l1", QStringLiteral("请输入密码"));
     Edit1 = PasswordKeys::makeField(this, "Edit1", false);
-    auto* label1 = new QLabel(QStringLiteral("提示：密码为数字,且最长不超过7位！"), this);
-    label1->setObjectName(QStringLiteral("Label1"));
+    auto* label1 = named<QLabel>(this, "Label1", QStringLiteral("提示：密码为数字,且最长不超过7位！"));
     label1->setStyleSheet(QStringLiteral("color: red;"));
 
     ListWindow::Buttons buttons(this, nullptr);

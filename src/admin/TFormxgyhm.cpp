@@ -2,6 +2,8 @@
 
 #include "ui/ListWindow.h"
 
+#include "ui/Named.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,8 +16,7 @@ TFormxgyhm::TFormxgyhm(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Customi
 
     auto* label = new QLabel(QStringLiteral("用户姓名"), this);
     label->hide();
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1 = named<QLineEdit>(this, "Edit1");
     // the name field of the operator list holds no more
     Edit1->setMaxLength(10);
 

@@ -8,6 +8,7 @@
 #include "ui/DataGrid.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
+#include "ui/Named.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -37,17 +38,14 @@ bool isSuperUser(const QString& code) { return code.trimmed().toUpper() == QLati
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QString& style = {})
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    if (!style.isEmpty())
-        label->setStyleSheet(style);
+    auto* label = named<QLabel>(parent, name, text);
+    label->setStyleSheet(style);
     return label;
 }
 
 QLineEdit* makeField(QWidget* parent, const char* name, int maxLength)
 {
-    auto* field = new QLineEdit(parent);
-    field->setObjectName(QString::fromLatin1(name));
+    auto* field = named<QLineEdit>(parent, name);
     field->setMaxLength(maxLength);
     return field;
 }
@@ -81,12 +79,10 @@ Tuserfm::Tuserfm(QWidget* parent) : ListForm(parent, "userfm", QStringLiteral("�
     fields->setColumnStretch(3, 1);
 
     // the record scope and the warehouse: kept for the table, never shown
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1 = named<QComboBox>(this, "ComboBox1");
     ComboBox1->addItems({kScopeOwn, kScopeAll});
     ComboBox1->hide();
-    ComboBox2 = new QComboBox(this);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2 = named<QComboBox>(this, "ComboBox2");
     ComboBox2->hide();
 
     ListWindow::Buttons skin(this, nullptr);
@@ -127,8 +123,7 @@ Tuserfm::Tuserfm(QWidget* parent) : ListForm(parent, "userfm", QStringLiteral("�
     connect(add, &QPushButton::clicked, this, Messages::guarded([this] { spSkinButton1Click(); }));
     connect(rename, &QPushButton::clicked, this, Messages::guarded([this] { spSkinButton8Click(); }));
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1 = named<QMenu>(this, "PopupMenu1");
     QAction* n1 = PopupMenu1->addAction(QStringLiteral("密码修改"));
     n1->setObjectName(QStringLiteral("N1"));
     connect(n1, &QAction::triggered, this, Messages::guarded([this] { N1Click(); }));
@@ -145,8 +140,7 @@ Tuserfm::Tuserfm(QWidget* parent) : ListForm(parent, "userfm", QStringLiteral("�
                          {QStringLiteral("userid"), QStringLiteral("用户ID"), 80}});
     DBGrid1->setContextMenuPolicy(Qt::NoContextMenu);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1 = named<QTimer>(this, "Timer1");
     Timer1->setSingleShot(true);
     Timer1->setInterval(500);
     connect(Timer1, &QTimer::timeout, this, [this] { Messages::guard([this] { Timer1Timer(); }); });

@@ -5,6 +5,7 @@
 #include "ui/Hints.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
+#include "ui/Named.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -25,17 +26,9 @@ const QString kNoCode = QStringLiteral("代号不能为空！");
 const QString kSuperUser = QStringLiteral("超级用户不能修改!");
 constexpr int kIdRole = Qt::UserRole;
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
 QListWidget* makeList(QWidget* parent, const char* name)
 {
-    auto* list = new QListWidget(parent);
-    list->setObjectName(QString::fromLatin1(name));
+    auto* list = named<QListWidget>(parent, name);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     return list;
 }
@@ -59,34 +52,32 @@ Tyhsqglfm::Tyhsqglfm(QWidget* parent) : QWidget(parent)
     silver.setColor(QPalette::Window, QColor(192, 192, 192));
     setPalette(silver);
 
-    auto* title = makeLabel(this, "Label6", QStringLiteral("用户授权管理"));
+    auto* title = named<QLabel>(this, "Label6", QStringLiteral("用户授权管理"));
     QFont big = title->font();
     big.setPointSize(big.pointSize() + 6);
     big.setBold(true);
     title->setFont(big);
-    auto* note = makeLabel(this, "Label7", QStringLiteral("注：权限设置好后，请重新登录系统！"));
+    auto* note = named<QLabel>(this, "Label7", QStringLiteral("注：权限设置好后，请重新登录系统！"));
     note->setStyleSheet(QStringLiteral("color: red;"));
 
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1 = named<QComboBox>(this, "ComboBox1");
     ComboBox1->setMinimumWidth(100);
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1 = named<QLineEdit>(this, "Edit1");
     Edit1->setReadOnly(true);
     auto* who = new QHBoxLayout;
-    who->addWidget(makeLabel(this, "Label4", QStringLiteral("代号")));
+    who->addWidget(named<QLabel>(this, "Label4", QStringLiteral("代号")));
     who->addWidget(ComboBox1);
     who->addSpacing(16);
-    who->addWidget(makeLabel(this, "Label3", QStringLiteral("姓名")));
+    who->addWidget(named<QLabel>(this, "Label3", QStringLiteral("姓名")));
     who->addWidget(Edit1);
     who->addStretch(1);
 
     Look1 = makeList(this, "Look1");
     look3 = makeList(this, "look3");
     Look2 = makeList(this, "Look2");
-    Label1 = makeLabel(this, "Label1", QStringLiteral("主要功能"));
-    Label5 = makeLabel(this, "Label5", QStringLiteral("相关子功能"));
-    Label2 = makeLabel(this, "Label2", QStringLiteral("当前使用功能"));
+    Label1 = named<QLabel>(this, "Label1", QStringLiteral("主要功能"));
+    Label5 = named<QLabel>(this, "Label5", QStringLiteral("相关子功能"));
+    Label2 = named<QLabel>(this, "Label2", QStringLiteral("当前使用功能"));
 
     auto* buttonColumn = new QVBoxLayout;
     buttonColumn->addStretch(1);
