@@ -116,6 +116,14 @@ private slots:
     void opensOnTheListAndSettles()
     {
         addLi();
+        main->window->menuItem(QStringLiteral("s_xzczy"))->trigger();
+        QVERIFY(userfm);
+        // shown with a blank new record, which the timer drops half a second later
+        QCOMPARE(userfm->state(), Tuserfm::State::Insert);
+        QCOMPARE(listed(userfm), (QStringList{"admin", "li", ""}));
+        QVERIFY(!field(userfm, "DBEdit2")->isReadOnly());
+        QTest::qWait(300);
+        QCOMPARE(userfm->state(), Tuserfm::State::Insert);
         Tuserfm* w = open();
         QCOMPARE(w->windowTitle(), QStringLiteral("用户管理"));
         QCOMPARE(listed(w), (QStringList{"admin", "li"}));
@@ -124,6 +132,19 @@ private slots:
         QVERIFY(field(w, "DBEdit1")->isReadOnly());
         QVERIFY(field(w, "DBEdit2")->isReadOnly());
         QVERIFY(!field(w, "DBEdit3")->isReadOnly());
+        // the code of another operator can be changed by clicking into the field; the super-user's not
+        main->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main->window.get()));
+        field(w, "DBEdit1")->setFocus();
+        QTRY_VERIFY(field(w, "DBEdit1")->hasFocus());
+        QVERIFY(field(w, "DBEdit1")->isReadOnly());
+        field(w, "DBEdit3")->setFocus();
+        clickRow(w, QStringLiteral("li"));
+        field(w, "DBEdit1")->setFocus();
+        QTRY_VERIFY(field(w, "DBEdit1")->hasFocus());
+        QVERIFY(!field(w, "DBEdit1")->isReadOnly());
+        QVERIFY(field(w, "DBEdit2")->isReadOnly());
+        QCOMPARE(w->state(), Tuserfm::State::Browse);
         // the field sizes of the table
         QCOMPARE(field(w, "DBEdit1")->maxLength(), 7);
         QCOMPARE(field(w, "DBEdit2")->maxLength(), 10);
