@@ -66,6 +66,7 @@ Tuserfm::Tuserfm(QWidget* parent) : ListForm(parent, "userfm", QStringLiteral("�
     fields->addWidget(DBEdit1, 0, 1);
     fields->addWidget(makeLabel(this, "Label2", QStringLiteral("用户姓名:")), 1, 0);
     fields->addWidget(DBEdit2, 1, 1);
+    fields->addWidget(makeLabel(this, "Label10", QStringLiteral("(先选择一条记录，再点修改名称按钮)")), 1, 2);
     fields->addWidget(makeLabel(this, "Label3", QStringLiteral("用户ID")), 2, 0);
     fields->addWidget(DBEdit3, 2, 1);
     fields->addWidget(makeLabel(this, "Label4", QStringLiteral("注：用户ID号不能有重复！"), QStringLiteral("color: blue;")),
@@ -94,7 +95,6 @@ Tuserfm::Tuserfm(QWidget* parent) : ListForm(parent, "userfm", QStringLiteral("�
     QPushButton* password = skin.add("spSkinButton6", QStringLiteral("密码修改"));
     QPushButton* back = skin.add("spSkinButton7", QStringLiteral("返回"));
     QPushButton* rename = skin.add("spSkinButton8", QStringLiteral("修改姓名"));
-    auto* renameNote = makeLabel(this, "Label10", QStringLiteral("(先选择一条记录，再点修改名称按钮)"));
 
     // the hidden buttons that carry the commands; a skin button runs its command whatever their state
     ListWindow::Buttons hidden(this, nullptr);
@@ -131,9 +131,7 @@ Tuserfm::Tuserfm(QWidget* parent) : ListForm(parent, "userfm", QStringLiteral("�
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(mapToGlobal(at)); });
 
-    auto* commandRow = skin.row();
-    commandRow->addWidget(renameNote);
-    body()->addLayout(commandRow);
+    body()->addLayout(skin.row());
     body()->addLayout(fields);
     DBGrid1 = buildGrid({{QStringLiteral("dm"), QStringLiteral("用户代码"), 100},
                          {QStringLiteral("loginuser"), QStringLiteral("用户姓名"), 120},
