@@ -1,5 +1,7 @@
 #include "app/TFormmain.h"
 
+#include "admin/Tuserfm.h"
+#include "admin/Tyhsqglfm.h"
 #include "app/Tloginfm.h"
 #include "basicdata/TFormdyzl.h"
 #include "basicdata/TFormqtcs.h"
@@ -137,6 +139,8 @@ TFormmain::TFormmain(QWidget* parent) : QMainWindow(parent)
     setOpener(QStringLiteral("N18"), [this] { openChild(Formsfxmgl, true); });
     setOpener(QStringLiteral("s_khzlgl"), [this] { openChild(Formsbyhgl, true); });
     setOpener(QStringLiteral("s_qtsz"), [this] { openChild(Formqtcs, false); });
+    setOpener(QStringLiteral("s_xzczy"), [this] { openChild(userfm, true); });
+    setOpener(QStringLiteral("s_czysqgl"), [this] { openChild(yhsqglfm, true); });
     setOpener(QStringLiteral("N13"), [this] { openChild(Formdjgl, true); });
     setOpener(QStringLiteral("s_sjtj"), [this] { openChild(Formsdcx, true); });
     setOpener(QStringLiteral("s_xhmxcx"), [this] { openChild(Formsfhzcx, true); });
