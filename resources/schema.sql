@@ -74,6 +74,8 @@ CREATE TABLE d_djb (
 );
 CREATE INDEX d_djb_djh ON d_djb (djh);
 CREATE INDEX d_djb_hh_iid ON d_djb (hh, iid);
+-- the charge entry's previous readings: the last bill of a household up to a year
+CREATE INDEX d_djb_hh_nf_iid ON d_djb (hh, nf, iid);
 CREATE INDEX d_djb_drq ON d_djb (drq);
 
 CREATE TABLE d_mxb (
@@ -114,7 +116,10 @@ CREATE TABLE userk (
   yfjejx    REAL,
   ckmc      TEXT COLLATE NOCASE
 );
-CREATE INDEX userk_dm ON userk (dm);
+-- One login per code, compared as the login compares it (without regard to letter case); one ID per
+-- operator, because the ID is part of every bill number.
+CREATE UNIQUE INDEX userk_dm ON userk (dm);
+CREATE UNIQUE INDEX userk_userid ON userk (userid);
 
 CREATE TABLE yhqxb (
   loginuser TEXT COLLATE NOCASE,

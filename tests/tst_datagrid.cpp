@@ -174,6 +174,34 @@ private slots:
         QCOMPARE(grid.text(279, QStringLiteral("s")), QStringLiteral("row300"));
     }
 
+    // Many different texts beside a few repeated ones, over several reloads: every value reads back
+    // as stored, and a changed cell keeps its type.
+    void manyTextsReadBack()
+    {
+        TestEnv env;
+        numbers(env, 9000);
+        DataGrid grid;
+        const QString sql = QStringLiteral("select k, s, 'area' || (k % 3) as area, k * 0.5 as half from n order by k");
+        for (int load = 0; load < 2; ++load) {
+            load == 0 ? grid.openSql(sql) : grid.refresh();
+            QCOMPARE(grid.recordCount(), 9000);
+            for (int r : {0, 4095, 4096, 4097, 8999}) {
+                QCOMPARE(grid.text(r, QStringLiteral("s")), QStringLiteral("row%1").arg(r + 1));
+                QCOMPARE(grid.text(r, QStringLiteral("area")), QStringLiteral("area%1").arg((r + 1) % 3));
+                QCOMPARE(grid.value(r, QStringLiteral("half")).toDouble(), (r + 1) * 0.5);
+            }
+        }
+        QCOMPARE(grid.footerText(QStringLiteral("half")), QString());
+        grid.setFooterSum(QStringLiteral("half"));
+        QCOMPARE(grid.footerText(QStringLiteral("half")), QStringLiteral("20252250"));
+        grid.setSortKeys({{QStringLiteral("area"), Qt::DescendingOrder}, {QStringLiteral("k"), Qt::DescendingOrder}});
+        QCOMPARE(grid.text(0, QStringLiteral("s")), QStringLiteral("row8999"));
+        QVERIFY(grid.gridModel()->setValue(0, QStringLiteral("s"), QStringLiteral("changed")));
+        QCOMPARE(grid.text(0, QStringLiteral("s")), QStringLiteral("changed"));
+        QCOMPARE(grid.text(1, QStringLiteral("s")), QStringLiteral("row8996"));
+        QVERIFY(!grid.gridModel()->setValue(0, QStringLiteral("nothere"), 1));
+    }
+
     void refreshRunsTheStatementAgain()
     {
         TestEnv env;

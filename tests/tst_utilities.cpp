@@ -3,7 +3,7 @@
 #include "common/AppError.h"
 #include "common/Capitals.h"
 #include "common/KeyFilters.h"
-#include "common/Numbering.h"
+#include "data/Numbering.h"
 #include "common/Pinyin.h"
 #include "common/PinyinTables.h"
 #include "common/Rounding.h"

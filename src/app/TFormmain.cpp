@@ -8,6 +8,11 @@
 #include "basicdata/TFormqtcs.h"
 #include "basicdata/TFormsbyhgl.h"
 #include "basicdata/TFormsfxmgl.h"
+#include "bills/TFormdjgl.h"
+#include "bills/TFormdzcx.h"
+#include "bills/TFormsdcx.h"
+#include "bills/TFormsfhzcx.h"
+#include "bills/TFormxhtj.h"
 #include "common/AppPaths.h"
 #include "common/AppTitle.h"
 #include "common/Clock.h"
@@ -134,6 +139,11 @@ TFormmain::TFormmain(QWidget* parent) : QMainWindow(parent)
     setOpener(QStringLiteral("N18"), [this] { openChild(Formsfxmgl, true); });
     setOpener(QStringLiteral("s_khzlgl"), [this] { openChild(Formsbyhgl, true); });
     setOpener(QStringLiteral("s_qtsz"), [this] { openChild(Formqtcs, false); });
+    setOpener(QStringLiteral("N13"), [this] { openChild(Formdjgl, true); });
+    setOpener(QStringLiteral("s_sjtj"), [this] { openChild(Formsdcx, true); });
+    setOpener(QStringLiteral("s_xhmxcx"), [this] { openChild(Formsfhzcx, true); });
+    setOpener(QStringLiteral("N6"), [this] { openChild(Formdzcx, true); });
+    setOpener(QStringLiteral("TFormxhtj"), [this] { openChild(Formxhtj, true); });
     const auto openImport = [this] {
         TFormdyzl dialog(this);
         Messages::runModal(&dialog);

@@ -1,7 +1,6 @@
 #include "basicdata/HouseholdDialog.h"
 
 #include "common/NumberText.h"
-#include "data/Tdbhouse.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
 
@@ -38,32 +37,14 @@ void clearChoice(QComboBox* combo)
     combo->setEditText(QString());
 }
 
-void fillList(QComboBox* combo, const QString& column)
+void fillList(QComboBox* combo, const QStringList& values)
 {
-    const QStringList values = householdValues(column);
     const QSignalBlocker block(combo);
     combo->clear();
     combo->addItems(values);
     clearChoice(combo);
 }
 
-}
-
-QStringList householdValues(const QString& column)
-{
-    TQuery& q = dbhouse->qcx;
-    q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("select distinct %1 from d_khmcb order by %1 ").arg(column));
-    q.open();
-    QStringList values;
-    for (q.first(); !q.eof(); q.next()) {
-        const QString value = q.fieldText(column);
-        if (!value.isEmpty())
-            values << value;
-    }
-    q.close();
-    return values;
 }
 
 HouseholdDialog::HouseholdDialog(QWidget* owner, const QString& caption, const QString& priceCaption)
@@ -134,12 +115,12 @@ HouseholdDialog::HouseholdDialog(QWidget* owner, const QString& caption, const Q
 
 void HouseholdDialog::fillChoiceLists()
 {
-    fillList(ComboBox1, QStringLiteral("xqmc"));
-    fillList(ComboBox3, QStringLiteral("dmc"));
-    fillList(ComboBox4, QStringLiteral("dymc"));
+    fillAreaList();
+    fillList(ComboBox3, m_households.distinctValues(QStringLiteral("dmc")));
+    fillList(ComboBox4, m_households.distinctValues(QStringLiteral("dymc")));
 }
 
-void HouseholdDialog::fillAreaList() { fillList(ComboBox1, QStringLiteral("xqmc")); }
+void HouseholdDialog::fillAreaList() { fillList(ComboBox1, m_households.distinctValues(QStringLiteral("xqmc"))); }
 
 bool HouseholdDialog::requiredFieldMissing()
 {
@@ -161,21 +142,19 @@ bool HouseholdDialog::requiredFieldMissing()
     return false;
 }
 
-void HouseholdDialog::bindFields(TQuery& q) const
+Household HouseholdDialog::fields() const
 {
-    const double mj = NumberText::toDouble(Edit5->text());
-    const double dj = NumberText::toDouble(Edit6->text());
-    const double sdj = NumberText::toDouble(esdj->text());
-    const double ddj = NumberText::toDouble(eddj->text());
-    q.setParam(QStringLiteral("hh"), Edit2->text());
-    q.setParam(QStringLiteral("hm"), Edit3->text());
-    q.setParam(QStringLiteral("xqmc"), ComboBox1->currentText());
-    q.setParam(QStringLiteral("lxdh"), Edit4->text());
-    q.setParam(QStringLiteral("mj"), mj);
-    q.setParam(QStringLiteral("dj"), dj);
-    q.setParam(QStringLiteral("sfmj"), ComboBox2->currentText());
-    q.setParam(QStringLiteral("dmc"), ComboBox3->currentText());
-    q.setParam(QStringLiteral("dymc"), ComboBox4->currentText());
-    q.setParam(QStringLiteral("sdj"), sdj);
-    q.setParam(QStringLiteral("ddj"), ddj);
+    Household h;
+    h.floorArea = NumberText::toDouble(Edit5->text());
+    h.feePrice = NumberText::toDouble(Edit6->text());
+    h.waterPrice = NumberText::toDouble(esdj->text());
+    h.powerPrice = NumberText::toDouble(eddj->text());
+    h.number = Edit2->text();
+    h.name = Edit3->text();
+    h.area = ComboBox1->currentText();
+    h.phone = Edit4->text();
+    h.chargedByArea = ComboBox2->currentText();
+    h.building = ComboBox3->currentText();
+    h.unit = ComboBox4->currentText();
+    return h;
 }

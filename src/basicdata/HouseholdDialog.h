@@ -1,12 +1,10 @@
 #pragma once
 #include <QDialog>
 
+#include "data/HouseholdStore.h"
+
 class QComboBox;
 class QLineEdit;
-class TQuery;
-
-// The different values a column of the register holds (area, building, unit), in order, empty left out.
-QStringList householdValues(const QString& column);
 
 // The fields of one household as the add and the modify dialog show them, with 保存 and 取消.
 // The dialogs differ in their caption, the caption of the property-fee price, key filters and save.
@@ -27,9 +25,11 @@ protected:
     void fillAreaList();
     // Shows the message of the first required field left empty and gives it the focus.
     bool requiredFieldMissing();
-    // Binds the fields to the statement's parameters of the same names, all but the serial. Throws
-    // AppError naming the text of a number field that is no number.
-    void bindFields(TQuery& q) const;
+    // The household the fields show, all but the serial. Throws AppError naming the text of a number
+    // field that is no number.
+    Household fields() const;
+
+    HouseholdStore m_households;
 
     QLineEdit* Edit1;     // serial
     QLineEdit* Edit2;     // household number

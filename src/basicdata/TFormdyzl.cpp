@@ -3,8 +3,9 @@
 #include "common/AppError.h"
 #include "common/AppPaths.h"
 #include "common/NumberText.h"
-#include "common/Pinyin.h"
 #include "common/WorkbookReader.h"
+#include "data/HouseholdStore.h"
+#include "data/ProductStore.h"
 #include "data/Tdbhouse.h"
 #include "ui/Messages.h"
 #include "ui/Shell.h"
@@ -37,85 +38,32 @@ qint64 integerOrZero(const QString& text)
 
 double numberOrZero(const QString& text) { return NumberText::parse(text).value_or(0.0); }
 
-// A shared statement object, emptied and given its text, as every window uses one.
-TQuery& statement(TQuery& query, const QString& sql)
+Household householdOf(const WorksheetText& sheet, int row)
 {
-    query.close();
-    query.clearSql();
-    query.addSql(sql);
-    return query;
-}
-
-bool importHousehold(const WorksheetText& sheet, int row)
-{
-    const QString hh = sheet.cell(row, 2);
-    // the delete runs for every row, an empty number included
-    TQuery& del = statement(dbhouse->qdel, QStringLiteral("delete from d_khmcb where hh= :hh  "));
-    del.setParam(QStringLiteral("hh"), hh);
-    del.execSql();
-    if (hh.isEmpty())
-        return false;
-
-    TQuery& ins = statement(dbhouse->qins, QStringLiteral("insert into d_khmcb(xh,hh,hm,xqmc,lxdh,mj,dj,sfmj,dmc,dymc) "
-                                                          "values(:xh,:hh,:hm,:xqmc,:lxdh,:mj,:dj,:sfmj,:dmc,:dymc)"));
-    ins.setParam(QStringLiteral("xh"), integerOrZero(sheet.cell(row, 1)));
-    ins.setParam(QStringLiteral("hh"), hh);
-    ins.setParam(QStringLiteral("hm"), sheet.cell(row, 3));
-    ins.setParam(QStringLiteral("xqmc"), sheet.cell(row, 4));
-    ins.setParam(QStringLiteral("lxdh"), sheet.cell(row, 7));
-    ins.setParam(QStringLiteral("mj"), numberOrZero(sheet.cell(row, 8)));
-    ins.setParam(QStringLiteral("dj"), numberOrZero(sheet.cell(row, 9)));
-    ins.setParam(QStringLiteral("sfmj"), sheet.cell(row, 10));
-    ins.setParam(QStringLiteral("dmc"), sheet.cell(row, 5));
-    ins.setParam(QStringLiteral("dymc"), sheet.cell(row, 6));
-    ins.execSql();
-    return true;
+    Household h;
+    h.serial = integerOrZero(sheet.cell(row, 1));
+    h.number = sheet.cell(row, 2);
+    h.name = sheet.cell(row, 3);
+    h.area = sheet.cell(row, 4);
+    h.building = sheet.cell(row, 5);
+    h.unit = sheet.cell(row, 6);
+    h.phone = sheet.cell(row, 7);
+    h.floorArea = numberOrZero(sheet.cell(row, 8));
+    h.feePrice = numberOrZero(sheet.cell(row, 9));
+    h.chargedByArea = sheet.cell(row, 10);
+    return h;
 }
 
 // Columns: product number, name, unit, purchase price, price.
-bool importProduct(const WorksheetText& sheet, int row)
+Product productOf(const WorksheetText& sheet, int row)
 {
-    const QString spbh = sheet.cell(row, 1);
-    const QString spmc = sheet.cell(row, 2);
-    if (spbh.isEmpty() || spmc.isEmpty())
-        return false;
-    const QString dw = sheet.cell(row, 3);
-
-    for (const char* table : {"jf_spmcb", "jf_kcb"}) {
-        TQuery& del = statement(dbhouse->qdel, QStringLiteral("delete from %1 where spbh= :spbh and spmc= :spmc")
-                                                   .arg(QLatin1String(table)));
-        del.setParam(QStringLiteral("spbh"), spbh);
-        del.setParam(QStringLiteral("spmc"), spmc);
-        del.execSql();
-    }
-
-    // an empty warehouse is empty text, not NULL
-    const QString noWarehouse = QStringLiteral("");
-    TQuery& ins = statement(dbhouse->qins, QStringLiteral("insert into jf_spmcb(spbh,spmc,pyzjh,dw,jhdj,dj,jf,ckmc) "
-                                                          "values(:spbh,:spmc,:pyzjh,:dw,:jhdj,:dj,:jf,:ckmc)"));
-    ins.setParam(QStringLiteral("spbh"), spbh);
-    ins.setParam(QStringLiteral("spmc"), spmc);
-    ins.setParam(QStringLiteral("pyzjh"), PinyinInitials(spmc));
-    ins.setParam(QStringLiteral("dw"), dw);
-    ins.setParam(QStringLiteral("jhdj"), numberOrZero(sheet.cell(row, 4)));
-    ins.setParam(QStringLiteral("dj"), numberOrZero(sheet.cell(row, 5)));
-    ins.setParam(QStringLiteral("jf"), 0);
-    ins.setParam(QStringLiteral("ckmc"), noWarehouse);
-    ins.execSql();
-
-    statement(ins, QStringLiteral("insert into jf_kcb(spbh,spmc,dw,kcsl,kcje,ckmc) values(:spbh,:spmc,:dw,:kcsl,:kcje,:ckmc)"));
-    ins.setParam(QStringLiteral("spbh"), spbh);
-    ins.setParam(QStringLiteral("spmc"), spmc);
-    ins.setParam(QStringLiteral("dw"), dw);
-    ins.setParam(QStringLiteral("kcsl"), 0);
-    ins.setParam(QStringLiteral("kcje"), 0);
-    ins.setParam(QStringLiteral("ckmc"), noWarehouse);
-    try {
-        ins.execSql();
-    } catch (const DbError&) {
-        // the stock row is a convenience; the product stands without it
-    }
-    return true;
+    Product p;
+    p.number = sheet.cell(row, 1);
+    p.name = sheet.cell(row, 2);
+    p.unit = sheet.cell(row, 3);
+    p.purchasePrice = numberOrZero(sheet.cell(row, 4));
+    p.price = numberOrZero(sheet.cell(row, 5));
+    return p;
 }
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
@@ -321,14 +269,22 @@ void TFormdyzl::runImport(const QString& question, int columns, const RowImport&
 
 void TFormdyzl::spSkinButton6Click()
 {
+    HouseholdStore store;
     runImport(QStringLiteral("您确定要重新导入住户信息吗，如果是，则原有的客户信息数据会被更新"), kHouseholdColumns,
-              importHousehold);
+              [&store](const WorksheetText& sheet, int row) { return store.replaceImported(householdOf(sheet, row)); });
 }
 
 void TFormdyzl::spSkinButton1Click()
 {
+    ProductStore store;
     runImport(QStringLiteral("您确定要重新导入配件信息吗，如果是，则原有的配件信息数据会被清除"), kProductColumns,
-              importProduct);
+              [&store](const WorksheetText& sheet, int row) {
+                  const Product product = productOf(sheet, row);
+                  if (product.number.isEmpty() || product.name.isEmpty())
+                      return false;
+                  store.replaceImported(product);
+                  return true;
+              });
 }
 
 void TFormdyzl::spSkinButton7Click()
@@ -336,7 +292,7 @@ void TFormdyzl::spSkinButton7Click()
     if (!Messages::ask(QStringLiteral("您确定要删除所有住户记录吗？")))
         return;
     Messages::guard([this] {
-        statement(dbhouse->qup, QStringLiteral("delete from d_khmcb ")).execSql();
+        HouseholdStore().removeAll();
         Messages::plain(QStringLiteral("删除成功！"));
         close();
     });

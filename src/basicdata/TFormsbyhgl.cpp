@@ -3,22 +3,19 @@
 #include "basicdata/HouseholdDialog.h"
 #include "basicdata/TFormxgyh.h"
 #include "basicdata/TFormxzyh.h"
+#include "data/HouseholdStore.h"
 #include "data/Session.h"
 #include "data/Tdbhouse.h"
 #include "ui/DataGrid.h"
 #include "ui/FieldKeys.h"
 #include "ui/ListExport.h"
-#include "ui/ListWindow.h"
 #include "ui/Messages.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -28,9 +25,8 @@ namespace {
 
 const QString kAll = QStringLiteral("所有");
 
-void fillFilter(QComboBox* combo, const QString& column)
+void fillFilter(QComboBox* combo, const QStringList& values)
 {
-    const QStringList values = householdValues(column);
     const QSignalBlocker block(combo);
     combo->clear();
     combo->addItem(kAll);
@@ -40,12 +36,18 @@ void fillFilter(QComboBox* combo, const QString& column)
 
 }
 
-TFormsbyhgl::TFormsbyhgl(QWidget* parent) : QWidget(parent)
+TFormsbyhgl::TFormsbyhgl(QWidget* parent) : ListForm(parent, "Formsbyhgl", QStringLiteral("住户信息管理"))
 {
-    setObjectName(QStringLiteral("Formsbyhgl"));
-    setWindowTitle(QStringLiteral("住户信息管理"));
+    buildConditions(buildFilterBox());
+    buildColumns();
+    buildRecordCount();
+    connect(DBGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { DBGrid1CellClick(index.row()); });
+    installFieldKeys(this);
+}
 
-    auto* filters = new QGroupBox(QStringLiteral("查询条件"), this);
+// The conditions on one line, the commands under them: both fit a small screen.
+void TFormsbyhgl::buildConditions(QGroupBox* filters)
+{
     Edit1 = new QLineEdit(filters);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMinimumWidth(140);
@@ -60,7 +62,6 @@ TFormsbyhgl::TFormsbyhgl(QWidget* parent) : QWidget(parent)
     rb1->setChecked(true);
     rb2 = new QRadioButton(QStringLiteral("按区域及楼栋排序"), filters);
     rb2->setObjectName(QStringLiteral("rb2"));
-    // the conditions on one line, the commands under them: both fit a small screen
     auto* conditions = new QHBoxLayout;
     conditions->addWidget(new QLabel(QStringLiteral("户号或姓名"), filters));
     conditions->addWidget(Edit1);
@@ -75,18 +76,18 @@ TFormsbyhgl::TFormsbyhgl(QWidget* parent) : QWidget(parent)
     conditions->addWidget(rb2);
     conditions->addStretch(1);
     auto* commands = new QHBoxLayout;
-    ListWindow::addRegisterCommands(this, filters, commands,
-                                    {[this] { BitBtn1Click(); }, [this] { spSkinButton1Click(); },
-                                     [this] { spSkinButton2Click(); }, [this] { spSkinButton3Click(); },
-                                     [this] { spSkinButton7Click(); }});
+    buildRegisterCommands(filters, commands,
+                          {[this] { BitBtn1Click(); }, [this] { spSkinButton1Click(); }, [this] { spSkinButton2Click(); },
+                           [this] { spSkinButton3Click(); }, [this] { spSkinButton7Click(); }});
     commands->addStretch(1);
     auto* fl = new QVBoxLayout(filters);
     fl->addLayout(conditions);
     fl->addLayout(commands);
+}
 
-    DBGrid1 = new DataGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setColumns({{QStringLiteral("xh"), QStringLiteral("序号"), 60},
+void TFormsbyhgl::buildColumns()
+{
+    DBGrid1 = buildGrid({{QStringLiteral("xh"), QStringLiteral("序号"), 60},
                          {QStringLiteral("hh"), QStringLiteral("户号"), 90},
                          {QStringLiteral("hm"), QStringLiteral("户名"), 90},
                          {QStringLiteral("xqmc"), QStringLiteral("区域名称"), 100},
@@ -99,70 +100,28 @@ TFormsbyhgl::TFormsbyhgl(QWidget* parent) : QWidget(parent)
                          {QStringLiteral("sdj"), QStringLiteral("水费单价"), 70},
                          {QStringLiteral("ddj"), QStringLiteral("单费单价"), 70}});
     DBGrid1->setWheelMovesRow(true);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(filters);
-    layout->addWidget(DBGrid1, 1);
-    ListWindow::addRecordCountBar(this, layout, DBGrid1);
-
-    connect(DBGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { DBGrid1CellClick(index.row()); });
-    installFieldKeys(this);
 }
 
-void TFormsbyhgl::showEvent(QShowEvent* event)
+void TFormsbyhgl::firstShow()
 {
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    Messages::guard([this] { FormShow(); });
-}
-
-void TFormsbyhgl::FormShow()
-{
-    fillFilter(ComboBox1, QStringLiteral("xqmc"));
-    fillFilter(ComboBox2, QStringLiteral("dmc"));
+    HouseholdStore households;
+    fillFilter(ComboBox1, households.distinctValues(QStringLiteral("xqmc")));
+    fillFilter(ComboBox2, households.distinctValues(QStringLiteral("dmc")));
     BitBtn1Click();
 }
 
-void TFormsbyhgl::closeEvent(QCloseEvent* event)
-{
-    DBGrid1->closeData();
-    dbhouse->qyhcx.close();
-    QWidget::closeEvent(event);
-}
-
-bool TFormsbyhgl::hasRows() const { return DBGrid1->isDataOpen() && DBGrid1->recordCount() > 0; }
-
 void TFormsbyhgl::BitBtn1Click()
 {
-    TQuery& q = dbhouse->qyhcx;
-    q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("select * from d_khmcb where (hh like :hh or hm like :hm ) "));
+    HouseholdStore::ListFilter filter;
     // typed % and _ stay wildcards, as the clerks know them
-    const QString pattern = QStringLiteral("%") + Edit1->text() + QStringLiteral("%");
-    q.setParam(QStringLiteral("hh"), pattern);
-    q.setParam(QStringLiteral("hm"), pattern);
-    if (ComboBox1->currentText() != kAll) {
-        q.addSql(QStringLiteral(" and xqmc= :xqmc "));
-        q.setParam(QStringLiteral("xqmc"), ComboBox1->currentText());
-    }
-    if (ComboBox2->currentText() != kAll) {
-        q.addSql(QStringLiteral(" and dmc= :dmc "));
-        q.setParam(QStringLiteral("dmc"), ComboBox2->currentText());
-    }
-    if (rb1->isChecked())
-        q.addSql(QStringLiteral(" order by xh "));
-    else if (rb2->isChecked())
-        q.addSql(QStringLiteral(" order by xqmc,dmc,dymc "));
-    try {
-        q.open();
-    } catch (...) {
-        DBGrid1->closeData();
-        throw;
-    }
-    DBGrid1->showQuery(q);
+    filter.text = Edit1->text();
+    if (ComboBox1->currentText() != kAll)
+        filter.area = ComboBox1->currentText();
+    if (ComboBox2->currentText() != kAll)
+        filter.building = ComboBox2->currentText();
+    filter.order = rb1->isChecked() ? HouseholdStore::ListOrder::BySerial : HouseholdStore::ListOrder::ByAreaBuildingUnit;
+    HouseholdStore::prepareList(dbhouse->qyhcx, filter);
+    openList(dbhouse->qyhcx);
 }
 
 void TFormsbyhgl::refreshList() { DBGrid1->refresh(); }
@@ -215,12 +174,7 @@ void TFormsbyhgl::spSkinButton3Click()
         return;
     const int row = DBGrid1->currentRow();
     // the row's identity: serials and household numbers may repeat; the household's bills stay
-    TQuery& q = dbhouse->qup;
-    q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("delete from d_khmcb where rid= :rid "));
-    q.setParam(QStringLiteral("rid"), DBGrid1->currentValue(QStringLiteral("rid")).toLongLong());
-    q.execSql();
+    HouseholdStore().remove(DBGrid1->currentValue(QStringLiteral("rid")).toLongLong());
     refreshList();
     DBGrid1->setCurrentRow(qMin(row, DBGrid1->recordCount() - 1));
 }

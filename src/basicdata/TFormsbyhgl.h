@@ -1,16 +1,17 @@
 #pragma once
+#include "ui/ListForm.h"
+
 #include <QPointer>
-#include <QWidget>
 
 class DataGrid;
 class QComboBox;
-class QLabel;
+class QGroupBox;
 class QLineEdit;
 class QRadioButton;
 
 // "住户信息管理": the household register with a text, area and building filter and two orders; adds,
 // modifies, deletes and exports households.
-class TFormsbyhgl : public QWidget {
+class TFormsbyhgl : public ListForm {
     Q_OBJECT
 public:
     explicit TFormsbyhgl(QWidget* parent = nullptr);
@@ -21,18 +22,15 @@ public:
     void spSkinButton3Click();  // delete
     void spSkinButton7Click();  // export
 
-    DataGrid* grid() const { return DBGrid1; }
-
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void firstShow() override;
 
 private:
-    void FormShow();
+    void buildConditions(QGroupBox* filters);
+    void buildColumns();
     void DBGrid1CellClick(int row);
     void refreshList();
     void returnToLastClicked();
-    bool hasRows() const;
 
     QLineEdit* Edit1;
     QComboBox* ComboBox1;
@@ -40,7 +38,6 @@ private:
     QRadioButton* rb1;
     QRadioButton* rb2;
     DataGrid* DBGrid1;
-    bool m_shown = false;
 };
 
 extern QPointer<TFormsbyhgl> Formsbyhgl;

@@ -1,13 +1,13 @@
 #pragma once
+#include "ui/ListForm.h"
+
 #include <QPointer>
-#include <QWidget>
 
 class DataGrid;
-class QLabel;
 class QLineEdit;
 
 // "收费项目设置管理": the charge items a bill can carry besides water, electricity and the property fee.
-class TFormsfxmgl : public QWidget {
+class TFormsfxmgl : public ListForm {
     Q_OBJECT
 public:
     explicit TFormsfxmgl(QWidget* parent = nullptr);
@@ -18,16 +18,14 @@ public:
     void spSkinButton3Click();  // delete
     void spSkinButton7Click();  // export
 
-    DataGrid* grid() const { return DBGrid1; }
-
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void firstShow() override { BitBtn1Click(); }
 
 private:
+    void buildConditions(QGroupBox* filters);
+
     QLineEdit* Edit1;
     DataGrid* DBGrid1;
-    bool m_shown = false;
 };
 
 extern QPointer<TFormsfxmgl> Formsfxmgl;

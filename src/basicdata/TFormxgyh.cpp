@@ -2,7 +2,6 @@
 
 #include "common/AppError.h"
 #include "common/NumberText.h"
-#include "data/Tdbhouse.h"
 #include "ui/DataGrid.h"
 #include "ui/FieldKeys.h"
 #include "ui/Messages.h"
@@ -49,14 +48,7 @@ void TFormxgyh::BitBtn1Click()
     if (requiredFieldMissing())
         return;
     // By the row's identity: serials repeat (an import writes 0 for every bad one), household numbers may.
-    TQuery& q = dbhouse->qup;
-    q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("update d_khmcb set hh= :hh,hm= :hm,xqmc= :xqmc,lxdh= :lxdh,mj= :mj,dj= :dj,"
-                            "sfmj= :sfmj,dmc= :dmc,dymc= :dymc,sdj= :sdj,ddj= :ddj where rid= :rid "));
-    bindFields(q);
-    q.setParam(QStringLiteral("rid"), m_rid);
-    if (q.execSql() != 1)
+    if (m_households.update(m_rid, fields()) != 1)
         throw AppError(QStringLiteral("这户住户已不在住户资料中，修改没有保存！"));
 
     emit saved();

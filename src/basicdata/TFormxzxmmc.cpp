@@ -1,11 +1,8 @@
 #include "basicdata/TFormxzxmmc.h"
 
-#include "basicdata/TFormsfxmgl.h"
 #include "common/AppError.h"
 #include "common/KeyFilters.h"
 #include "common/NumberText.h"
-#include "data/Tdbhouse.h"
-#include "ui/DataGrid.h"
 #include "ui/FieldKeys.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
@@ -50,20 +47,13 @@ ItemFields buildItemDialog(QDialog* d, const QString& caption)
     return f;
 }
 
-void fillCategories(QComboBox* combo)
+void fillCategories(QComboBox* combo, const QStringList& names)
 {
-    TQuery& q = dbhouse->qcx;
-    q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("select distinct xmlb from d_sfxmb order by xmlb "));
-    q.open();
     const QSignalBlocker block(combo);
     combo->clear();
-    for (q.first(); !q.eof(); q.next())
-        combo->addItem(q.fieldText(QStringLiteral("xmlb")));
+    combo->addItems(names);
     combo->setCurrentIndex(-1);
     combo->setEditText(QString());
-    q.close();
 }
 
 double priceOf(QLineEdit* price)
@@ -74,13 +64,6 @@ double priceOf(QLineEdit* price)
     if (!v)
         throw AppError(QStringLiteral("'%1' 不是有效的数值").arg(price->text()));
     return *v;
-}
-
-// The list behind the dialog shows what was saved.
-void refreshList(QWidget* owner)
-{
-    if (auto* list = qobject_cast<TFormsfxmgl*>(owner))
-        list->grid()->refresh();
 }
 
 }
@@ -102,7 +85,7 @@ void TFormxzxmmc::showEvent(QShowEvent* event)
     Messages::guard([this] {
         Edit1->clear();
         Edit2->clear();
-        fillCategories(ComboBox1);
+        fillCategories(ComboBox1, m_items.names());
     });
 }
 
@@ -114,30 +97,13 @@ void TFormxzxmmc::BitBtn1Click()
     }
     const double price = priceOf(Edit2);
 
-    TQuery& c = dbhouse->qcx;
-    c.close();
-    c.clearSql();
-    c.addSql(QStringLiteral("select count(*) as expr1001 from d_sfxmb where xmlb= :xmlb "));
-    c.setParam(QStringLiteral("xmlb"), Edit1->text());
-    c.open();
-    if (c.fieldInt(QStringLiteral("expr1001")) != 0) {
-        c.close();
+    if (m_items.nameExists(Edit1->text())) {
         Messages::plain(QStringLiteral("项目名称相同，不能再保存！"));
         return;
     }
-    c.close();
+    m_items.insert(Edit1->text(), price);
 
-    TQuery& q = dbhouse->qins;
-    q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("insert into d_sfxmb(xmmc,xmlb,dj)"));
-    q.addSql(QStringLiteral(" values(:xmmc,:xmlb,:dj)"));
-    q.setParam(QStringLiteral("xmmc"), Edit1->text());
-    q.setParam(QStringLiteral("xmlb"), Edit1->text());
-    q.setParam(QStringLiteral("dj"), price);
-    q.execSql();
-
-    refreshList(parentWidget());
+    emit saved();
     Edit1->clear();
     Edit2->clear();
     Edit1->setFocus();
@@ -153,7 +119,7 @@ TFormxgxmmc::TFormxgxmmc(QWidget* owner, qint64 iid, const QString& name, const 
     ComboBox1 = f.category;
     Edit1->setReadOnly(true);
     installKeyFilter(Edit2, KeyFilterSignedDecimalEsc);
-    fillCategories(ComboBox1);
+    fillCategories(ComboBox1, m_items.names());
     Edit1->setText(name);
     ComboBox1->setEditText(name);
     Edit2->setText(price);
@@ -169,14 +135,9 @@ void TFormxgxmmc::BitBtn1Click()
     }
     if (Edit2->text().isEmpty())
         Edit2->setText(QStringLiteral("0"));
-    TQuery& q = dbhouse->qup;
-    q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("update d_sfxmb set xmmc= :xmmc where iid= :iid "));
-    q.setParam(QStringLiteral("xmmc"), Edit1->text());
-    q.setParam(QStringLiteral("iid"), m_iid);
-    const int written = q.execSql();
-    refreshList(parentWidget());
+    const int written = m_items.rename(m_iid, Edit1->text());
+    // the list shows the item as it stands, also when it is gone
+    emit saved();
     if (written != 1) {
         // deleted meanwhile: saying "修改成功！" would report a change that was not made
         Messages::error(QStringLiteral("这个收费项目已不在收费项目中，修改没有保存！"));

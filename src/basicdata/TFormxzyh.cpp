@@ -2,8 +2,6 @@
 
 #include "common/KeyFilters.h"
 #include "common/NumberText.h"
-#include "common/Numbering.h"
-#include "data/Tdbhouse.h"
 #include "ui/FieldKeys.h"
 #include "ui/Messages.h"
 
@@ -40,26 +38,9 @@ void TFormxzyh::startNext()
         e->clear();
     esdj->setText(QStringLiteral("0"));
     eddj->setText(QStringLiteral("0"));
-    Edit1->setText(QString::number(NextHouseholdSerial()));
+    Edit1->setText(QString::number(m_households.nextSerial()));
     Edit1->setFocus();
     Edit1->selectAll();
-}
-
-namespace {
-
-bool exists(const QString& condition, const QString& param, const QVariant& value)
-{
-    TQuery& q = dbhouse->qcx;
-    q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("select count(*) as expr1001 from d_khmcb where ") + condition);
-    q.setParam(param, value);
-    q.open();
-    const bool found = q.fieldInt(QStringLiteral("expr1001")) != 0;
-    q.close();
-    return found;
-}
-
 }
 
 void TFormxzyh::BitBtn1Click()
@@ -71,22 +52,17 @@ void TFormxzyh::BitBtn1Click()
             e->setText(QStringLiteral("0"));
 
     const qint64 serial = NumberText::toInteger(Edit1->text());
-    if (exists(QStringLiteral("xh= :xh "), QStringLiteral("xh"), serial)) {
+    if (m_households.serialExists(serial)) {
         Messages::plain(QStringLiteral("存在相同序号,不能保存！"));
         return;
     }
-    if (exists(QStringLiteral("hh= :hh "), QStringLiteral("hh"), Edit2->text())) {
+    if (m_households.numberExists(Edit2->text())) {
         Messages::plain(QStringLiteral("存在相同户号,不能保存！"));
         return;
     }
-    TQuery& q = dbhouse->qins;
-    q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("insert into d_khmcb(xh,hh,hm,xqmc,lxdh,mj,dj,sfmj,dmc,dymc,sdj,ddj) "
-                            "values(:xh,:hh,:hm,:xqmc,:lxdh,:mj,:dj,:sfmj,:dmc,:dymc,:sdj,:ddj)"));
-    q.setParam(QStringLiteral("xh"), serial);
-    bindFields(q);
-    q.execSql();
+    Household household = fields();
+    household.serial = serial;
+    m_households.insert(household);
 
     emit saved();
     // the new area joins the list; building, unit and the 是/否 choice stay for the next household

@@ -1,19 +1,578 @@
 #include "data/BillStore.h"
 
+#include "common/AppError.h"
+#include "data/TQuery.h"
 #include "data/Tdbhouse.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <algorithm>
 
 namespace {
 
 // ---- previous readings (charge entry) ----
 
+// The last row of "where hh= :hh and nf<= :nf order by iid", read straight from the index on
+// (hh, nf, iid) instead of fetching every earlier bill.
+const QString SelectLastBillUpTo =
+    QStringLiteral("select * from d_djb where  hh= :hh and nf<= :nf  order by iid desc limit 1 ");
+
 // ---- save of a bill with its fee lines; receipt buffers ----
 
+// Whether the bill exists, and whether it has been audited (an audited bill is never rewritten).
+const QString kCountBill = QStringLiteral(
+    "select count(*) as expr1001, coalesce(sum(shf = '是'), 0) as audited from d_djb where djh= :djh ");
+const QString kDeleteLines = QStringLiteral("delete from d_mxb where djh= :djh ");
+
+const QString kInsertBill = QStringLiteral(
+    "insert into d_djb(djh,nf,yf,sgdh,drq,xh,hh,hm,xqmc,lxdh,sds1,sds2,sdl,ssh,shjsl,sdj,sje \n"
+    ",dds1,dds2,ddl,dsh,dhjsl,ddj,dje \n"
+    ",xmmc1,xmlb1,xmje1,xmmc2,xmlb2,xmje2,xmmc3,xmlb3,xmje3,xmmc4,xmlb4,xmje4,zje,czy,sfy,wymj,wydj,wysl,wyje,wybz,bclx,zbzsm,sfrq \n"
+    ",sds1_2,sds2_2,sdl_2,ssh_2,shjsl_2,sdj_2,sje_2 \n"
+    ",dds1_2,dds2_2,ddl_2,dsh_2,dhjsl_2,ddj_2,dje_2  \n"
+    ",dds1_3,dds2_3,ddl_3,dsh_3,dhjsl_3,ddj_3,dje_3  \n"
+    ",dds1_4,dds2_4,ddl_4,dsh_4,dhjsl_4,ddj_4,dje_4  \n"
+    ",dds1_5,dds2_5,ddl_5,dsh_5,dhjsl_5,ddj_5,dje_5   \n"
+    ",bl1,bl2,bl3,bl4,bl5,bl6,bl7,dmc,dymc,dyf \n"
+    ",sbzsm,dbzsm,fwbzsm,xmbzsm1,xmbzsm2,xmbzsm3,xmbzsm4,xmbzsm5 )\n"
+    " values(:djh,:nf,:yf,:sgdh,:drq,:xh,:hh,:hm,:xqmc,:lxdh,:sds1,:sds2,:sdl,:ssh,:shjsl,:sdj,:sje\n"
+    " ,:dds1,:dds2,:ddl,:dsh,:dhjsl,:ddj,:dje \n"
+    " ,:xmmc1,:xmlb1,:xmje1,:xmmc2,:xmlb2,:xmje2,:xmmc3,:xmlb3,:xmje3,:xmmc4,:xmlb4,:xmje4,:zje,:czy,:sfy,:wymj,:wydj,:wysl,:wyje,:wybz,:bclx,:zbzsm ,:sfrq\n"
+    ",:sds1_2,:sds2_2,:sdl_2,:ssh_2,:shjsl_2,:sdj_2,:sje_2 \n"
+    ",:dds1_2,:dds2_2,:ddl_2,:dsh_2,:dhjsl_2,:ddj_2,:dje_2  \n"
+    ",:dds1_3,:dds2_3,:ddl_3,:dsh_3,:dhjsl_3,:ddj_3,:dje_3  \n"
+    ",:dds1_4,:dds2_4,:ddl_4,:dsh_4,:dhjsl_4,:ddj_4,:dje_4  \n"
+    ",:dds1_5,:dds2_5,:ddl_5,:dsh_5,:dhjsl_5,:ddj_5,:dje_5  \n"
+    ",:bl1,:bl2,:bl3,:bl4,:bl5,:bl6,:bl7,:dmc,:dymc,:dyf \n"
+    ",:sbzsm,:dbzsm,:fwbzsm,:xmbzsm1,:xmbzsm2,:xmbzsm3,:xmbzsm4,:xmbzsm5 )");
+
+const QString kUpdateBill = QStringLiteral(
+    "update d_djb set nf= :nf,yf= :yf,sgdh= :sgdh,drq= :drq,xh= :xh,hh= :hh,hm= :hm,xqmc= :xqmc,lxdh= :lxdh,sds1= :sds1,sds2= :sds2,sdl= :sdl,ssh= :ssh,shjsl= :shjsl,sdj= :sdj,sje= :sje \n"
+    ",dds1= :dds1,dds2= :dds2,ddl= :ddl,dsh= :dsh,dhjsl= :dhjsl,ddj= :ddj,dje= :dje \n"
+    ",xmmc1= :xmmc1,xmlb1= :xmlb1,xmje1= :xmje1,xmmc2= :xmmc2,xmlb2= :xmlb2,xmje2= :xmje2,xmmc3= :xmmc3,xmlb3= :xmlb3,xmje3= :xmje3,xmmc4= :xmmc4,xmlb4= :xmlb4,xmje4= :xmje4,zje= :zje,czy= :czy,sfy= :sfy \n"
+    " ,wymj= :wymj,wydj= :wydj,wysl= :wysl,wyje= :wyje,wybz= :wybz,bclx= :bclx,zbzsm= :zbzsm   \n"
+    ",sds1_2= :sds1_2,sds2_2= :sds2_2,sdl_2= :sdl_2,ssh_2= :ssh_2,shjsl_2= :shjsl_2,sdj_2= :sdj_2,sje_2= :sje_2 \n"
+    ",dds1_2= :dds1_2,dds2_2= :dds2_2,ddl_2= :ddl_2,dsh_2= :dsh_2 ,dhjsl_2= :dhjsl_2,ddj_2= :ddj_2,dje_2= :dje_2  \n"
+    ",dds1_3= :dds1_3,dds2_3= :dds2_3,ddl_3= :ddl_3,dsh_3= :dsh_3,dhjsl_3= :dhjsl_3,ddj_3= :ddj_3,dje_3= :dje_3  \n"
+    ",dds1_4= :dds1_4,dds2_4= :dds2_4,ddl_4= :ddl_4,dsh_4= :dsh_4,dhjsl_4= :dhjsl_4,ddj_4= :ddj_4,dje_4= :dje_4  \n"
+    ",dds1_5= :dds1_5,dds2_5= :dds2_5,ddl_5= :ddl_5,dsh_5= :dsh_5,dhjsl_5= :dhjsl_5,ddj_5= :ddj_5,dje_5= :dje_5  \n"
+    ", bl1= :bl1,bl2= :bl2,bl3= :bl3,bl4= :bl4,bl5= :bl5,bl6=  :bl6,bl7= :bl7,dmc= :dmc,dymc= :dymc,dyf= :dyf,sfrq= :sfrq \n"
+    ",sbzsm= :sbzsm,dbzsm= :dbzsm,fwbzsm= :fwbzsm,xmbzsm1= :xmbzsm1,xmbzsm2= :xmbzsm2,xmbzsm3= :xmbzsm3,xmbzsm4= :xmbzsm4,xmbzsm5= :xmbzsm5 \n"
+    " where  djh= :djh ");
+
+// The fee-line forms; each names the columns it writes, the rest keep the table's defaults.
+const QString kLineProperty = QStringLiteral(
+    "insert into d_mxb(djh,sgdh,xh,hh,hm,xqmc,xmmc,xmlb,je,nf,yf,drq,czy,sfy,wymj,wysl,wydj,bclx,dmc,dymc,dyf,sfrq,bzsm)\n"
+    " values(:djh,:sgdh,:xh,:hh,:hm,:xqmc,:xmmc,:xmlb,:je,:nf,:yf,:drq,:czy,:sfy,:wymj,:wysl,:wydj,:bclx,:dmc,:dymc,:dyf,:sfrq,:bzsm )");
+const QString kLineMeterA = QStringLiteral(
+    "insert into d_mxb(djh,sgdh,xh,hh,hm,xqmc,xmmc,xmlb,je,nf,yf,drq,czy,sfy,bclx,dmc,dymc,sfrq,dyf,bzsm)\n"
+    " values(:djh,:sgdh,:xh,:hh,:hm,:xqmc,:xmmc,:xmlb,:je,:nf,:yf,:drq,:czy,:sfy,:bclx,:dmc,:dymc,:sfrq,:dyf,:bzsm)");
+const QString kLineMeterB = QStringLiteral(
+    "insert into d_mxb(djh,sgdh,xh,hh,hm,xqmc,xmmc,xmlb,je,nf,yf,drq,czy,sfy,bclx,dmc,dymc,sfrq,dyf,bzsm)\n"
+    " values(:djh,:sgdh,:xh,:hh,:hm,:xqmc,:xmmc,:xmlb,:je,:nf,:yf,:drq,:czy,:sfy,:bclx,:dmc,:dymc,:sfrq,:dyf,:bzsm )");
+const QString kLineShort = QStringLiteral(
+    "insert into d_mxb(djh,sgdh,xh,hh,hm,xqmc,xmmc,xmlb,je,nf,yf,drq,czy,sfy,bclx,sfrq,dyf)\n"
+    " values(:djh,:sgdh,:xh,:hh,:hm,:xqmc,:xmmc,:xmlb,:je,:nf,:yf,:drq,:czy,:sfy,:bclx,:sfrq,:dyf)");
+const QString kLineItemA = QStringLiteral(
+    "insert into d_mxb(djh,sgdh,xh,hh,hm,xqmc,xmmc,xmlb,je,nf,yf,drq,czy,sfy,bclx,sfrq,dyf,bzsm)\n"
+    " values(:djh,:sgdh,:xh,:hh,:hm,:xqmc,:xmmc,:xmlb,:je,:nf,:yf,:drq,:czy,:sfy,:bclx,:sfrq,:dyf,:bzsm )");
+const QString kLineItemB = QStringLiteral(
+    "insert into d_mxb(djh,sgdh,xh,hh,hm,xqmc,xmmc,xmlb,je,nf,yf,drq,czy,sfy,bclx,sfrq,dyf,bzsm)\n"
+    " values(:djh,:sgdh,:xh,:hh,:hm,:xqmc,:xmmc,:xmlb,:je,:nf,:yf,:drq,:czy,:sfy,:bclx,:sfrq,:dyf,:bzsm)");
+
+const QString kLinesCharged = QStringLiteral("update d_mxb set dyf= :dyf where djh= :djh ");
+
+// Receipt buffers: a print empties only its own.
+const QString kClearHeaders = QStringLiteral("delete from tb_khb2 ");
+const QString kClearMeterLines = QStringLiteral("delete from tb_mxb2 ");
+const QString kClearBillBuffer = QStringLiteral("delete from d_djbdy  ");
+
+const QString kMeterLineFull = QStringLiteral(
+    "insert into tb_mxb2(djh,xmmc,ds1,ds2,cjdl,sh,hjsl,dj,je,bl,bzsm)\n"
+    " values(:djh,:xmmc,:ds1,:ds2,:cjdl,:sh,:hjsl,:dj,:je,:bl,:bzsm)");
+const QString kMeterLineMultiplier = QStringLiteral(
+    "insert into tb_mxb2(djh,xmmc,ds1,ds2,cjdl,sh,hjsl,dj,je,bl)\n"
+    " values(:djh,:xmmc,:ds1,:ds2,:cjdl,:sh,:hjsl,:dj,:je,:bl)");
+const QString kMeterLineNote = QStringLiteral(
+    "insert into tb_mxb2(djh,xmmc,ds1,ds2,cjdl,sh,hjsl,dj,je,bzsm)\n"
+    " values(:djh,:xmmc,:ds1,:ds2,:cjdl,:sh,:hjsl,:dj,:je,:bzsm)");
+const QString kMeterLinePlain = QStringLiteral(
+    "insert into tb_mxb2(djh,xmmc,ds1,ds2,cjdl,sh,hjsl,dj,je)\n"
+    " values(:djh,:xmmc,:ds1,:ds2,:cjdl,:sh,:hjsl,:dj,:je)");
+
+const QString kHeaderWithNotes = QStringLiteral(
+    "insert into tb_khb2(hh,hm,xh,xqmc,drq,nfyf,gsmc,zbzsm,czy \n"
+    ",xmmc1,xmlb1,xmje1,xmmc2,xmlb2,xmje2,xmmc3,xmlb3,xmje3,xmmc4,xmlb4,xmje4 \n"
+    ",wymj,lwymj,wydj,lwydj,wysl,lwysl,wyje,lwyje,wybz,lwybz,zje,djh,zjedx,dmc,dymc \n"
+    ",xmbzsm1,xmbzsm2,xmbzsm3,xmbzsm4)\n"
+    " values(:hh,:hm,:xh,:xqmc,:drq,:nfyf,:gsmc,:zbzsm,:czy \n"
+    ",:xmmc1,:xmlb1,:xmje1,:xmmc2,:xmlb2,:xmje2,:xmmc3,:xmlb3,:xmje3,:xmmc4,:xmlb4,:xmje4 \n"
+    " ,:wymj,:lwymj,:wydj,:lwydj,:wysl,:lwysl,:wyje,:lwyje,:wybz,:lwybz,:zje,:djh,:zjedx,:dmc,:dymc \n"
+    ",:xmbzsm1,:xmbzsm2,:xmbzsm3,:xmbzsm4)");
+const QString kHeaderPlain = QStringLiteral(
+    "insert into tb_khb2(hh,hm,xh,xqmc,drq,nfyf,gsmc,zbzsm,czy \n"
+    ",xmmc1,xmlb1,xmje1,xmmc2,xmlb2,xmje2,xmmc3,xmlb3,xmje3,xmmc4,xmlb4,xmje4 \n"
+    ",wymj,lwymj,wydj,lwydj,wysl,lwysl,wyje,lwyje,wybz,lwybz,zje,djh,zjedx,dmc,dymc)\n"
+    " values(:hh,:hm,:xh,:xqmc,:drq,:nfyf,:gsmc,:zbzsm,:czy \n"
+    ",:xmmc1,:xmlb1,:xmje1,:xmmc2,:xmlb2,:xmje2,:xmmc3,:xmlb3,:xmje3,:xmmc4,:xmlb4,:xmje4 \n"
+    " ,:wymj,:lwymj,:wydj,:lwydj,:wysl,:lwysl,:wyje,:lwyje,:wybz,:lwybz,:zje,:djh,:zjedx,:dmc,:dymc) ");
+
+const QString kBillBufferRow = QStringLiteral(
+    "insert into d_djbdy(djh,nf,yf,sgdh,drq,xh,hh,hm,xqmc,lxdh,sds1,sds2,sdl,ssh,shjsl,sdj,sje \n"
+    ",dds1,dds2,ddl,dsh,dhjsl,ddj,dje \n"
+    ",xmmc1,xmlb1,xmje1,xmmc2,xmlb2,xmje2,xmmc3,xmlb3,xmje3,xmmc4,xmlb4,xmje4,zje,czy,sfy,zjedx,gsmc \n"
+    " ,wymj,lwymj,wydj,lwydj,wysl,lwysl,wyje,lwyje,wybz,lwybz,zbzsm,dmc,dymc \n"
+    ",xmbzsm1,xmbzsm2,xmbzsm3,xmbzsm4)\n"
+    " values(:djh,:nf,:yf,:sgdh,:drq,:xh,:hh,:hm,:xqmc,:lxdh,:sds1,:sds2,:sdl,:ssh,:shjsl,:sdj,:sje\n"
+    " ,:dds1,:dds2,:ddl,:dsh,:dhjsl,:ddj,:dje \n"
+    " ,:xmmc1,:xmlb1,:xmje1,:xmmc2,:xmlb2,:xmje2,:xmmc3,:xmlb3,:xmje3,:xmmc4,:xmlb4,:xmje4,:zje,:czy,:sfy,:zjedx,:gsmc\n"
+    " ,:wymj,:lwymj,:wydj,:lwydj,:wysl,:lwysl,:wyje,:lwyje,:wybz,:lwybz,:zbzsm,:dmc,:dymc \n"
+    ",:xmbzsm1,:xmbzsm2,:xmbzsm3,:xmbzsm4)");
+
+// The values every fee line carries besides its own, as the bill row holds them.
+const QStringList kLineBillColumns = {
+    QStringLiteral("djh"), QStringLiteral("sgdh"), QStringLiteral("xh"), QStringLiteral("hh"),
+    QStringLiteral("hm"), QStringLiteral("xqmc"), QStringLiteral("drq"), QStringLiteral("czy"),
+    QStringLiteral("sfy"), QStringLiteral("bclx"), QStringLiteral("dyf"), QStringLiteral("sfrq")};
+
+// The named parameters of a statement, in order, without their colons and without repeats.
+QStringList parameterNames(const QString& sql)
+{
+    static const QRegularExpression re(QStringLiteral(":(\\w+)"));
+    QStringList names;
+    for (auto it = re.globalMatch(sql); it.hasNext();) {
+        const QString n = it.next().captured(1);
+        if (!names.contains(n))
+            names << n;
+    }
+    return names;
+}
+
+QString errorText(const QSqlError& e)
+{
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}
+
+// A statement prepared once on the program's connection, bound by position in the order of its
+// parameters (faster than by name, the same meaning).
+class Prepared {
+public:
+    explicit Prepared(const QString& sql)
+        : m_names(parameterNames(sql)), m_query(QSqlDatabase::database(Tdbhouse::connectionName(), false))
+    {
+        m_query.setForwardOnly(true);
+        if (!m_query.prepare(sql))
+            throw DbError(errorText(m_query.lastError()));
+    }
+    const QStringList& names() const { return m_names; }
+    void bind(int i, const QVariant& v) { m_query.bindValue(i, v); }
+    void bind(const QString& name, const QVariant& v)
+    {
+        const int i = m_names.indexOf(name);
+        if (i < 0)
+            throw AppError(QStringLiteral("语句没有参数 %1").arg(name));
+        m_query.bindValue(i, v);
+    }
+    QSqlQuery& exec()
+    {
+        if (!m_query.exec())
+            throw DbError(errorText(m_query.lastError()));
+        return m_query;
+    }
+
+private:
+    QStringList m_names;
+    QSqlQuery m_query;
+};
+
+// Binds every parameter of the statement from the values, by name; a value missing is a fault of
+// the caller, never a NULL written silently.
+void bindAll(Prepared& st, const BillStore::Columns& values)
+{
+    for (int i = 0; i < st.names().size(); ++i) {
+        const QString& n = st.names()[i];
+        auto it = std::find_if(values.begin(), values.end(), [&](const auto& p) { return p.first == n; });
+        if (it == values.end())
+            throw AppError(QStringLiteral("缺少要写入的值：%1").arg(n));
+        st.bind(i, it->second);
+    }
+}
+
+// The insert whose parameters are exactly the given columns.
+const QString& statementFor(const QVector<const QString*>& forms, const BillStore::Columns& values)
+{
+    QStringList given;
+    for (const auto& p : values)
+        given << p.first;
+    given.sort();
+    for (const QString* sql : forms) {
+        QStringList names = parameterNames(*sql);
+        names.sort();
+        if (names == given)
+            return *sql;
+    }
+    throw AppError(QStringLiteral("打印缓冲没有这样的写法：%1").arg(given.join(',')));
+}
+
+void execute(const QString& sql, const BillStore::Columns& values = {})
+{
+    Prepared st(sql);
+    bindAll(st, values);
+    st.exec();
+}
+
 // ---- bill list, audit, charge status, delete; batch print buffers and meter sheets ----
+
+// The list shows these columns; the key iid identifies a row for the status change and the full read.
+const QStringList kListFields = {
+    QStringLiteral("sfxz"), QStringLiteral("shf"), QStringLiteral("dyf"), QStringLiteral("djh"),
+    QStringLiteral("nf"), QStringLiteral("yf"), QStringLiteral("xqmc"), QStringLiteral("dmc"),
+    QStringLiteral("dymc"), QStringLiteral("xh"), QStringLiteral("hh"), QStringLiteral("hm"),
+    QStringLiteral("lxdh"), QStringLiteral("sds1"), QStringLiteral("sds2"), QStringLiteral("sdl"),
+    QStringLiteral("ssh"), QStringLiteral("shjsl"), QStringLiteral("sdj"), QStringLiteral("sje"),
+    QStringLiteral("sbzsm"), QStringLiteral("dds1"), QStringLiteral("dds2"), QStringLiteral("ddl"),
+    QStringLiteral("dsh"), QStringLiteral("dhjsl"), QStringLiteral("ddj"), QStringLiteral("dje"),
+    QStringLiteral("dbzsm"), QStringLiteral("xmlb1"), QStringLiteral("xmje1"), QStringLiteral("xmbzsm1"),
+    QStringLiteral("xmlb2"), QStringLiteral("xmje2"), QStringLiteral("xmbzsm2"), QStringLiteral("xmlb3"),
+    QStringLiteral("xmje3"), QStringLiteral("xmbzsm3"), QStringLiteral("xmlb4"), QStringLiteral("xmje4"),
+    QStringLiteral("xmbzsm4"), QStringLiteral("wymj"), QStringLiteral("wydj"), QStringLiteral("wysl"),
+    QStringLiteral("wyje"), QStringLiteral("wybz"), QStringLiteral("zje"), QStringLiteral("czy"),
+    QStringLiteral("zbzsm"), QStringLiteral("bclx"), QStringLiteral("drq"), QStringLiteral("sfrq"),
+    QStringLiteral("iid")};
+
+const QString kListSelect = QStringLiteral("select %1 from d_djb where (hh like :hh or hm like :hm) ");
+const QString kListSum = QStringLiteral("select sum(zje) as expr1001 from d_djb where (hh like :hh or hm like :hm) ");
+const QString kListFrom = QStringLiteral(" and drq>= :rq0 ");
+const QString kListTo = QStringLiteral(" and drq<= :rq1 ");
+const QString kListCollectedFrom = QStringLiteral(" and sfrq>= :rq0 ");
+const QString kListCollectedTo = QStringLiteral(" and sfrq<= :rq1 ");
+const QString kListArea = QStringLiteral(" and xqmc= :xqmc ");
+const QString kListBuilding = QStringLiteral(" and dmc= :dmc ");
+const QString kListUnit = QStringLiteral(" and dymc= :dymc ");
+const QString kListYear = QStringLiteral(" and nf= :nf ");
+const QString kListMonth = QStringLiteral(" and yf= :yf ");
+const QString kListOperator = QStringLiteral(" and czy= :czy ");
+const QString kListChargeType = QStringLiteral(" and bclx= :bclx ");
+const QString kListCharged = QStringLiteral(" and dyf= :dyf ");
+const QString kListAudited = QStringLiteral(" and shf= :shf ");
+const QString kListOrder = QStringLiteral(" order by xh,nf,djh ");
+
+// Only ticked rows are written: the period's untick stays quick however many bills it spans.
+const QString kClearTicks = QStringLiteral("update d_djb set sfxz= :t0 where drq>= :rq0 and drq<= :rq1 and sfxz<>0 ");
+const QString kClearTicksCollected =
+    QStringLiteral("update d_djb set sfxz= :t0 where sfrq>= :rq0 and sfrq<= :rq1 and sfxz<>0 ");
+const QString kSetTick = QStringLiteral("update d_djb set sfxz= :sfxz where iid= :iid ");
+const QString kBillRow = QStringLiteral("select * from d_djb where iid= :iid ");
+
+const QString kAuditBill = QStringLiteral("update d_djb set shf= :shf where djh= :djh ");
+const QString kAuditLines = QStringLiteral("update d_mxb set shf= :shf where djh= :djh ");
+const QString kChargeBill = QStringLiteral("update d_djb set dyf= :dyf,sfrq= :sfrq where iid= :iid ");
+const QString kChargeLines = QStringLiteral("update d_mxb set dyf= :dyf,sfrq= :sfrq where djh= :djh ");
+const QString kDeleteBill = QStringLiteral("delete from d_djb where iid= :iid ");
+
+QString databaseText(const QSqlError& e)
+{
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}
+
+// A statement prepared once for a command and run for each row it binds.
+class RowStatement {
+public:
+    explicit RowStatement(const QString& sql) : m_query(QSqlDatabase::database(Tdbhouse::connectionName(), false))
+    {
+        if (!m_query.prepare(sql))
+            throw DbError(databaseText(m_query.lastError()));
+    }
+    RowStatement& bind(const QString& name, const QVariant& value)
+    {
+        m_query.bindValue(':' + name, value);
+        return *this;
+    }
+    void exec()
+    {
+        if (!m_query.exec())
+            throw DbError(databaseText(m_query.lastError()));
+    }
+    QSqlQuery& query() { return m_query; }
+
+private:
+    QSqlQuery m_query;
+};
+
+// Writes the list's conditions, in the list's order, into one statement.
+void addListConditions(TQuery& q, const BillStore::ListFilter& f)
+{
+    const QString pattern = f.search + QLatin1Char('%');
+    q.setParam(QStringLiteral("hh"), pattern);
+    q.setParam(QStringLiteral("hm"), pattern);
+    if (!f.from.isEmpty()) {
+        q.addSql(f.byCollectionDate ? kListCollectedFrom : kListFrom);
+        q.setParam(QStringLiteral("rq0"), f.from);
+    }
+    if (!f.to.isEmpty()) {
+        q.addSql(f.byCollectionDate ? kListCollectedTo : kListTo);
+        q.setParam(QStringLiteral("rq1"), f.to);
+    }
+    const auto text = [&q](const QString& value, const QString& sql, const char* name) {
+        if (value.isEmpty())
+            return;
+        q.addSql(sql);
+        q.setParam(QLatin1String(name), value);
+    };
+    text(f.area, kListArea, "xqmc");
+    text(f.building, kListBuilding, "dmc");
+    text(f.unit, kListUnit, "dymc");
+    if (f.year) {
+        q.addSql(kListYear);
+        q.setParam(QStringLiteral("nf"), *f.year);
+    }
+    if (f.month) {
+        q.addSql(kListMonth);
+        q.setParam(QStringLiteral("yf"), *f.month);
+    }
+    text(f.operatorName, kListOperator, "czy");
+    text(f.chargeType, kListChargeType, "bclx");
+    text(f.charged, kListCharged, "dyf");
+    text(f.audited, kListAudited, "shf");
+}
 
 }
 
+
 // ---- previous readings (charge entry) ----
+
+std::optional<QSqlRecord> BillStore::lastBillUpTo(const QString& hh, qint64 year)
+{
+    TQuery& q = dbhouse->qsq;
+    q.close();
+    q.setSql(SelectLastBillUpTo);
+    q.setParam(QStringLiteral("hh"), hh);
+    q.setParam(QStringLiteral("nf"), year);
+    q.open();
+    std::optional<QSqlRecord> last;
+    if (!q.isEmpty())
+        last = q.rows().first();
+    q.close();
+    return last;
+}
 
 // ---- save of a bill with its fee lines; receipt buffers ----
 
+QVariant BillStore::Bill::value(const QString& column) const
+{
+    for (const auto& p : columns)
+        if (p.first == column)
+            return p.second;
+    throw AppError(QStringLiteral("单据缺少列：%1").arg(column));
+}
+
+const QStringList& BillStore::billColumns()
+{
+    static const QStringList names = parameterNames(kInsertBill);
+    return names;
+}
+
+struct BillStore::Writer::Statements {
+    Prepared count{kCountBill};
+    Prepared deleteLines{kDeleteLines};
+    Prepared insertBill{kInsertBill};
+    Prepared updateBill{kUpdateBill};
+    Prepared lineProperty{kLineProperty};
+    Prepared lineMeterA{kLineMeterA};
+    Prepared lineMeterB{kLineMeterB};
+    Prepared lineShort{kLineShort};
+    Prepared lineItemA{kLineItemA};
+    Prepared lineItemB{kLineItemB};
+    Prepared linesCharged{kLinesCharged};
+
+    Prepared& line(FeeLine::Form form)
+    {
+        switch (form) {
+        case FeeLine::Form::Property: return lineProperty;
+        case FeeLine::Form::MeterA: return lineMeterA;
+        case FeeLine::Form::MeterB: return lineMeterB;
+        case FeeLine::Form::Short: return lineShort;
+        case FeeLine::Form::ItemA: return lineItemA;
+        case FeeLine::Form::ItemB: return lineItemB;
+        }
+        return lineShort;
+    }
+};
+
+BillStore::Writer::Writer() : d(std::make_unique<Statements>()) {}
+BillStore::Writer::~Writer() = default;
+
+BillStore::SaveResult BillStore::Writer::save(const Bill& bill)
+{
+    Tdbhouse::Transaction transaction;
+    const SaveResult result = write(bill);
+    if (result != SaveResult::RefusedAudited)
+        transaction.commit();
+    return result;
+}
+
+BillStore::SaveResult BillStore::Writer::write(const Bill& bill)
+{
+    const QVariant djh = bill.value(QStringLiteral("djh"));
+
+    d->count.bind(0, djh);
+    QSqlQuery& count = d->count.exec();
+    const bool found = count.next();
+    const qint64 existing = found ? count.value(0).toLongLong() : 0;
+    const qint64 audited = found ? count.value(1).toLongLong() : 0;
+    count.finish();
+    if (audited > 0)
+        return SaveResult::RefusedAudited;
+
+    if (existing > 0) {
+        d->deleteLines.bind(0, djh);
+        d->deleteLines.exec();
+    }
+
+    Prepared& row = existing > 0 ? d->updateBill : d->insertBill;
+    bindAll(row, bill.columns);
+    row.exec();
+
+    for (const FeeLine& line : bill.lines) {
+        Prepared& st = d->line(line.form);
+        for (int i = 0; i < st.names().size(); ++i) {
+            const QString& n = st.names()[i];
+            QVariant v;
+            if (n == u"xmmc" || n == u"xmlb")
+                v = line.name;
+            else if (n == u"je")
+                v = line.amount;
+            else if (n == u"nf")
+                v = bill.yearText;
+            else if (n == u"yf")
+                v = bill.monthText;
+            else if (n == u"wymj")
+                v = line.area;
+            else if (n == u"wysl")
+                v = line.months;
+            else if (n == u"wydj")
+                v = line.unitPrice;
+            else if (n == u"dmc")
+                v = line.building;
+            else if (n == u"dymc")
+                v = line.unit;
+            else if (n == u"bzsm")
+                v = line.note;
+            else
+                v = bill.value(n);
+            st.bind(i, v);
+        }
+        st.exec();
+    }
+
+    d->linesCharged.bind(QStringLiteral("dyf"), bill.value(QStringLiteral("dyf")));
+    d->linesCharged.bind(QStringLiteral("djh"), djh);
+    d->linesCharged.exec();
+    return existing > 0 ? SaveResult::Updated : SaveResult::Inserted;
+}
+
+void BillStore::fillMeterReceipt(const QVector<MeterLine>& lines, const Columns& header)
+{
+    static const QVector<const QString*> lineForms = {&kMeterLineFull, &kMeterLineMultiplier, &kMeterLineNote,
+                                                      &kMeterLinePlain};
+    static const QVector<const QString*> headerForms = {&kHeaderWithNotes, &kHeaderPlain};
+    Tdbhouse::Transaction transaction;
+    execute(kClearHeaders);
+    execute(kClearMeterLines);
+    for (const MeterLine& line : lines)
+        execute(statementFor(lineForms, line.values), line.values);
+    execute(statementFor(headerForms, header), header);
+    transaction.commit();
+}
+
+void BillStore::fillBillReceipt(const Columns& row)
+{
+    Tdbhouse::Transaction transaction;
+    execute(kClearBillBuffer);
+    execute(kBillBufferRow, row);
+    transaction.commit();
+}
+
 // ---- bill list, audit, charge status, delete; batch print buffers and meter sheets ----
+
+const QStringList& BillStore::listFields() { return kListFields; }
+
+void BillStore::openList(TQuery& list, const ListFilter& filter)
+{
+    list.close();
+    list.clearSql();
+    list.addSql(kListSelect.arg(kListFields.join(QLatin1Char(','))));
+    addListConditions(list, filter);
+    list.addSql(kListOrder);
+    list.open();
+}
+
+double BillStore::listTotal(const ListFilter& filter)
+{
+    TQuery& sum = dbhouse->qsum;
+    sum.close();
+    sum.clearSql();
+    sum.addSql(kListSum);
+    addListConditions(sum, filter);
+    sum.open();
+    const double total = sum.fieldDouble(QStringLiteral("expr1001"));
+    sum.close();
+    return total;
+}
+
+void BillStore::clearTicks(bool byCollectionDate, const QString& from, const QString& to)
+{
+    Tdbhouse::Transaction transaction;
+    RowStatement clear(byCollectionDate ? kClearTicksCollected : kClearTicks);
+    clear.bind(QStringLiteral("t0"), 0).bind(QStringLiteral("rq0"), from).bind(QStringLiteral("rq1"), to).exec();
+    transaction.commit();
+}
+
+void BillStore::setTick(qint64 iid, bool ticked)
+{
+    RowStatement tick(kSetTick);
+    tick.bind(QStringLiteral("sfxz"), ticked ? 1 : 0).bind(QStringLiteral("iid"), iid).exec();
+}
+
+QSqlRecord BillStore::bill(qint64 iid)
+{
+    RowStatement row(kBillRow);
+    row.query().setForwardOnly(true);
+    row.bind(QStringLiteral("iid"), iid).exec();
+    return row.query().next() ? row.query().record() : QSqlRecord();
+}
+
+void BillStore::setAudited(const QVector<BillKey>& bills, const QString& shf)
+{
+    Tdbhouse::Transaction transaction;
+    RowStatement bill(kAuditBill);
+    RowStatement lines(kAuditLines);
+    for (const BillKey& b : bills) {
+        bill.bind(QStringLiteral("shf"), shf).bind(QStringLiteral("djh"), b.djh).exec();
+        lines.bind(QStringLiteral("shf"), shf).bind(QStringLiteral("djh"), b.djh).exec();
+    }
+    transaction.commit();
+}
+
+void BillStore::setCharged(const QVector<BillKey>& bills, const QString& dyf, const QVariant& sfrq)
+{
+    Tdbhouse::Transaction transaction;
+    RowStatement bill(kChargeBill);
+    RowStatement lines(kChargeLines);
+    for (const BillKey& b : bills) {
+        bill.bind(QStringLiteral("dyf"), dyf).bind(QStringLiteral("sfrq"), sfrq).bind(QStringLiteral("iid"), b.iid).exec();
+        lines.bind(QStringLiteral("dyf"), dyf).bind(QStringLiteral("sfrq"), sfrq).bind(QStringLiteral("djh"), b.djh).exec();
+    }
+    transaction.commit();
+}
+
+void BillStore::deleteBill(const BillKey& b)
+{
+    Tdbhouse::Transaction transaction;
+    RowStatement(kDeleteLines).bind(QStringLiteral("djh"), b.djh).exec();
+    RowStatement(kDeleteBill).bind(QStringLiteral("iid"), b.iid).exec();
+    transaction.commit();
+}

@@ -106,6 +106,8 @@ void TQuery::open()
     m_active = true;
 }
 
+QSqlQuery TQuery::run() const { return prepared(m_connection, sqlText(), m_params); }
+
 int TQuery::execSql()
 {
     close();

@@ -1,4 +1,5 @@
 #pragma once
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -19,11 +20,21 @@ public:
     void clearSql();
     void addSql(const QString& piece);
     void setSql(const QString& text) { clearSql(); addSql(text); }
+    // The first steps of every use at once: closed, emptied and given its text; parameters follow.
+    TQuery& prepare(const QString& text)
+    {
+        close();
+        setSql(text);
+        return *this;
+    }
     // Binds a named parameter (written ":name" in the text). A QDate/QDateTime is stored as date text.
     void setParam(const QString& name, const QVariant& value);
 
     // Runs the query and fetches every row; throws DbError with the driver's text.
     void open();
+    // Runs the query and hands back the driver's cursor before its first row, forward-only, for a
+    // reader that keeps the rows its own way (a grid); this object stays closed. Throws DbError.
+    QSqlQuery run() const;
     // Runs an insert, update or delete; returns the number of rows it changed. Throws DbError.
     int execSql();
 

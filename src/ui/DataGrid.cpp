@@ -228,26 +228,49 @@ DataGrid::~DataGrid() = default;
 void DataGrid::showQuery(TQuery& query)
 {
     m_query = &query;
+    m_queryHoldsRows = true;
     if (query.isActive())
         m_model->setResult(query.fieldNames(), query.rows());
     else
         m_model->clear();
 }
 
+void DataGrid::openQuery(TQuery& query)
+{
+    m_query = &query;
+    m_queryHoldsRows = false;
+    load();
+}
+
 void DataGrid::openSql(const QString& sql, const Params& params)
 {
-    m_ownQuery.close();
-    m_ownQuery.setSql(sql);
+    m_ownQuery.prepare(sql);
     for (const auto& [name, value] : params)
         m_ownQuery.setParam(name, value);
-    m_query = &m_ownQuery;
-    refresh();
+    openQuery(m_ownQuery);
+}
+
+void DataGrid::load()
+{
+    QSqlQuery cursor;
+    try {
+        cursor = m_query->run();
+    } catch (...) {
+        m_model->clear();
+        throw;
+    }
+    // a failure while reading closes the model itself
+    m_model->setResult(cursor);
 }
 
 void DataGrid::refresh()
 {
     if (!m_query)
         return;
+    if (!m_queryHoldsRows) {
+        load();
+        return;
+    }
     try {
         m_query->open();
     } catch (...) {

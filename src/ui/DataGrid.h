@@ -14,7 +14,7 @@ class TitleHeader;
 // The grid of every list of the program: a read-only table over all rows of a query.
 //
 //   grid->setColumns({{"hh", "户号", 80}, {"hm", "户名", 120}, {"iid", "", 0, false}});
-//   q.open(); grid->showQuery(q);          // or grid->openSql(sql, params)
+//   grid->openQuery(q);                     // runs q's statement into the grid; or grid->openSql(sql, params)
 //   grid->currentText("hh");                // the current row's field
 //   grid->refresh();                        // runs the same statement again
 //
@@ -37,8 +37,12 @@ public:
     GridModel* gridModel() const { return m_model; }
 
     // --- Data
-    // Shows the rows an opened statement object holds now (a closed one closes the grid);
-    // refresh() then runs that statement again. The statement object must outlive the grid.
+    // Runs a statement object's statement and reads its rows straight into the grid; the object keeps
+    // only its text and parameters (no second copy of the rows). refresh() runs it again. The statement
+    // object must outlive the grid. On an error the grid is closed and DbError is thrown.
+    void openQuery(TQuery& query);
+    // Shows the rows an opened statement object holds now (a closed one closes the grid), copied;
+    // refresh() then opens that statement again. The statement object must outlive the grid.
     void showQuery(TQuery& query);
     // Runs a statement of the grid's own and shows its rows. Throws DbError.
     void openSql(const QString& sql, const Params& params = {});
@@ -123,6 +127,7 @@ protected:
 
 private:
     void afterReset();
+    void load();
     void applyColumnLayout();
     void updateIndicatorWidth();
     void titleClicked(int column, Qt::KeyboardModifiers modifiers);
@@ -135,6 +140,7 @@ private:
     TitleHeader* m_titles;
     FooterBar* m_footer;
     TQuery* m_query = nullptr;
+    bool m_queryHoldsRows = false;  // given by showQuery: refresh() opens it again
     TQuery m_ownQuery;
     QList<std::pair<QString, QString>> m_footerTexts;  // field, text
     QStringList m_footerSums;

@@ -1,12 +1,22 @@
 #include "ui/GridModel.h"
 
+#include "common/AppError.h"
 #include "data/TQuery.h"
 
 #include <QCollator>
-#include <QSqlField>
 #include <QColor>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <algorithm>
+#include <cstring>
 #include <numeric>
+#include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -56,15 +66,15 @@ const QCollator& textOrder()
     return collator;
 }
 
+int compareNumbers(double x, double y) { return x < y ? -1 : (y < x ? 1 : 0); }
+
 int compareValues(const QVariant& a, const QVariant& b)
 {
     const int ra = rank(a), rb = rank(b);
     if (ra != rb)
         return ra < rb ? -1 : 1;
-    if (ra == 1) {
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
+    if (ra == 1)
+        return compareNumbers(a.toDouble(), b.toDouble());
     if (ra == 2)
         return textOrder().compare(a.toString(), b.toString());
     return 0;
@@ -72,7 +82,208 @@ int compareValues(const QVariant& a, const QVariant& b)
 
 }
 
+
+// The values of a result, column by column. A cell is a type byte and 8 bytes: an integer, the bits
+// of a double, a text's place in its column's buffer (offset and length), or the index of a value of
+// any other type. Texts repeated in a column are stored once while the column has few of them.
+class GridModel::Rows {
+public:
+    enum Kind : quint8 { Null, Integer, Real, Text, Other };
+
+    struct Column {
+        QVariant null;  // NULL of the column's declared type
+        std::vector<quint8> kinds;
+        std::vector<quint64> values;
+        std::vector<char16_t> texts;
+        QVector<QVariant> others;
+        QHash<QString, quint64> interned;  // while loading only
+        bool internFull = false;
+    };
+
+    explicit Rows(int fields) : columns(size_t(fields)) {}
+
+    // Texts kept once per column while it has at most this many different ones.
+    static constexpr int kInternLimit = 4096;
+    static constexpr quint64 kMaxTextLength = (quint64(1) << 24) - 1;
+
+    std::vector<Column> columns;
+    int count = 0;
+
+    void reserve(int rows)
+    {
+        for (Column& c : columns) {
+            c.kinds.reserve(size_t(rows));
+            c.values.reserve(size_t(rows));
+        }
+    }
+
+    static quint64 textSlot(quint64 offset, quint64 length) { return offset << 24 | length; }
+
+    quint64 storeText(Column& c, const QString& text, bool intern)
+    {
+        // a column of mostly different texts (bill numbers) is not worth the look-ups
+        intern = intern && !c.internFull;
+        if (intern) {
+            const auto found = c.interned.constFind(text);
+            if (found != c.interned.cend())
+                return *found;
+        }
+        const quint64 slot = textSlot(c.texts.size(), quint64(text.size()));
+        const auto* utf16 = reinterpret_cast<const char16_t*>(text.constData());
+        c.texts.insert(c.texts.end(), utf16, utf16 + text.size());
+        if (intern) {
+            if (c.interned.size() < kInternLimit)
+                c.interned.insert(text, slot);
+            else
+                c.internFull = true;
+        }
+        return slot;
+    }
+
+    void set(Column& c, size_t at, const QVariant& v, bool intern)
+    {
+        quint8 kind = Other;
+        quint64 slot = 0;
+        if (v.isNull()) {
+            kind = Null;
+        } else {
+            switch (v.metaType().id()) {
+            case QMetaType::LongLong:
+                kind = Integer;
+                slot = quint64(v.toLongLong());
+                break;
+            case QMetaType::Double: {
+                kind = Real;
+                const double d = v.toDouble();
+                std::memcpy(&slot, &d, sizeof d);
+                break;
+            }
+            case QMetaType::QString: {
+                const QString text = v.toString();
+                if (quint64(text.size()) <= kMaxTextLength) {
+                    kind = Text;
+                    slot = storeText(c, text, intern);
+                }
+                break;
+            }
+            default:
+                break;
+            }
+            if (kind == Other) {
+                slot = quint64(c.others.size());
+                c.others.append(v);
+            }
+        }
+        if (at == c.kinds.size()) {
+            c.kinds.push_back(kind);
+            c.values.push_back(slot);
+        } else {
+            c.kinds[at] = kind;
+            c.values[at] = slot;
+        }
+    }
+
+    // The loading is over: no spare capacity, no look-up tables.
+    void finish()
+    {
+        for (Column& c : columns) {
+            c.interned = {};
+            c.internFull = false;
+            c.kinds.shrink_to_fit();
+            c.values.shrink_to_fit();
+            c.texts.shrink_to_fit();
+            c.others.squeeze();
+        }
+    }
+
+    QStringView text(const Column& c, quint64 slot) const
+    {
+        return QStringView(c.texts.data() + (slot >> 24), qsizetype(slot & kMaxTextLength));
+    }
+
+    static double real(quint64 slot)
+    {
+        double d;
+        std::memcpy(&d, &slot, sizeof d);
+        return d;
+    }
+
+    QVariant value(int record, int field) const
+    {
+        const Column& c = columns[size_t(field)];
+        const quint64 slot = c.values[size_t(record)];
+        switch (c.kinds[size_t(record)]) {
+        case Null:
+            return c.null;
+        case Integer:
+            return QVariant(qlonglong(slot));
+        case Real:
+            return QVariant(real(slot));
+        case Text:
+            return QVariant(text(c, slot).toString());
+        default:
+            return c.others[qsizetype(slot)];
+        }
+    }
+
+    // As compareValues, without making a QVariant of either cell.
+    int compare(int field, int a, int b) const
+    {
+        const Column& c = columns[size_t(field)];
+        const quint8 ka = c.kinds[size_t(a)], kb = c.kinds[size_t(b)];
+        if (ka == Other || kb == Other)
+            return compareValues(value(a, field), value(b, field));
+        const auto rankOf = [](quint8 k) { return k == Null ? 0 : k == Text ? 2 : 1; };
+        const int ra = rankOf(ka), rb = rankOf(kb);
+        if (ra != rb)
+            return ra < rb ? -1 : 1;
+        if (ra == 0)
+            return 0;
+        if (ra == 2)
+            return textOrder().compare(text(c, c.values[size_t(a)]), text(c, c.values[size_t(b)]));
+        return compareNumbers(number(c, a), number(c, b));
+    }
+
+    double number(const Column& c, int record) const
+    {
+        const quint64 slot = c.values[size_t(record)];
+        return c.kinds[size_t(record)] == Integer ? double(qint64(slot)) : real(slot);
+    }
+
+    // The sum of the field's numbers; text and NULL count as nothing.
+    long double sum(int field) const
+    {
+        const Column& c = columns[size_t(field)];
+        long double total = 0;
+        for (int r = 0; r < count; ++r) {
+            switch (c.kinds[size_t(r)]) {
+            case Integer:
+            case Real:
+                total += number(c, r);
+                break;
+            case Other:
+                if (isNumber(c.others[qsizetype(c.values[size_t(r)])]))
+                    total += c.others[qsizetype(c.values[size_t(r)])].toDouble();
+                break;
+            default:
+                break;
+            }
+        }
+        return total;
+    }
+
+    size_t bytes() const
+    {
+        size_t n = 0;
+        for (const Column& c : columns)
+            n += c.kinds.capacity() + c.values.capacity() * 8 + c.texts.capacity() * 2 + size_t(c.others.size()) * 32;
+        return n;
+    }
+};
+
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+GridModel::~GridModel() = default;
 
 int GridModel::fieldIndex(const QString& field) const
 {
@@ -84,11 +295,9 @@ int GridModel::fieldIndex(const QString& field) const
 
 QVariant GridModel::cell(int record, int field) const
 {
-    if (record < 0 || record >= m_rows.size() || field < 0)
+    if (!m_rows || record < 0 || record >= m_rows->count || field < 0 || field >= int(m_rows->columns.size()))
         return {};
-    const QVariant v = m_rows[record].value(field);
-    // the driver gives every NULL as a null text
-    return v.isNull() ? m_nulls.value(field) : v;
+    return m_rows->value(record, field);
 }
 
 void GridModel::mapColumns()
@@ -103,33 +312,100 @@ void GridModel::mapColumns()
         m_columnField.append(fieldIndex(c.field));
 }
 
-void GridModel::setResult(const QStringList& fields, const QVector<QSqlRecord>& rows)
+void GridModel::releaseRows()
 {
-    beginResetModel();
-    m_fields = fields;
-    m_rows = rows;
-    m_nulls.clear();
-    for (int f = 0; f < fields.size(); ++f)
-        m_nulls.append(rows.isEmpty() ? QVariant() : nullOf(rows.first().field(f).metaType()));
-    m_order.resize(rows.size());
+    m_rows.reset();
+    m_order.clear();
+    m_order.squeeze();
+}
+
+void GridModel::afterLoad()
+{
+    m_rows->finish();
+    m_order.resize(m_rows->count);
     std::iota(m_order.begin(), m_order.end(), 0);
     m_sortKeys.clear();
     m_open = true;
     mapColumns();
+}
+
+void GridModel::setResult(const QStringList& fields, const QVector<QSqlRecord>& rows)
+{
+    beginResetModel();
+    releaseRows();
+    m_fields = fields;
+    m_rows = std::make_unique<Rows>(int(fields.size()));
+    m_rows->reserve(int(rows.size()));
+    for (int f = 0; f < fields.size(); ++f) {
+        // the driver gives every NULL as a null text: a NULL takes the column's declared type
+        m_rows->columns[size_t(f)].null = rows.isEmpty() ? QVariant() : nullOf(rows.first().field(f).metaType());
+        for (const QSqlRecord& r : rows)
+            m_rows->set(m_rows->columns[size_t(f)], m_rows->columns[size_t(f)].kinds.size(), r.value(f), true);
+    }
+    m_rows->count = int(rows.size());
+    afterLoad();
+    endResetModel();
+}
+
+void GridModel::setResult(QSqlQuery& query)
+{
+    beginResetModel();
+    // the old rows go before the new ones come: never both at once
+    releaseRows();
+    try {
+        const QSqlRecord columns = query.record();
+        m_fields.clear();
+        for (int f = 0; f < columns.count(); ++f)
+            m_fields << columns.fieldName(f);
+        const int width = int(m_fields.size());
+        m_rows = std::make_unique<Rows>(width);
+        bool first = true;
+        while (query.next()) {
+            if (first) {
+                for (int f = 0; f < width; ++f)
+                    m_rows->columns[size_t(f)].null = nullOf(columns.field(f).metaType());
+                first = false;
+            }
+            for (int f = 0; f < width; ++f) {
+                Rows::Column& c = m_rows->columns[size_t(f)];
+                m_rows->set(c, c.kinds.size(), query.value(f), true);
+            }
+            ++m_rows->count;
+        }
+        if (query.lastError().isValid()) {
+            const QSqlError e = query.lastError();
+            throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText());
+        }
+    } catch (...) {
+        releaseRows();
+        m_fields.clear();
+        m_sortKeys.clear();
+        m_open = false;
+        mapColumns();
+        endResetModel();
+        throw;
+    }
+    afterLoad();
     endResetModel();
 }
 
 void GridModel::clear()
 {
     beginResetModel();
+    const size_t freed = m_rows ? m_rows->bytes() : 0;
     m_fields.clear();
-    m_nulls.clear();
-    m_rows.clear();
-    m_order.clear();
+    releaseRows();
     m_sortKeys.clear();
     m_open = false;
     mapColumns();
     endResetModel();
+#if defined(__GLIBC__)
+    // freed heap pages stay with the process until asked for; a closed list should not keep them
+    if (freed > (size_t(4) << 20))
+        malloc_trim(0);
+#else
+    Q_UNUSED(freed);
+#endif
 }
 
 void GridModel::setColumns(const QList<GridColumn>& columns)
@@ -188,17 +464,24 @@ QVariant GridModel::value(int row, int column) const
     return cell(recordIndex(row), m_columnField.value(column, -1));
 }
 
+bool GridModel::setValue(int row, const QString& field, const QVariant& value)
+{
+    const int record = recordIndex(row);
+    const int f = fieldIndex(field);
+    if (!m_rows || record < 0 || f < 0)
+        return false;
+    m_rows->set(m_rows->columns[size_t(f)], size_t(record), value, false);
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    return true;
+}
+
 double GridModel::sum(const QString& field) const
 {
     const int f = fieldIndex(field);
+    if (!m_rows || f < 0)
+        return 0;
     // long double keeps a long list of amounts exact to the fen before the one rounding to double
-    long double total = 0;
-    for (int r = 0; r < m_rows.size(); ++r) {
-        const QVariant v = cell(r, f);
-        if (isNumber(v))
-            total += v.toDouble();
-    }
-    return double(total);
+    return double(m_rows->sum(f));
 }
 
 void GridModel::setSortKeys(const QList<SortKey>& keys)
@@ -228,11 +511,12 @@ void GridModel::applySort()
     QVector<std::pair<int, Qt::SortOrder>> keys;
     for (const SortKey& k : m_sortKeys)
         keys.append({fieldIndex(k.field), k.order});
-    if (keys.isEmpty())
+    if (keys.isEmpty() || !m_rows)
         return;
     std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
         for (const auto& [field, order] : keys) {
-            const int c = compareValues(cell(a, field), cell(b, field));
+            // a field the result lacks: every row equal
+            const int c = field < 0 ? 0 : m_rows->compare(field, a, b);
             if (c != 0)
                 return order == Qt::AscendingOrder ? c < 0 : c > 0;
         }

@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <memory>
+
+class QSqlQuery;
 
 // One column of a grid: the result field it shows, its title, its width in pixels (0: as wide as its
 // title needs) and whether it is shown.
@@ -17,6 +20,11 @@ struct GridColumn {
 };
 
 // A read-only table over rows that are all loaded at once (a statement object's result).
+//
+// Rows are held compactly, column by column: one typed value per cell (8 bytes and a type byte), the
+// texts of a column in one buffer with repeated values stored once. No record object per row: a list
+// of 240,000 bills costs tens of megabytes, not a gigabyte. A reload frees the old rows before it
+// reads the new ones, and closing gives the memory back.
 //
 // Values come typed in Qt::DisplayRole and Qt::EditRole as the database gives them: INTEGER as
 // qlonglong, REAL as double, TEXT as QString (dates as stored). NULL is a null QVariant of the
@@ -41,9 +49,14 @@ public:
     };
 
     explicit GridModel(QObject* parent = nullptr);
+    ~GridModel() override;
 
-    // Shows a fetched result (shared, not copied); the sort order is dropped.
+    // Shows a fetched result (copied into the compact rows); the sort order is dropped.
     void setResult(const QStringList& fields, const QVector<QSqlRecord>& rows);
+    // Reads every row of an executed query (positioned before its first row) into the grid; the
+    // rows held before are freed first. The sort order is dropped. On a driver error while reading,
+    // the model is closed and DbError is thrown.
+    void setResult(QSqlQuery& query);
     // No result at all (a closed data set), as opposed to an empty one.
     void clear();
     bool isOpen() const { return m_open; }
@@ -61,6 +74,9 @@ public:
     // Any field of the result by name (case-insensitive), shown or not; invalid for an unknown field.
     QVariant value(int row, const QString& field) const;
     QVariant value(int row, int column) const;
+    // Changes one value of a loaded row (a field of the result, shown or not); false for an unknown
+    // field or row. The database is not touched.
+    bool setValue(int row, const QString& field, const QVariant& value);
     // Index of the row in the result's own order.
     int recordIndex(int row) const { return m_order.value(row, -1); }
     bool hasField(const QString& field) const { return fieldIndex(field) >= 0; }
@@ -81,15 +97,18 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    class Rows;
+
 private:
     int fieldIndex(const QString& field) const;
     QVariant cell(int record, int field) const;
     void mapColumns();
     void applySort();
+    void releaseRows();
+    void afterLoad();
 
     QStringList m_fields;
-    QVector<QVariant> m_nulls;      // per field: NULL of its declared type
-    QVector<QSqlRecord> m_rows;
+    std::unique_ptr<Rows> m_rows;   // the values, column by column
     QVector<int> m_order;           // shown row -> record
     QList<GridColumn> m_columns;
     bool m_columnsFromResult = true;

@@ -1,23 +1,14 @@
-#include "common/Numbering.h"
+#include "data/Numbering.h"
 
 #include "common/AppError.h"
 #include "common/Clock.h"
+#include "data/HouseholdStore.h"
 #include "data/Session.h"
 #include "data/Tdbhouse.h"
 
 #include <QDate>
 
-qint64 NextHouseholdSerial()
-{
-    TQuery& cx = dbhouse->cx;
-    cx.close();
-    cx.clearSql();
-    cx.addSql(QStringLiteral("select max(xh) as expr1000 from d_khmcb "));
-    cx.open();
-    const qint64 largest = cx.fieldInt(QStringLiteral("expr1000"));
-    cx.close();
-    return largest != 0 ? largest + 1 : 1;
-}
+qint64 NextHouseholdSerial() { return HouseholdStore().nextSerial(); }
 
 QString NextBillNumber()
 {

@@ -1,0 +1,112 @@
+#include "bills/QueryFilters.h"
+
+#include "common/AppError.h"
+#include "common/DateText.h"
+#include "data/FeeQueryStore.h"
+#include "data/Session.h"
+#include "settings/TGlobal.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+
+namespace QueryFilters {
+
+const QString kAll = QStringLiteral("所有");
+
+QComboBox* choice(QWidget* parent, const char* name, int width)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setMinimumWidth(width);
+    return c;
+}
+
+QLineEdit* edit(QWidget* parent, const char* name, int width)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setFixedWidth(width);
+    return e;
+}
+
+void addLabelled(QBoxLayout* row, QWidget* parent, const QString& label, QWidget* control)
+{
+    row->addWidget(new QLabel(label, parent));
+    row->addWidget(control);
+    row->addSpacing(8);
+}
+
+void fill(QComboBox* combo, const QStringList& values, bool withAll)
+{
+    const QSignalBlocker block(combo);
+    combo->clear();
+    if (withAll)
+        combo->addItem(kAll);
+    combo->addItems(values);
+    combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+}
+
+void fillOperators(QComboBox* cbczy)
+{
+    fill(cbczy, FeeQueryStore::operatorNames());
+    const bool free = GlobalSettings->strall == QLatin1String("1");
+    const QSignalBlocker block(cbczy);
+    cbczy->setEditText(free ? kAll : session().CurrentOperatorName);
+    cbczy->setEnabled(free);
+}
+
+std::optional<QString> condition(const QComboBox* combo)
+{
+    const QString text = combo->currentText();
+    if (text == kAll)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> condition(const QLineEdit* edit)
+{
+    if (edit->text().isEmpty())
+        return std::nullopt;
+    return edit->text();
+}
+
+QDateTime dateBound(const QLineEdit* edit)
+{
+    if (edit->text().isEmpty())
+        return {};
+    return requiredDate(edit);
+}
+
+QDateTime requiredDate(const QLineEdit* edit)
+{
+    const QDateTime date = DateText::toDateTime(edit->text());
+    if (!date.isValid())
+        throw AppError(QStringLiteral("'%1' 不是有效的日期").arg(edit->text()));
+    return date;
+}
+
+QList<QLabel*> addStatusPanels(QWidget* window, QBoxLayout* layout, const QString& name, const QStringList& texts)
+{
+    auto* bar = new QStatusBar(window);
+    bar->setObjectName(name);
+    bar->setSizeGripEnabled(false);
+    QList<QLabel*> panels;
+    for (const QString& text : texts) {
+        auto* panel = new QLabel(text, bar);
+        panel->setObjectName(QStringLiteral("%1_panel%2").arg(name).arg(panels.size()));
+        panel->setFixedWidth(150);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        bar->addWidget(panel);
+        panels << panel;
+    }
+    layout->addWidget(bar);
+    return panels;
+}
+
+}

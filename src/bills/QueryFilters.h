@@ -1,0 +1,43 @@
+#pragma once
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QBoxLayout;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+// Filter controls and totals the fee query windows share.
+namespace QueryFilters {
+
+extern const QString kAll;  // "所有": no condition
+
+// Named filter controls: an editable drop-down list (a typed text is used as it stands), an edit field,
+// and a control after its label in a row of filters.
+QComboBox* choice(QWidget* parent, const char* name, int width = 100);
+QLineEdit* edit(QWidget* parent, const char* name, int width = 100);
+void addLabelled(QBoxLayout* row, QWidget* parent, const QString& label, QWidget* control);
+
+// An editable drop-down list: emptied, "所有" first when asked, then the values; shows its first entry.
+void fill(QComboBox* combo, const QStringList& values, bool withAll = true);
+// The operator filter: "所有" and every operator's name. It shows the logged-in operator and is fixed
+// to him, unless the setting strall is "1": then it is free and shows "所有".
+void fillOperators(QComboBox* cbczy);
+// The text of a filter list as a condition: none for "所有", any other text as it stands.
+std::optional<QString> condition(const QComboBox* combo);
+// The text of an edit field as a condition: none when empty.
+std::optional<QString> condition(const QLineEdit* edit);
+// A date bound typed into a field: invalid (no bound) when empty. A text that is not a date throws
+// AppError naming it, before anything is queried.
+QDateTime dateBound(const QLineEdit* edit);
+QDateTime requiredDate(const QLineEdit* edit);  // the same, for a field that is not empty
+
+// A status bar of panels under a list, named `name`, each panel 150 wide; the panels are returned in
+// order and named <name>_panel0, <name>_panel1, ...
+QList<QLabel*> addStatusPanels(QWidget* window, QBoxLayout* layout, const QString& name, const QStringList& texts);
+
+}

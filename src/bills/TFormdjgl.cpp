@@ -1,0 +1,679 @@
+#include "bills/TFormdjgl.h"
+
+#include "app/TBrDateForm.h"
+#include "data/HouseholdStore.h"
+#include "bills/TFormdyzt.h"
+#include "common/AppError.h"
+#include "common/Clock.h"
+#include "common/DateText.h"
+#include "common/NumberText.h"
+#include "data/Session.h"
+#include "data/Tdbhouse.h"
+#include "settings/TGlobal.h"
+#include "ui/DataGrid.h"
+#include "ui/FieldKeys.h"
+#include "ui/ListExport.h"
+#include "ui/ListWindow.h"
+#include "ui/Messages.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+QPointer<TFormdjgl> Formdjgl;
+
+namespace {
+
+const QString kAll = QStringLiteral("所有");
+const QString kYes = QStringLiteral("是");
+const QString kNo = QStringLiteral("否");
+const QString kOperators = QStringLiteral("select loginuser from userk order by loginuser ");
+
+const QList<GridColumn> kColumns = {
+    {QStringLiteral("sfxz"), QStringLiteral("选择"), 40},
+    {QStringLiteral("shf"), QStringLiteral("审核否"), 50},
+    {QStringLiteral("dyf"), QStringLiteral("是否收费"), 60},
+    {QStringLiteral("djh"), QStringLiteral("单据号"), 110},
+    {QStringLiteral("nf"), QStringLiteral("年份"), 45},
+    {QStringLiteral("yf"), QStringLiteral("月份"), 40},
+    {QStringLiteral("xqmc"), QStringLiteral("区域名称"), 80},
+    {QStringLiteral("dmc"), QStringLiteral("楼栋名称"), 70},
+    {QStringLiteral("dymc"), QStringLiteral("所在单元"), 70},
+    {QStringLiteral("xh"), QStringLiteral("序号"), 45},
+    {QStringLiteral("hh"), QStringLiteral("户号"), 70},
+    {QStringLiteral("hm"), QStringLiteral("户名"), 80},
+    {QStringLiteral("lxdh"), QStringLiteral("联系电话"), 90},
+    {QStringLiteral("sds1"), QStringLiteral("水表起码"), 65},
+    {QStringLiteral("sds2"), QStringLiteral("水表止码"), 65},
+    {QStringLiteral("sdl"), QStringLiteral("水表抄见数"), 75},
+    {QStringLiteral("ssh"), QStringLiteral("水损耗"), 55},
+    {QStringLiteral("shjsl"), QStringLiteral("水合计用量"), 75},
+    {QStringLiteral("sdj"), QStringLiteral("水单价"), 55},
+    {QStringLiteral("sje"), QStringLiteral("水金额"), 60},
+    {QStringLiteral("sbzsm"), QStringLiteral("水费备注"), 90},
+    {QStringLiteral("dds1"), QStringLiteral("电表起码"), 65},
+    {QStringLiteral("dds2"), QStringLiteral("电表止码"), 65},
+    {QStringLiteral("ddl"), QStringLiteral("抄见电量"), 65},
+    {QStringLiteral("dsh"), QStringLiteral("电损耗"), 55},
+    {QStringLiteral("dhjsl"), QStringLiteral("用电合计"), 65},
+    {QStringLiteral("ddj"), QStringLiteral("电单价"), 55},
+    {QStringLiteral("dje"), QStringLiteral("电金额"), 60},
+    {QStringLiteral("dbzsm"), QStringLiteral("电费备注"), 90},
+    {QStringLiteral("xmlb1"), QStringLiteral("费用类别1"), 75},
+    {QStringLiteral("xmje1"), QStringLiteral("费用金额1"), 75},
+    {QStringLiteral("xmbzsm1"), QStringLiteral("项目名称备注1"), 95},
+    {QStringLiteral("xmlb2"), QStringLiteral("费用类别2"), 75},
+    {QStringLiteral("xmje2"), QStringLiteral("费用金额2"), 75},
+    {QStringLiteral("xmbzsm2"), QStringLiteral("项目名称备注2"), 95},
+    {QStringLiteral("xmlb3"), QStringLiteral("费用类别3"), 75},
+    {QStringLiteral("xmje3"), QStringLiteral("费用金额3"), 75},
+    {QStringLiteral("xmbzsm3"), QStringLiteral("项目名称备注3"), 95},
+    {QStringLiteral("xmlb4"), QStringLiteral("费用类别4"), 75},
+    {QStringLiteral("xmje4"), QStringLiteral("费用金额4"), 75},
+    {QStringLiteral("xmbzsm4"), QStringLiteral("项目名称备注4"), 95},
+    {QStringLiteral("wymj"), QStringLiteral("房屋面积"), 65},
+    {QStringLiteral("wydj"), QStringLiteral("物业费单价"), 75},
+    {QStringLiteral("wysl"), QStringLiteral("数量(月)"), 65},
+    {QStringLiteral("wyje"), QStringLiteral("物业金额"), 65},
+    {QStringLiteral("wybz"), QStringLiteral("物业备注"), 90},
+    {QStringLiteral("zje"), QStringLiteral("合计金额"), 70},
+    {QStringLiteral("czy"), QStringLiteral("操作员"), 60},
+    {QStringLiteral("zbzsm"), QStringLiteral("备注说明"), 100},
+    {QStringLiteral("bclx"), QStringLiteral("本次收费类型"), 90},
+    {QStringLiteral("drq"), QStringLiteral("填单日期"), 80},
+    {QStringLiteral("sfrq"), QStringLiteral("收费日期"), 80},
+};
+
+// A typed date as the statements bind it; a text that is no date stops the command before it changes anything.
+QString checkedDate(const QString& text)
+{
+    const QDateTime moment = DateText::toDateTime(text);
+    if (!moment.isValid())
+        throw AppError(QStringLiteral("'%1' 不是有效的日期").arg(text));
+    return DateText::fromDateTime(moment);
+}
+
+QStringList operatorNames()
+{
+    TQuery& q = dbhouse->qcx;
+    q.close();
+    q.clearSql();
+    q.addSql(kOperators);
+    q.open();
+    QStringList names;
+    for (q.first(); !q.eof(); q.next())
+        names << q.fieldText(QStringLiteral("loginuser"));
+    q.close();
+    return names;
+}
+
+void fillList(QComboBox* combo, const QStringList& values)
+{
+    const QSignalBlocker block(combo);
+    combo->clear();
+    combo->addItem(kAll);
+    combo->addItems(values);
+    combo->setCurrentText(kAll);
+}
+
+QComboBox* combo(QWidget* parent, const char* name, bool editable, int width)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setEditable(editable);
+    c->setMinimumWidth(width);
+    return c;
+}
+
+QLineEdit* edit(QWidget* parent, const char* name, int width)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setFixedWidth(width);
+    return e;
+}
+
+QLabel* redLabel(QWidget* parent, const QString& text, bool bold)
+{
+    auto* l = new QLabel(text, parent);
+    l->setStyleSheet(bold ? QStringLiteral("color: red; font-weight: bold;") : QStringLiteral("color: red;"));
+    return l;
+}
+
+}
+
+TFormdjgl::TFormdjgl(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Formdjgl"));
+    setWindowTitle(QStringLiteral("收费单据管理"));
+    setFont(QFont(QStringLiteral("宋体"), 9));
+
+    auto* filters = new QGroupBox(QStringLiteral("查询条件"), this);
+    buildFilters(filters);
+
+    dbgrid3 = new DataGrid(this);
+    dbgrid3->setObjectName(QStringLiteral("dbgrid3"));
+    dbgrid3->setColumns(kColumns);
+    dbgrid3->setShowSerialNo(true);
+    dbgrid3->setEnterMovesLikeTab(true);
+    dbgrid3->setToolTip(QStringLiteral("审核后的记录不能修改和打印了！"));
+    QFont cells(QStringLiteral("宋体"));
+    cells.setPixelSize(14);
+    dbgrid3->setFont(cells);
+    QFont titles(QStringLiteral("宋体"));
+    titles.setPixelSize(12);
+    dbgrid3->horizontalHeader()->setFont(titles);
+    // charged bills, and bills whose flag is anything but "否", stand out in red
+    dbgrid3->setRowTextColor([this](int row) {
+        return dbgrid3->text(row, QStringLiteral("dyf")) == kNo ? QColor() : QColor(Qt::red);
+    });
+    connect(dbgrid3, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (hasRows() && index.isValid())
+            session().CurrentRowKey = dbgrid3->text(index.row(), QStringLiteral("djh"));
+    });
+
+    auto* bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("sb1"));
+    bar->setSizeGripEnabled(false);
+    auto* caption = new QLabel(QStringLiteral("总金额"), bar);
+    caption->setFixedWidth(150);
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setFrameShape(QFrame::Panel);
+    total = new QLabel(bar);
+    total->setObjectName(QStringLiteral("total"));
+    total->setMinimumWidth(150);
+    total->setFrameShape(QFrame::Panel);
+    total->setFrameShadow(QFrame::Sunken);
+    bar->addWidget(caption);
+    bar->addWidget(total);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(filters);
+    layout->addWidget(dbgrid3, 1);
+    layout->addWidget(bar);
+    installFieldKeys(this);
+}
+
+void TFormdjgl::buildFilters(QWidget* box)
+{
+    Edit1 = edit(box, "Edit1", 120);
+    ccbb1 = new QCheckBox(QStringLiteral("按填单日期查询"), box);
+    ccbb1->setObjectName(QStringLiteral("ccbb1"));
+    ccbb1->setChecked(true);
+    ccbb2 = new QCheckBox(QStringLiteral("按收费日期查询"), box);
+    ccbb2->setObjectName(QStringLiteral("ccbb2"));
+    connect(ccbb1, &QCheckBox::clicked, this, [this] { ccbbClick(ccbb1); });
+    connect(ccbb2, &QCheckBox::clicked, this, [this] { ccbbClick(ccbb2); });
+    Label1 = new QLabel(QStringLiteral("填单日期从"), box);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Edit2 = edit(box, "Edit2", 90);
+    Edit3 = edit(box, "Edit3", 90);
+    BitBtn2 = new QPushButton(QStringLiteral(">>>"), box);
+    BitBtn3 = new QPushButton(QStringLiteral(">>>"), box);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    for (QPushButton* b : {BitBtn2, BitBtn3}) {
+        b->setAutoDefault(false);
+        b->setFixedWidth(36);
+        b->hide();
+    }
+    for (QLineEdit* e : {Edit2, Edit3})
+        e->installEventFilter(this);
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { pickDate(Edit2, BitBtn2, Edit3); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { pickDate(Edit3, BitBtn3, ComboBox1); });
+
+    ComboBox1 = combo(box, "ComboBox1", true, 100);
+    ComboBox3 = combo(box, "ComboBox3", true, 90);
+    ComboBox4 = combo(box, "ComboBox4", true, 80);
+    ComboBox13 = combo(box, "ComboBox13", false, 100);
+    ComboBox13->addItems({kAll, QStringLiteral("水费"), QStringLiteral("电费"), QStringLiteral("物业费"),
+                          QStringLiteral("水电费"), QStringLiteral("水电物业费")});
+    Edit4 = edit(box, "Edit4", 60);
+    ComboBox2 = combo(box, "ComboBox2", true, 60);
+    ComboBox2->addItem(kAll);
+    for (int m = 1; m <= 12; ++m)
+        ComboBox2->addItem(QString::number(m));
+    cbczy = combo(box, "cbczy", true, 90);
+
+    const auto radios = [this, box](std::initializer_list<std::pair<const char*, const char*>> items) {
+        auto* group = new QButtonGroup(box);
+        QList<QRadioButton*> made;
+        for (const auto& [name, caption] : items) {
+            auto* r = new QRadioButton(QString::fromUtf8(caption), box);
+            r->setObjectName(QString::fromLatin1(name));
+            group->addButton(r);
+            connect(r, &QRadioButton::clicked, this, Messages::guarded([this] { BitBtn1Click(); }));
+            made << r;
+        }
+        made.first()->setChecked(true);
+        return made;
+    };
+    const auto charged = radios({{"rb1", "所有"}, {"rb2", "已收费"}, {"rb3", "未收费"}});
+    rb1 = charged[0];
+    rb2 = charged[1];
+    rb3 = charged[2];
+    const auto audited = radios({{"rbb4", "所有"}, {"rbb5", "已审核"}, {"rbb6", "未审核"}});
+    rbb4 = audited[0];
+    rbb5 = audited[1];
+    rbb6 = audited[2];
+
+    const auto label = [box](const char* text) { return new QLabel(QString::fromUtf8(text), box); };
+    auto* row1 = new QHBoxLayout;
+    row1->addWidget(label("户号或户名"));
+    row1->addWidget(Edit1);
+    row1->addSpacing(8);
+    row1->addWidget(ccbb1);
+    row1->addWidget(ccbb2);
+    row1->addSpacing(8);
+    row1->addWidget(Label1);
+    row1->addWidget(Edit2);
+    row1->addWidget(BitBtn2);
+    row1->addWidget(label("到"));
+    row1->addWidget(Edit3);
+    row1->addWidget(BitBtn3);
+    row1->addSpacing(8);
+    for (QRadioButton* r : {rb1, rb2, rb3})
+        row1->addWidget(r);
+    row1->addSpacing(8);
+    for (QRadioButton* r : {rbb4, rbb5, rbb6})
+        row1->addWidget(r);
+    row1->addStretch(1);
+
+    auto* row2 = new QHBoxLayout;
+    const std::pair<const char*, QWidget*> fields[] = {
+        {"区域名称", ComboBox1}, {"楼栋名称", ComboBox3}, {"所在单元", ComboBox4}, {"收费类型", ComboBox13},
+        {"年份", Edit4},         {"月份", ComboBox2},     {"操作员", cbczy}};
+    for (const auto& [caption, w] : fields) {
+        row2->addWidget(label(caption));
+        row2->addWidget(w);
+        row2->addSpacing(6);
+    }
+    row2->addStretch(1);
+
+    auto* row3 = new QHBoxLayout;
+    ListWindow::addRegisterCommands(this, box, row3,
+                                    {[this] { BitBtn1Click(); }, [this] { spSkinButton1Click(); },
+                                     [this] { spSkinButton2Click(); }, [this] { spSkinButton3Click(); },
+                                     [this] { spSkinButton7Click(); }});
+    ListWindow::Buttons commands(box, row3);
+    addMenu(commands.add("spSkinButton9", QStringLiteral("审核")), "pop1",
+            {{"N1", QStringLiteral("单个审核")},
+             {"N3", QStringLiteral("查询出来的记录全部审核")},
+             {"N8", QStringLiteral("钩选的记录审核")}});
+    addMenu(commands.add("spSkinButton10", QStringLiteral("取消审核")), "pop2",
+            {{"MenuItem1", QStringLiteral("单个审核取消")},
+             {"MenuItem3", QStringLiteral("查询出来的记录全部审核取消")},
+             {"N10", QStringLiteral("钩选的记录审核取消")}});
+    addMenu(commands.add("spSkinButton8", QStringLiteral("收费状态更改")), "popzt",
+            {{"MenuItem7", QStringLiteral("单个更改状态")},
+             {"MenuItem9", QStringLiteral("查询出来的记录更改状态")},
+             {"N6", QStringLiteral("钩选的记录更改状态")}});
+    row3->addStretch(1);
+
+    auto* row4 = new QHBoxLayout;
+    row4->addWidget(
+        redLabel(box, QStringLiteral("提示：审核过的记录不能修改、删除和打印了(只有admin操作员具有审核权限)！"), false));
+    row4->addWidget(redLabel(box, QStringLiteral("先\"新增\"按钮！"), false));
+    row4->addWidget(redLabel(box, QStringLiteral("先点击\"新增\"按钮！"), true));
+    row4->addStretch(1);
+
+    auto* v = new QVBoxLayout(box);
+    v->addLayout(row1);
+    v->addLayout(row2);
+    v->addLayout(row3);
+    v->addLayout(row4);
+}
+
+QMenu* TFormdjgl::addMenu(QPushButton* button, const char* name, const QList<std::pair<const char*, QString>>& items)
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QString::fromLatin1(name));
+    const std::map<QString, std::function<void()>> handlers = {
+        {QStringLiteral("N1"), [this] { N1Click(); }},
+        {QStringLiteral("N3"), [this] { N3Click(); }},
+        {QStringLiteral("N8"), [this] { N8Click(); }},
+        {QStringLiteral("MenuItem1"), [this] { MenuItem1Click(); }},
+        {QStringLiteral("MenuItem3"), [this] { MenuItem3Click(); }},
+        {QStringLiteral("N10"), [this] { N10Click(); }},
+        {QStringLiteral("MenuItem7"), [this] { MenuItem7Click(); }},
+        {QStringLiteral("MenuItem9"), [this] { MenuItem9Click(); }},
+        {QStringLiteral("N6"), [this] { N6Click(); }},
+    };
+    bool first = true;
+    for (const auto& [itemName, caption] : items) {
+        if (!first)
+            menu->addSeparator();
+        first = false;
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(itemName));
+        connect(a, &QAction::triggered, this, Messages::guarded(handlers.at(a->objectName())));
+    }
+    connect(button, &QPushButton::clicked, menu, [menu] { menu->popup(QCursor::pos()); });
+    return menu;
+}
+
+void TFormdjgl::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    Messages::guard([this] { FormShow(); });
+}
+
+void TFormdjgl::FormShow()
+{
+    const QDate today = Clock::today();
+    Edit2->setText(today.addDays(-365).toString(DateText::displayFormat()));
+    Edit3->setText(today.addDays(365).toString(DateText::displayFormat()));
+    fillList(ComboBox1, HouseholdStore().distinctValues(QStringLiteral("xqmc")));
+    fillList(ComboBox3, HouseholdStore().distinctValues(QStringLiteral("dmc")));
+    fillList(ComboBox4, HouseholdStore().distinctValues(QStringLiteral("dymc")));
+    fillList(cbczy, operatorNames());
+    cbczy->setCurrentText(session().CurrentOperatorName);
+    // only with strall may an operator see the bills of the others
+    const bool everyOperator = GlobalSettings->strall == QLatin1String("1");
+    cbczy->setEnabled(everyOperator);
+    if (everyOperator)
+        cbczy->setCurrentText(kAll);
+    ComboBox2->setCurrentText(kAll);
+    ComboBox13->setCurrentIndex(0);
+    BitBtn1Click();
+}
+
+void TFormdjgl::closeEvent(QCloseEvent* event)
+{
+    dbgrid3->closeData();
+    dbhouse->qdjcx.close();
+    QWidget::closeEvent(event);
+}
+
+bool TFormdjgl::eventFilter(QObject* watched, QEvent* event)
+{
+    // the ">>>" beside a date shows while its field has the focus, and while the focus is on it
+    QPushButton* button = watched == Edit2 ? BitBtn2 : watched == Edit3 ? BitBtn3 : nullptr;
+    if (button && event->type() == QEvent::FocusIn) {
+        button->show();
+    } else if (button && event->type() == QEvent::FocusOut) {
+        QTimer::singleShot(0, button, [button] {
+            if (QApplication::focusWidget() != button)
+                button->hide();
+        });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFormdjgl::pickDate(QLineEdit* field, QPushButton* button, QWidget* next)
+{
+    if (TBrDateForm::pickInto(field))
+        next->setFocus();
+    button->hide();
+}
+
+void TFormdjgl::ccbbClick(QCheckBox* box)
+{
+    QCheckBox* other = box == ccbb1 ? ccbb2 : ccbb1;
+    Label1->setText(box == ccbb1 ? QStringLiteral("填单日期从") : QStringLiteral("收费日期从"));
+    if (box->isChecked()) {
+        const QSignalBlocker block(other);
+        other->setChecked(false);
+    }
+}
+
+QString TFormdjgl::totalText() const { return total->text(); }
+
+bool TFormdjgl::hasRows() const { return dbgrid3->isDataOpen() && dbgrid3->recordCount() > 0; }
+
+std::pair<QString, QString> TFormdjgl::checkedPeriod() const
+{
+    return {checkedDate(Edit2->text()), checkedDate(Edit3->text())};
+}
+
+void TFormdjgl::clearPeriodTicks(const std::pair<QString, QString>& period)
+{
+    // as the query does: the ticks of the whole period, whatever the other filters show
+    if (ccbb1->isChecked())
+        BillStore::clearTicks(false, period.first, period.second);
+    if (ccbb2->isChecked())
+        BillStore::clearTicks(true, period.first, period.second);
+}
+
+BillStore::ListFilter TFormdjgl::readFilter() const
+{
+    BillStore::ListFilter f;
+    f.search = Edit1->text();
+    f.byCollectionDate = ccbb2->isChecked();
+    f.from = checkedDate(Edit2->text());
+    f.to = checkedDate(Edit3->text());
+    const auto chosen = [](const QComboBox* c) { return c->currentText() == kAll ? QString() : c->currentText(); };
+    f.area = chosen(ComboBox1);
+    f.building = chosen(ComboBox3);
+    f.unit = chosen(ComboBox4);
+    if (!Edit4->text().isEmpty())
+        f.year = NumberText::toInteger(Edit4->text());
+    if (ComboBox2->currentText() != kAll)
+        f.month = NumberText::toInteger(ComboBox2->currentText());
+    f.operatorName = chosen(cbczy);
+    f.chargeType = chosen(ComboBox13);
+    f.charged = rb2->isChecked() ? kYes : rb3->isChecked() ? kNo : QString();
+    f.audited = rbb5->isChecked() ? kYes : rbb6->isChecked() ? kNo : QString();
+    return f;
+}
+
+void TFormdjgl::BitBtn1Click()
+{
+    if (!ccbb1->isChecked() && !ccbb2->isChecked()) {
+        Messages::plain(QStringLiteral("请钩选好是按填单日期还是收费日期查询"));
+        return;
+    }
+    if (Edit2->text().isEmpty() || Edit3->text().isEmpty()) {
+        Messages::plain(QStringLiteral("日期不能为空！"));
+        return;
+    }
+    // every value is checked before the ticks are cleared or the list is closed
+    const BillStore::ListFilter filter = readFilter();
+    clearPeriodTicks({filter.from, filter.to});
+    m_lastFilter = filter;
+    try {
+        BillStore::openList(dbhouse->qdjcx, filter);
+        dbgrid3->showQuery(dbhouse->qdjcx);
+        total->setText(NumberText::format(BillStore::listTotal(filter)));
+    } catch (...) {
+        dbgrid3->closeData();
+        throw;
+    }
+}
+
+void TFormdjgl::reopenList()
+{
+    if (!m_lastFilter)
+        return;
+    try {
+        dbhouse->qdjcx.close();
+        dbhouse->qdjcx.open();
+        dbgrid3->showQuery(dbhouse->qdjcx);
+        // the total stays the total of what is listed
+        total->setText(NumberText::format(BillStore::listTotal(*m_lastFilter)));
+    } catch (...) {
+        dbgrid3->closeData();
+        throw;
+    }
+}
+
+void TFormdjgl::returnToLastClicked()
+{
+    reopenList();
+    dbgrid3->Locate(QStringLiteral("djh"), session().CurrentRowKey);
+}
+
+BillStore::BillKey TFormdjgl::currentBill() const
+{
+    return {dbgrid3->currentValue(QStringLiteral("iid")).toLongLong(), dbgrid3->currentText(QStringLiteral("djh"))};
+}
+
+QVector<BillStore::BillKey> TFormdjgl::walk(Scope scope, const QString& shf) const
+{
+    QVector<BillStore::BillKey> bills;
+    for (int r = 0; r < dbgrid3->recordCount(); ++r) {
+        if (dbgrid3->text(r, QStringLiteral("shf")) != shf)
+            continue;
+        if (scope == Scope::Ticked && dbgrid3->value(r, QStringLiteral("sfxz")).toLongLong() == 0)
+            continue;
+        bills.append({dbgrid3->value(r, QStringLiteral("iid")).toLongLong(), dbgrid3->text(r, QStringLiteral("djh"))});
+    }
+    return bills;
+}
+
+// ---- new, change, delete, export
+
+void TFormdjgl::spSkinButton1Click() {}
+
+void TFormdjgl::spSkinButton2Click() {}
+
+void TFormdjgl::spSkinButton3Click()
+{
+    if (!hasRows())
+        return;
+    if (dbgrid3->currentText(QStringLiteral("shf")) == kYes) {
+        Messages::plain(QStringLiteral("此记录已经审核了，不能删除！"));
+        return;
+    }
+    if (!Messages::ask(QStringLiteral("您确定要删除此条记录吗？")))
+        return;
+    const int row = dbgrid3->currentRow();
+    BillStore::deleteBill(currentBill());
+    reopenList();
+    dbgrid3->setCurrentRow(qMin(row, dbgrid3->recordCount() - 1));
+}
+
+void TFormdjgl::spSkinButton7Click()
+{
+    if (!hasRows())
+        return;
+    ExportDataSetToXlsEh(dbgrid3);
+}
+
+// ---- audit
+
+void TFormdjgl::audit(Scope scope, bool on)
+{
+    struct Texts {
+        const char* refusal;
+        const char* already;
+        const char* question;
+    };
+    static const Texts kTexts[2][3] = {
+        {{"您不是admin操作员，没有此权限", "此条记录没有审核过，不用取消", "您确定要取消审核这条记录吗？"},
+         {"您不是admin操作员，没有此权限", nullptr, "您确定要取消审核查询出来的全部记录吗？"},
+         {"您不是admin操作员，没有此权限", nullptr, "您确定要取消审核钩选好的的记录吗？"}},
+        {{"您不是admin操作员，没有些权限", "此条记录已经审核过，不用再审核", "您确定要审核这条记录吗？"},
+         {"您不是admin操作员，没有此权限", nullptr, "您确定要审核查询出来的全部记录吗？"},
+         {"您不是admin操作员，没有此权限", nullptr, "您确定要审核钩选好的记录吗？"}},
+    };
+    const Texts& texts = kTexts[on ? 1 : 0][int(scope)];
+    const QString target = on ? kYes : kNo;
+    const QString from = on ? kNo : kYes;
+
+    if (!session().CurrentOperatorIsAdmin) {
+        Messages::plain(QString::fromUtf8(texts.refusal));
+        return;
+    }
+    if (!hasRows())
+        return;
+    if (scope == Scope::Current && dbgrid3->currentText(QStringLiteral("shf")) == target) {
+        Messages::plain(QString::fromUtf8(texts.already));
+        return;
+    }
+    std::pair<QString, QString> period;
+    if (scope == Scope::Ticked)
+        period = checkedPeriod();
+    if (!Messages::ask(QString::fromUtf8(texts.question)))
+        return;
+    const QVector<BillStore::BillKey> bills = scope == Scope::Current ? QVector<BillStore::BillKey>{currentBill()}
+                                                                     : walk(scope, from);
+    BillStore::setAudited(bills, target);
+    if (scope == Scope::Ticked)
+        clearPeriodTicks(period);
+    returnToLastClicked();
+    Messages::plain(on ? QStringLiteral("审核成功！") : QStringLiteral("取消成功！"));
+}
+
+void TFormdjgl::N1Click() { audit(Scope::Current, true); }
+void TFormdjgl::N3Click() { audit(Scope::Listed, true); }
+void TFormdjgl::N8Click() { audit(Scope::Ticked, true); }
+void TFormdjgl::MenuItem1Click() { audit(Scope::Current, false); }
+void TFormdjgl::MenuItem3Click() { audit(Scope::Listed, false); }
+void TFormdjgl::N10Click() { audit(Scope::Ticked, false); }
+
+// ---- charge status
+
+void TFormdjgl::chargeStatus(Scope scope)
+{
+    if (!hasRows())
+        return;
+    if (scope == Scope::Current && dbgrid3->currentText(QStringLiteral("shf")) == kYes) {
+        Messages::plain(QStringLiteral("此记录已经审核了，不能再修改！"));
+        return;
+    }
+    std::pair<QString, QString> period;
+    if (scope == Scope::Ticked)
+        period = checkedPeriod();
+
+    bool changed = false;
+    bool refused = false;
+    {
+        TFormdyzt dialog(this);
+        dialog.setCharged(dbgrid3->currentText(QStringLiteral("dyf")));
+        if (Messages::runModal(&dialog) == QDialog::Accepted) {
+            const QString dyf = dialog.charged();
+            if (dyf != kYes && dyf != kNo) {
+                Messages::plain(QStringLiteral("收费状态只能选择是或否！"));
+                refused = true;
+            } else {
+                QVariant sfrq(QMetaType::fromType<QString>());
+                if (dyf == kYes) {
+                    try {
+                        sfrq = checkedDate(dialog.collectionDate());
+                    } catch (const AppError& e) {
+                        Messages::error(e.text());
+                        refused = true;
+                    }
+                }
+                if (!refused) {
+                    // a failed change leaves every bill as it was; the list is read again all the same
+                    Messages::guard([&] {
+                        BillStore::setCharged(scope == Scope::Current ? QVector<BillStore::BillKey>{currentBill()}
+                                                                      : walk(scope, kNo),
+                                              dyf, sfrq);
+                        changed = true;
+                    });
+                }
+            }
+        }
+    }
+    // a refused input changes nothing at all, the ticks included
+    if (scope == Scope::Ticked && !refused)
+        clearPeriodTicks(period);
+    returnToLastClicked();
+    if (changed && scope != Scope::Current)
+        Messages::plain(QStringLiteral("操作成功！"));
+}
+
+void TFormdjgl::MenuItem7Click() { chargeStatus(Scope::Current); }
+void TFormdjgl::MenuItem9Click() { chargeStatus(Scope::Listed); }
+void TFormdjgl::N6Click() { chargeStatus(Scope::Ticked); }

@@ -1,0 +1,104 @@
+#pragma once
+#include "data/BillStore.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class DataGrid;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+
+// "收费单据管理": the bill list with its filters and total; new and changed bills through the
+// charge-entry dialog; audit, charge status and delete of the listed bills.
+class TFormdjgl : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFormdjgl(QWidget* parent = nullptr);
+
+    void BitBtn1Click();        // the query
+    void spSkinButton1Click();  // 新增
+    void spSkinButton2Click();  // 修改
+    void spSkinButton3Click();  // 删除
+    void spSkinButton7Click();  // 导出Excel
+
+    // Audit and un-audit: current bill, all listed, ticked.
+    void N1Click();
+    void N3Click();
+    void N8Click();
+    void MenuItem1Click();
+    void MenuItem3Click();
+    void N10Click();
+    // Charge status: current bill, all listed, ticked.
+    void MenuItem7Click();
+    void MenuItem9Click();
+    void N6Click();
+
+    DataGrid* grid() const { return dbgrid3; }
+    QString totalText() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class Scope { Current, Listed, Ticked };
+    void FormShow();
+    void buildFilters(QWidget* box);
+    QMenu* addMenu(QPushButton* button, const char* name,
+                   const QList<std::pair<const char*, QString>>& items);
+    void ccbbClick(QCheckBox* box);
+    void pickDate(QLineEdit* field, QPushButton* button, QWidget* next);
+
+    // The filters as the store takes them; throws AppError for a period, year or month that is no
+    // date or number, before anything has changed.
+    BillStore::ListFilter readFilter() const;
+    // The period of the tick clearing, checked; throws AppError.
+    std::pair<QString, QString> checkedPeriod() const;
+    void clearPeriodTicks(const std::pair<QString, QString>& period);
+
+    bool hasRows() const;
+    // The last query run again unchanged, with its total.
+    void reopenList();
+    // Reopens the list and moves to the bill last clicked (its number's beginning), else the first row.
+    void returnToLastClicked();
+    QVector<BillStore::BillKey> walk(Scope scope, const QString& shf) const;
+    BillStore::BillKey currentBill() const;
+
+    void audit(Scope scope, bool on);
+    void chargeStatus(Scope scope);
+
+    QLineEdit* Edit1;
+    QCheckBox* ccbb1;
+    QCheckBox* ccbb2;
+    QLabel* Label1;
+    QLineEdit* Edit2;
+    QLineEdit* Edit3;
+    QPushButton* BitBtn2;
+    QPushButton* BitBtn3;
+    QComboBox* ComboBox1;
+    QComboBox* ComboBox3;
+    QComboBox* ComboBox4;
+    QComboBox* ComboBox13;
+    QLineEdit* Edit4;
+    QComboBox* ComboBox2;
+    QComboBox* cbczy;
+    QRadioButton* rb1;
+    QRadioButton* rb2;
+    QRadioButton* rb3;
+    QRadioButton* rbb4;
+    QRadioButton* rbb5;
+    QRadioButton* rbb6;
+    DataGrid* dbgrid3;
+    QLabel* total;
+    std::optional<BillStore::ListFilter> m_lastFilter;
+    bool m_shown = false;
+};
+
+extern QPointer<TFormdjgl> Formdjgl;

@@ -1,0 +1,304 @@
+#include "bills/TFormsdcx.h"
+
+#include "data/HouseholdStore.h"
+#include "bills/QueryFilters.h"
+#include "common/AppError.h"
+#include "common/Clock.h"
+#include "common/NumberText.h"
+#include "data/FeeQueryStore.h"
+#include "data/Tdbhouse.h"
+#include "ui/DataGrid.h"
+#include "ui/DatePickButton.h"
+#include "ui/FieldKeys.h"
+#include "ui/GridExport.h"
+#include "ui/GridPrint.h"
+#include "ui/ListWindow.h"
+#include "ui/Messages.h"
+#include "ui/Shell.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+QPointer<TFormsdcx> Formsdcx;
+
+namespace {
+
+using QueryFilters::addLabelled;
+using QueryFilters::choice;
+using QueryFilters::edit;
+
+const QString kFillFrom = QStringLiteral("填单日期从");
+const QString kCollectedFrom = QStringLiteral("收费日期从");
+
+// The save dialog's filters in the order of the formats they choose.
+const QStringList kExportFilters = {
+    QStringLiteral("Excel 文档 (*.xls)"), QStringLiteral("Text files (*.txt)"),
+    QStringLiteral("Comma separated values (*.csv)"), QStringLiteral("HTML file (*.htm)"),
+    QStringLiteral("Word 文档 (*.rtf)"),
+};
+const GridExport::Format kExportFormats[] = {GridExport::Format::Excel, GridExport::Format::Text,
+                                             GridExport::Format::Csv, GridExport::Format::Html,
+                                             GridExport::Format::Rtf};
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}
+
+TFormsdcx::TFormsdcx(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Formsdcx"));
+    setWindowTitle(QStringLiteral("费用明细查询"));
+    setFont(QFont(QStringLiteral("宋体"), 9));
+
+    auto* filters = new QGroupBox(QStringLiteral("查询条件"), this);
+    Edit1 = edit(filters, "Edit1", 120);
+    ccbb3 = new QCheckBox(QStringLiteral("按填单日期查询"), filters);
+    ccbb3->setObjectName(QStringLiteral("ccbb3"));
+    ccbb3->setChecked(true);
+    ccbb4 = new QCheckBox(QStringLiteral("按收费日期查询"), filters);
+    ccbb4->setObjectName(QStringLiteral("ccbb4"));
+    Label2 = new QLabel(kFillFrom, filters);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Edit2 = edit(filters, "Edit2");
+    Edit3 = edit(filters, "Edit3");
+    ComboBox1 = choice(filters, "ComboBox1");
+    ComboBox4 = choice(filters, "ComboBox4");
+    ComboBox5 = choice(filters, "ComboBox5");
+    Edit4 = edit(filters, "Edit4", 60);
+    ComboBox2 = choice(filters, "ComboBox2", 60);
+    ComboBox2->addItem(QueryFilters::kAll);
+    for (int m = 1; m <= 12; ++m)
+        ComboBox2->addItem(QString::number(m));
+    cbczy = choice(filters, "cbczy");
+    ComboBox3 = choice(filters, "ComboBox3", 120);
+    Edit5 = edit(filters, "Edit5", 120);
+    rb1 = new QRadioButton(QStringLiteral("所有"), filters);
+    rb1->setObjectName(QStringLiteral("rb1"));
+    rb1->setChecked(true);
+    rb2 = new QRadioButton(QStringLiteral("已收费"), filters);
+    rb2->setObjectName(QStringLiteral("rb2"));
+    rb3 = new QRadioButton(QStringLiteral("未收费"), filters);
+    rb3->setObjectName(QStringLiteral("rb3"));
+
+    auto* first = new QHBoxLayout;
+    addLabelled(first, filters, QStringLiteral("户号或户名"), Edit1);
+    first->addWidget(ccbb3);
+    first->addWidget(ccbb4);
+    first->addSpacing(8);
+    first->addWidget(Label2);
+    first->addWidget(Edit2);
+    first->addWidget(addDatePickButton(Edit2, "BitBtn4", Edit3));
+    first->addWidget(new QLabel(QStringLiteral("到"), filters));
+    first->addWidget(Edit3);
+    first->addWidget(addDatePickButton(Edit3, "BitBtn5"));
+    first->addStretch(1);
+    auto* second = new QHBoxLayout;
+    addLabelled(second, filters, QStringLiteral("区域名称"), ComboBox1);
+    addLabelled(second, filters, QStringLiteral("楼栋名称"), ComboBox4);
+    addLabelled(second, filters, QStringLiteral("所在单元"), ComboBox5);
+    addLabelled(second, filters, QStringLiteral("年份"), Edit4);
+    addLabelled(second, filters, QStringLiteral("月份"), ComboBox2);
+    second->addStretch(1);
+    auto* third = new QHBoxLayout;
+    addLabelled(third, filters, QStringLiteral("操作员"), cbczy);
+    addLabelled(third, filters, QStringLiteral("款项类别"), ComboBox3);
+    addLabelled(third, filters, QStringLiteral("备注说明"), Edit5);
+    third->addWidget(rb1);
+    third->addWidget(rb2);
+    third->addWidget(rb3);
+    third->addSpacing(12);
+    ListWindow::Buttons buttons(filters, third);
+    connect(buttons.add("BitBtn1", QStringLiteral("查询")), &QPushButton::clicked, this,
+            Messages::guarded([this] { BitBtn1Click(); }));
+    connect(buttons.add("BitBtn2", QStringLiteral("导出Excel")), &QPushButton::clicked, this,
+            Messages::guarded([this] { BitBtn2Click(); }));
+    connect(buttons.add("BitBtn55", QStringLiteral("打印列表")), &QPushButton::clicked, this,
+            Messages::guarded([this] { BitBtn55Click(); }));
+    connect(buttons.add("BitBtn3", QStringLiteral("返回")), &QPushButton::clicked, this,
+            [this] { ListWindow::closeWithFrame(this); });
+    third->addStretch(1);
+    auto* fl = new QVBoxLayout(filters);
+    fl->addLayout(first);
+    fl->addLayout(second);
+    fl->addLayout(third);
+
+    connect(ccbb3, &QCheckBox::clicked, this, [this] { ccbb3Click(); });
+    connect(ccbb4, &QCheckBox::clicked, this, [this] { ccbb4Click(); });
+
+    dbgrid3 = new DataGrid(this);
+    dbgrid3->setObjectName(QStringLiteral("dbgrid3"));
+    dbgrid3->setFont(QFont(QStringLiteral("宋体"), 10.5));
+    dbgrid3->setShowSerialNo(true);
+    dbgrid3->setEnterMovesLikeTab(true);
+    dbgrid3->setWheelMovesRow(true);
+    const std::pair<const char*, const char*> columns[] = {
+        {"shf", "审核否"},     {"dyf", "是否收费"},   {"djh", "单据号"},   {"nf", "年份"},
+        {"yf", "月份"},        {"xh", "序号"},        {"xqmc", "区域名称"}, {"dmc", "楼栋名称"},
+        {"dymc", "所在单元"},  {"hh", "户号"},        {"hm", "户名"},       {"xmlb", "项目名称"},
+        {"je", "金额"},        {"czy", "操作员"},     {"sfy", "收费员"},    {"sgdh", "手工单号"},
+        {"wymj", "面积"},      {"wydj", "物业费单价"}, {"wysl", "数量(月)"}, {"drq", "填单日期"},
+        {"sfrq", "收费日期"},  {"bzsm", "备注说明"},
+    };
+    QList<GridColumn> gridColumns;
+    for (const auto& [field, title] : columns)
+        gridColumns.append({QString::fromLatin1(field), QString::fromUtf8(title)});
+    dbgrid3->setColumns(gridColumns);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(filters);
+    layout->addWidget(dbgrid3, 1);
+    const QList<QLabel*> panels =
+        QueryFilters::addStatusPanels(this, layout, QStringLiteral("sb1"), {QStringLiteral("总金额："), QString()});
+    m_sum = panels[1];
+    panels[0]->parentWidget()->hide();
+
+    installFieldKeys(this);
+}
+
+void TFormsdcx::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    Messages::guard([this] { FormShow(); });
+}
+
+void TFormsdcx::FormShow()
+{
+    Edit1->clear();
+    Edit4->clear();
+    {
+        const QSignalBlocker block(ComboBox2);
+        ComboBox2->setCurrentIndex(0);
+    }
+    const QDate today = Clock::today();
+    Edit2->setText(today.addDays(-365).toString(QStringLiteral("yyyy-MM-dd")));
+    Edit3->setText(today.addDays(365).toString(QStringLiteral("yyyy-MM-dd")));
+    QueryFilters::fill(ComboBox1, HouseholdStore().distinctValues(QStringLiteral("xqmc")));
+    QueryFilters::fill(ComboBox4, HouseholdStore().distinctValues(QStringLiteral("dmc")));
+    QueryFilters::fill(ComboBox5, HouseholdStore().distinctValues(QStringLiteral("dymc")));
+    QueryFilters::fillOperators(cbczy);
+    QueryFilters::fill(ComboBox3, FeeQueryStore::chargeItemNames());
+    BitBtn1Click();
+}
+
+void TFormsdcx::closeEvent(QCloseEvent* event)
+{
+    dbgrid3->clearFooter();
+    dbgrid3->closeData();
+    dbhouse->qsdcx.close();
+    QWidget::closeEvent(event);
+}
+
+// At most one of the two is ticked; with neither the query refuses to run.
+void TFormsdcx::ccbb3Click()
+{
+    if (ccbb3->isChecked()) {
+        const QSignalBlocker block(ccbb4);
+        ccbb4->setChecked(false);
+    }
+    Label2->setText(kFillFrom);
+}
+
+void TFormsdcx::ccbb4Click()
+{
+    if (ccbb4->isChecked()) {
+        const QSignalBlocker block(ccbb3);
+        ccbb3->setChecked(false);
+    }
+    Label2->setText(kCollectedFrom);
+}
+
+bool TFormsdcx::hasRows() const { return dbgrid3->isDataOpen() && dbgrid3->recordCount() > 0; }
+
+void TFormsdcx::BitBtn1Click()
+{
+    if (!ccbb3->isChecked() && !ccbb4->isChecked()) {
+        Messages::plain(QStringLiteral("请钩选好是按填单日期还是收费日期查询"));
+        return;
+    }
+    dbgrid3->clearFooter();
+    dbgrid3->closeData();
+    dbhouse->qsdcx.close();
+
+    FeeQueryStore::FeeDetailFilter f;
+    f.household = Edit1->text();
+    f.byCollectionDate = ccbb4->isChecked();
+    f.from = QueryFilters::dateBound(Edit2);
+    f.to = QueryFilters::dateBound(Edit3);
+    f.area = QueryFilters::condition(ComboBox1);
+    f.building = QueryFilters::condition(ComboBox4);
+    f.unit = QueryFilters::condition(ComboBox5);
+    f.year = QueryFilters::condition(Edit4);
+    f.month = QueryFilters::condition(ComboBox2);
+    f.operatorName = QueryFilters::condition(cbczy);
+    f.item = QueryFilters::condition(ComboBox3);
+    f.note = QueryFilters::condition(Edit5);
+    f.charged = rb2->isChecked()   ? FeeQueryStore::Charged::Yes
+                : rb3->isChecked() ? FeeQueryStore::Charged::No
+                                   : FeeQueryStore::Charged::All;
+    const double total = FeeQueryStore::feeDetail(f);
+    dbgrid3->showQuery(dbhouse->qsdcx);
+    dbgrid3->setFooterText(QStringLiteral("shf"), QStringLiteral("合计："));
+    dbgrid3->setFooterSum(QStringLiteral("je"));
+    m_sum->setText(NumberText::format(total));
+}
+
+void TFormsdcx::BitBtn2Click()
+{
+    if (!hasRows())
+        return;
+    ExportGridEhToFile(dbgrid3);
+}
+
+void TFormsdcx::ExportGridEhToFile(DataGrid* grid)
+{
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("SaveDialog1"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // the question comes after the extension is settled, from the window
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilters(kExportFilters);
+    if (Messages::runModal(&dialog) != QDialog::Accepted)
+        return;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty() || files.first().trimmed().isEmpty() || QFileInfo(files.first()).fileName().trimmed().isEmpty())
+        return;
+    const int chosen = std::max<qsizetype>(0, kExportFilters.indexOf(dialog.selectedNameFilter()));
+    const GridExport::Format format = kExportFormats[chosen];
+    const QString fileName = GridExport::withExtension(files.first(), format);
+    if (QFileInfo::exists(fileName) &&
+        !Messages::okCancel(QStringLiteral("文件名已存在，是否覆盖   "), QStringLiteral("提示")))
+        return;
+    try {
+        WaitCursor wait;
+        GridExport::write(GridExport::Sheet(grid), format, fileName);
+    } catch (const AppError& e) {
+        Messages::error(e.text(), QStringLiteral("错误"));
+        return;
+    }
+    Messages::hint(QStringLiteral("导出成功  "));
+    Shell::openFolder(QFileInfo(fileName).absolutePath());
+}
+
+void TFormsdcx::BitBtn55Click()
+{
+    if (!hasRows())
+        return;
+    PrintGridEh(dbgrid3, this, QStringLiteral("费用明细表"), PageHeaderLine::None, QStringLiteral("h"));
+}

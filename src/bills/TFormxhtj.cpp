@@ -1,0 +1,135 @@
+#include "bills/TFormxhtj.h"
+
+#include "bills/QueryFilters.h"
+#include "common/Clock.h"
+#include "common/NumberText.h"
+#include "data/FeeQueryStore.h"
+#include "data/Session.h"
+#include "data/Tdbhouse.h"
+#include "settings/TGlobal.h"
+#include "ui/DataGrid.h"
+#include "ui/DatePickButton.h"
+#include "ui/FieldKeys.h"
+#include "ui/ListExport.h"
+#include "ui/ListWindow.h"
+#include "ui/Messages.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QPointer<TFormxhtj> Formxhtj;
+
+namespace {
+// The operator entry that would stand for every operator's records; the list never holds it.
+const QString kEveryRecord = QStringLiteral("管理所有记录");
+}
+
+TFormxhtj::TFormxhtj(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Formxhtj"));
+    setWindowTitle(QStringLiteral("消费统计"));
+
+    auto* filters = new QGroupBox(QStringLiteral("查询条件"), this);
+    Edit12 = QueryFilters::edit(filters, "Edit12");
+    Edit13 = QueryFilters::edit(filters, "Edit13");
+    Edit1 = QueryFilters::edit(filters, "Edit1", 120);
+    cbczy = new QComboBox(filters);
+    cbczy->setObjectName(QStringLiteral("cbczy"));
+    cbczy->setMinimumWidth(100);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("消费日期从"), filters));
+    row->addWidget(Edit12);
+    row->addWidget(addDatePickButton(Edit12, "BitBtn1", Edit13));
+    row->addWidget(new QLabel(QStringLiteral("  到"), filters));
+    row->addWidget(Edit13);
+    row->addWidget(addDatePickButton(Edit13, "BitBtn2"));
+    row->addSpacing(8);
+    QueryFilters::addLabelled(row, filters, QStringLiteral("卡号或姓名"), Edit1);
+    QueryFilters::addLabelled(row, filters, QStringLiteral("操作员"), cbczy);
+    ListWindow::Buttons buttons(filters, row);
+    QPushButton* query = buttons.add("spSkinButton4", QStringLiteral("查询"));
+    connect(buttons.add("spSkinButton7", QStringLiteral("导出Excel")), &QPushButton::clicked, this,
+            Messages::guarded([this] { spSkinButton7Click(); }));
+    connect(buttons.add("spSkinButton6", QStringLiteral("返回")), &QPushButton::clicked, this,
+            [this] { ListWindow::closeWithFrame(this); });
+    QPushButton* ini = buttons.addHidden("ini", QStringLiteral("ini"));
+    connect(query, &QPushButton::clicked, ini, &QPushButton::click);
+    connect(ini, &QPushButton::clicked, this, Messages::guarded([this] { iniClick(); }));
+    row->addStretch(1);
+    auto* fl = new QVBoxLayout(filters);
+    fl->addLayout(row);
+
+    DBGrid1 = new DataGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setColumns({{QStringLiteral("khxm"), QStringLiteral("客户姓名"), 120},
+                         {QStringLiteral("khkh"), QStringLiteral("客户卡号"), 120},
+                         {QStringLiteral("expr1001"), QStringLiteral("成本金额"), 100},
+                         {QStringLiteral("expr1002"), QStringLiteral("消费金额"), 100},
+                         {QStringLiteral("expr1003"), QStringLiteral("盈利金额"), 100}});
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(filters);
+    layout->addWidget(DBGrid1, 1);
+    m_panels = QueryFilters::addStatusPanels(this, layout, QStringLiteral("sb1"),
+                                             {QStringLiteral("总成本金额"), QString(), QStringLiteral("总消费金额"),
+                                              QString(), QStringLiteral("总盈利金额"), QString()});
+
+    installFieldKeys(this);
+}
+
+void TFormxhtj::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    Messages::guard([this] { FormShow(); });
+}
+
+void TFormxhtj::FormShow()
+{
+    const QDate today = Clock::today();
+    Edit12->setText(today.addDays(-30).toString(QStringLiteral("yyyy-MM-dd")));
+    Edit13->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
+    QueryFilters::fill(cbczy, FeeQueryStore::operatorNames(), false);
+    cbczy->setCurrentIndex(cbczy->findText(session().CurrentOperatorName, Qt::MatchFixedString));
+    cbczy->setEnabled(GlobalSettings->strall == QLatin1String("1"));
+}
+
+void TFormxhtj::closeEvent(QCloseEvent* event)
+{
+    DBGrid1->closeData();
+    dbhouse->qxhtj.close();
+    QWidget::closeEvent(event);
+}
+
+void TFormxhtj::iniClick()
+{
+    if (Edit12->text().isEmpty() || Edit13->text().isEmpty()) {
+        Messages::plain(QStringLiteral("消费日期不能为空！"));
+        return;
+    }
+    DBGrid1->closeData();
+    const QDateTime from = QueryFilters::requiredDate(Edit12);
+    const QDateTime to = QueryFilters::requiredDate(Edit13);
+    std::optional<QString> operatorName;
+    if (cbczy->currentText() != kEveryRecord)
+        operatorName = cbczy->currentText();
+    const FeeQueryStore::ConsumptionTotals totals = FeeQueryStore::consumption(from, to, Edit1->text(), operatorName);
+    DBGrid1->showQuery(dbhouse->qxhtj);
+    m_panels[1]->setText(NumberText::format(totals.cost));
+    m_panels[3]->setText(NumberText::format(totals.consumption));
+    m_panels[5]->setText(NumberText::format(totals.profit));
+}
+
+void TFormxhtj::spSkinButton7Click()
+{
+    if (!DBGrid1->isDataOpen() || DBGrid1->recordCount() == 0)
+        return;
+    ExportGridToExcelOle(DBGrid1);
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include <QPointer>
+#include <QWidget>
+
+class DataGrid;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+// "消费统计": cost, consumption and profit of the member consumption records summed per customer over a
+// date range. Reached only through a navigation button that is never shown.
+class TFormxhtj : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFormxhtj(QWidget* parent = nullptr);
+
+    void iniClick();            // the query, behind the hidden button `ini`
+    void spSkinButton7Click();  // export
+
+    DataGrid* grid() const { return DBGrid1; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormShow();
+
+    QLineEdit* Edit12;
+    QLineEdit* Edit13;
+    QLineEdit* Edit1;
+    QComboBox* cbczy;
+    DataGrid* DBGrid1;
+    QList<QLabel*> m_panels;
+    bool m_shown = false;
+};
+
+extern QPointer<TFormxhtj> Formxhtj;

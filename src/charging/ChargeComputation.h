@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+// The figures of the charge-entry dialog as texts, by the objectName of their control. Writing a
+// text may run further computation (the dialog recomputes on every change), so every step reads the
+// fields afresh.
+class ChargeFields {
+public:
+    virtual ~ChargeFields() = default;
+    virtual QString text(const QString& objectName) const = 0;
+    virtual void setText(const QString& objectName, const QString& value) = 0;
+};
+
+// The arithmetic of a bill: usage, total usage and amount of each meter, the property fee and the
+// total. Texts in, texts out. Products and differences are formed in extended precision, the total
+// is summed in a double; results are written in the shortest general form. A text that is no number,
+// or a result that is not finite, ends the routine where it stands, without a message.
+class ChargeComputation {
+public:
+    // `decimals` is the decimal-places setting (s_xsd) as text.
+    ChargeComputation(ChargeFields& fields, QString decimals);
+
+    // The two shown meters and the bill total; nothing while the dialog holds no serial.
+    void shownMeters();
+    // The property fee from floor area, price per square metre and months.
+    void propertyFee();
+    // The five hidden meters (not rounded), then the shown meters and the total.
+    void hiddenMeters();
+
+    // An amount rounded by the setting: "1", "2", "3" to that many places (halves to even), any
+    // other text up to the next whole yuan after dropping binary noise below 1e-9. Empty when the
+    // value has no finite result.
+    static std::optional<QString> rounded(const QString& decimals, long double value);
+
+private:
+    QString m_decimals;
+    ChargeFields& m_fields;
+};

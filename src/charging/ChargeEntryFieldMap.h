@@ -1,0 +1,50 @@
+#pragma once
+#include <QString>
+#include <QStringView>
+#include <vector>
+
+class TGlobal;
+
+// The fixed correspondence between the controls of the charge-entry dialog and the columns of the
+// bill table d_djb. The reset, the fill of a changed bill, the save and the receipts all work from
+// this one table, so that the bill's columns are never listed twice by hand.
+namespace ChargeEntryFieldMap {
+
+enum class Type { Text, Integer, Double, DateTime };
+
+// What the dialog's reset leaves in a control.
+enum class Reset {
+    Kept,               // not touched
+    Cleared,            // emptied (the recomputation may write its defaults back: "0", "1")
+    BillNumber,         // the next automatic bill number
+    RaisedByOne,        // the serial: its whole value plus one, empty counting as 0
+    ChargeType,         // the item equal to the remembered charge type, none when there is none
+    Remembered,         // the remembered setting
+    RememberedWhenKept, // the remembered setting while cbbc is ticked, else emptied
+    Zero,               // "0" whatever the setting holds
+    ZeroBecomesEmpty    // a text that is exactly "0" becomes empty
+};
+
+struct Field {
+    const char* control;  // objectName in the dialog
+    const char* caption;  // the label beside it
+    const char* column;   // column of d_djb
+    Type type;
+    const char* setting;  // settings key the save copies the text into; nullptr for none
+    Reset reset;
+    bool hidden;          // never shown; still computed, saved, printed and filled
+    bool keyFilter;       // guarded by KeyFilterSignedDecimal
+};
+
+// Every entry, in the dialog's order: header, household, meter rows, further charges, property
+// fee, total and people. The bill list fills a changed bill in this order.
+const std::vector<Field>& fields();
+
+// The entry of a control or of a column (case-insensitive); nullptr when there is none.
+const Field* byControl(QStringView control);
+const Field* byColumn(QStringView column);
+
+// The settings field behind a remembered entry; nullptr when the entry remembers nothing.
+QString* setting(TGlobal& settings, const Field& field);
+
+}

@@ -1,0 +1,685 @@
+#include "charging/TFormxzsf.h"
+
+#include "app/TBrDateForm.h"
+#include "charging/BillSave.h"
+#include "charging/ChargeEntryFieldMap.h"
+#include "charging/ChargeEntryQueries.h"
+#include "charging/Receipts.h"
+#include "charging/TFormdcyh.h"
+#include "common/AppError.h"
+#include "common/DateText.h"
+#include "common/KeyFilters.h"
+#include "common/NumberText.h"
+#include "data/Numbering.h"
+#include "data/BillStore.h"
+#include "data/TQuery.h"
+#include "settings/TGlobal.h"
+#include "ui/ListWindow.h"
+#include "ui/Messages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlField>
+#include <QVBoxLayout>
+
+namespace {
+
+namespace Map = ChargeEntryFieldMap;
+
+const QString WaterElectricity = QStringLiteral("水电费");
+const QString WaterElectricityProperty = QStringLiteral("水电物业费");
+const QString Water = QStringLiteral("水费");
+const QString Electricity = QStringLiteral("电费");
+const QString Property = QStringLiteral("物业费");
+
+QString name(const char* n) { return QString::fromLatin1(n); }
+
+// A field of a row by name; empty when the row has no such field (a picker confirmed on no rows).
+QVariant value(const QSqlRecord& row, const char* field)
+{
+    const int i = row.indexOf(name(field));
+    return i < 0 ? QVariant() : row.value(i);
+}
+QString textOf(const QSqlRecord& row, const char* field) { return valueText(value(row, field)); }
+// A number column as the dialog writes numbers; NULL as "0".
+QString numberOf(const QSqlRecord& row, const char* field)
+{
+    const QVariant v = value(row, field);
+    return v.isNull() ? QStringLiteral("0") : NumberText::format(v.toDouble());
+}
+
+QLabel* caption(QWidget* parent, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QLabel* redLabel(QWidget* parent, const QString& text, bool bold)
+{
+    auto* l = new QLabel(text, parent);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, Qt::red);
+    l->setPalette(p);
+    QFont f = l->font();
+    f.setBold(bold);
+    l->setFont(f);
+    return l;
+}
+
+}
+
+TFormxzsf::TFormxzsf(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("Formxzsf"));
+    setWindowTitle(QStringLiteral("收费单管理"));
+    setFont(QFont(QStringLiteral("宋体"), 9));
+    build();
+    wire();
+}
+
+void TFormxzsf::build()
+{
+    // every control of the field map first, so that the layout below only places them
+    for (const Map::Field& f : Map::fields()) {
+        QWidget* w = nullptr;
+        const QString n = name(f.control);
+        if (n.startsWith(QLatin1StringView("ComboBox")) || n == QLatin1StringView("cbdy")) {
+            auto* c = new QComboBox(this);
+            c->setEditable(n != QLatin1StringView("ComboBox13"));
+            c->setInsertPolicy(QComboBox::NoInsert);
+            w = c;
+        } else {
+            auto* e = new QLineEdit(this);
+            if (f.keyFilter)
+                installKeyFilter(e, KeyFilterSignedDecimal);
+            w = e;
+        }
+        w->setObjectName(n);
+        if (f.hidden)
+            w->hide();
+        m_fields.insert(n, w);
+    }
+    auto* month = static_cast<QComboBox*>(control("ComboBox1"));
+    for (int m = 1; m <= 12; ++m)
+        month->addItem(QString::number(m));
+    month->setEditText(QString());
+    ComboBox13 = static_cast<QComboBox*>(control("ComboBox13"));
+    ComboBox13->addItems({QStringLiteral("水费"), QStringLiteral("电费"), QStringLiteral("物业费"),
+                          QStringLiteral("水电费"), QStringLiteral("水电物业费")});
+    ComboBox13->setCurrentIndex(-1);
+    auto* cbdy = static_cast<QComboBox*>(control("cbdy"));
+    cbdy->addItems({QStringLiteral("是"), QStringLiteral("否")});
+    cbdy->setEditText(QStringLiteral("否"));
+    lineEdit(QStringLiteral("Edit32"))->setMaxLength(252);
+    for (const char* readOnly : {"Edit5", "Edit6", "Edit7", "Edit75", "Edit76"})
+        static_cast<QLineEdit*>(control(readOnly))->setReadOnly(true);
+
+    auto* layout = new QVBoxLayout(this);
+
+    // header of the bill and the household
+    auto* head = new QGridLayout;
+    const auto place = [this](QGridLayout* grid, int row, int column, const QString& text, const char* field) {
+        grid->addWidget(caption(this, text), row, column);
+        grid->addWidget(control(field), row, column + 1);
+    };
+    place(head, 0, 0, QStringLiteral("年份"), "Edit1");
+    place(head, 0, 2, QStringLiteral("月份"), "ComboBox1");
+    place(head, 0, 4, QStringLiteral("手工单号"), "Edit2");
+    place(head, 0, 6, QStringLiteral("填单日期"), "Edit8");
+    auto* dateButton = new QPushButton(QStringLiteral(">>>"), this);
+    dateButton->setObjectName(QStringLiteral("BitBtn2"));
+    head->addWidget(dateButton, 0, 8);
+    place(head, 0, 9, QStringLiteral("自动单号"), "Edit3");
+    place(head, 1, 0, QStringLiteral("序号"), "Edit5");
+    place(head, 1, 2, QStringLiteral("户号"), "Edit4");
+    auto* lookupButton = new QPushButton(QStringLiteral(">>>"), this);
+    lookupButton->setObjectName(QStringLiteral("BitBtn1"));
+    head->addWidget(lookupButton, 1, 4);
+    place(head, 1, 5, QStringLiteral("户号名"), "Edit6");
+    place(head, 1, 7, QStringLiteral("区域名称"), "Edit7");
+    place(head, 2, 0, QStringLiteral("所在楼栋"), "Edit75");
+    place(head, 2, 2, QStringLiteral("所在单元"), "Edit76");
+    place(head, 2, 5, QStringLiteral("本次收费类型"), "ComboBox13");
+    head->addWidget(redLabel(this, QStringLiteral("先选择好本次收费类型"), false), 2, 7, 1, 2);
+    place(head, 3, 0, QStringLiteral("备注"), "Edit32");
+    layout->addLayout(head);
+
+    // the meter rows under their column captions; only water 1 and electricity 1 are shown
+    auto* meters = new QGridLayout;
+    const QStringList titles = {QStringLiteral("上次读数"), QStringLiteral("本次读数"), QStringLiteral("抄见数"),
+                                QStringLiteral("损耗"), QStringLiteral("合计用量"), QStringLiteral("单价"),
+                                QStringLiteral("金额"), QStringLiteral("倍率")};
+    for (int i = 0; i < titles.size(); ++i)
+        meters->addWidget(new QLabel(titles[i], this), 0, i + 1, Qt::AlignCenter);
+    struct Row {
+        const char* caption;
+        int first;       // the previous reading; the seven fields follow
+        int multiplier;
+        const char* note;
+        const char* noteCaption;
+        bool shown;
+    };
+    const Row rows[] = {
+        {"水费", 9, 68, "esbzsm", "备注说明(收费起止日期)", true},
+        {"水费2", 33, 69, nullptr, nullptr, false},
+        {"电费", 16, 70, "edbzsm", "备注说明", true},
+        {"电费2", 40, 71, nullptr, nullptr, false},
+        {"电费3", 47, 72, nullptr, nullptr, false},
+        {"电费4", 54, 73, nullptr, nullptr, false},
+        {"电费5", 61, 74, nullptr, nullptr, false},
+    };
+    int at = 1;
+    for (const Row& r : rows) {
+        QLabel* rowCaption = r.shown ? redLabel(this, QString::fromUtf8(r.caption), true)
+                                     : new QLabel(QString::fromUtf8(r.caption), this);
+        rowCaption->setVisible(r.shown);
+        meters->addWidget(rowCaption, at, 0);
+        for (int i = 0; i < 7; ++i)
+            meters->addWidget(control(QStringLiteral("Edit%1").arg(r.first + i).toLatin1().constData()), at, i + 1);
+        meters->addWidget(control(QStringLiteral("Edit%1").arg(r.multiplier).toLatin1().constData()), at, 8);
+        if (r.note) {
+            meters->addWidget(caption(this, QString::fromUtf8(r.noteCaption)), at, 9);
+            meters->addWidget(control(r.note), at, 10);
+        }
+        ++at;
+    }
+    layout->addLayout(meters);
+
+    // further charges; the item names stay hidden
+    auto* items = new QGridLayout;
+    auto* itemNameCaption = new QLabel(QStringLiteral("款项内容"), this);
+    itemNameCaption->hide();
+    items->addWidget(itemNameCaption, 0, 0);
+    items->addWidget(new QLabel(QStringLiteral("项目名称"), this), 0, 1, Qt::AlignCenter);
+    items->addWidget(new QLabel(QStringLiteral("金额"), this), 0, 2, Qt::AlignCenter);
+    items->addWidget(new QLabel(QStringLiteral("备注说明"), this), 0, 3, Qt::AlignCenter);
+    for (int k = 1; k <= 4; ++k) {
+        items->addWidget(control(QStringLiteral("ComboBox%1").arg(k + 1).toLatin1().constData()), k, 0);
+        items->addWidget(control(QStringLiteral("ComboBox%1").arg(k + 5).toLatin1().constData()), k, 1);
+        items->addWidget(control(QStringLiteral("Edit%1").arg(k + 22).toLatin1().constData()), k, 2);
+        items->addWidget(control(QStringLiteral("exmbzsm%1").arg(k).toLatin1().constData()), k, 3);
+    }
+
+    // the property fee by floor area, shown by the lookup for a household charged so
+    gb1 = new QGroupBox(QStringLiteral("按面积收取物业费"), this);
+    gb1->setObjectName(QStringLiteral("gb1"));
+    auto* fee = new QGridLayout(gb1);
+    const auto placeIn = [this, fee](int row, int column, const QString& text, const char* field) {
+        fee->addWidget(caption(gb1, text), row, column);
+        control(field)->setParent(gb1);
+        fee->addWidget(control(field), row, column + 1);
+    };
+    placeIn(0, 0, QStringLiteral("面积"), "Edit28");
+    placeIn(0, 2, QStringLiteral("单价"), "Edit29");
+    placeIn(1, 0, QStringLiteral("数量"), "Edit30");
+    placeIn(1, 2, QStringLiteral("物业费"), "Edit31");
+    placeIn(2, 0, QStringLiteral("备注"), "combobox12");
+    gb1->hide();
+
+    auto* middle = new QHBoxLayout;
+    middle->addLayout(items, 3);
+    middle->addWidget(gb1, 2);
+    layout->addLayout(middle);
+
+    // total, people, options
+    auto* foot = new QGridLayout;
+    place(foot, 0, 0, QStringLiteral("总金额"), "Edit27");
+    place(foot, 0, 2, QStringLiteral("收费员"), "ComboBox10");
+    place(foot, 0, 4, QStringLiteral("操作员"), "ComboBox11");
+    place(foot, 0, 6, QStringLiteral("是否收费"), "cbdy");
+    cbnext = new QCheckBox(QStringLiteral("保存后自动找下一住户"), this);
+    cbnext->setObjectName(QStringLiteral("cbnext"));
+    foot->addWidget(cbnext, 1, 0, 1, 4);
+    auto* keep = new QGroupBox(QStringLiteral("启用点保存按钮款项内容仍在界面上"), this);
+    keep->setObjectName(QStringLiteral("GroupBox2"));
+    auto* keepLayout = new QHBoxLayout(keep);
+    cbbc = new QCheckBox(QStringLiteral("点保存按钮后,款项内容仍留在界面上"), keep);
+    cbbc->setObjectName(QStringLiteral("cbbc"));
+    keepLayout->addWidget(cbbc);
+    foot->addWidget(keep, 1, 4, 1, 4);
+    layout->addLayout(foot);
+
+    // commands
+    auto* commandRow = new QHBoxLayout;
+    ListWindow::Buttons buttons(this, commandRow);
+    buttons.add("comje", QStringLiteral("计算总金额"));
+    buttons.add("BitBtn3", QStringLiteral("重填"));
+    BitBtn5 = buttons.add("BitBtn5", QStringLiteral("保存"));
+    buttons.add("BitBtn6", QStringLiteral("返回"));
+    buttons.add("BitBtn7", QStringLiteral("所有收费款项设计"));
+    buttons.add("BitBtn8", QStringLiteral("水电费报表设计"));
+    buttons.add("BitBtn10", QStringLiteral("水费报表设计"));
+    buttons.add("BitBtn12", QStringLiteral("电费报表设计"));
+    buttons.add("BitBtn14", QStringLiteral("物业费报表设计"));
+    buttons.addHidden("comje2", QStringLiteral("comje2"));
+    buttons.addHidden("comje3", QStringLiteral("comje3"));
+    buttons.addHidden("BitBtn16", QStringLiteral("下一个"));
+    buttons.addHidden("BitBtn4", QStringLiteral("打印预览所有"));
+    buttons.addHidden("BitBtn9", QStringLiteral("打印预览水电"));
+    buttons.addHidden("BitBtn11", QStringLiteral("只打印水费"));
+    buttons.addHidden("BitBtn13", QStringLiteral("只打印电费"));
+    buttons.addHidden("BitBtn15", QStringLiteral("只打印物业费"));
+    for (QPushButton* b : {dateButton, lookupButton}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    commandRow->addStretch(1);
+    layout->addLayout(commandRow);
+    layout->addWidget(redLabel(this, QStringLiteral("提示:回车光标自动往后移动！"), true));
+
+    resize(1031, 659);
+    setFixedSize(size());
+}
+
+void TFormxzsf::wire()
+{
+    const auto button = [this](const char* n) { return findChild<QPushButton*>(name(n)); };
+    const auto on = [this, &button](const char* n, std::function<void()> work) {
+        connect(button(n), &QPushButton::clicked, this, Messages::guarded(std::move(work)));
+    };
+    on("BitBtn1", [this] { BitBtn1Click(); });
+    on("BitBtn2", [this] { BitBtn2Click(); });
+    on("BitBtn3", [this] { BitBtn3Click(); });
+    on("BitBtn5", [this] { BitBtn5Click(); });
+    on("BitBtn16", [this] { BitBtn16Click(); });
+    on("comje", [this] { comjeClick(); });
+    on("comje2", [this] { comje2Click(); });
+    on("comje3", [this] { comje3Click(); });
+    connect(button("BitBtn6"), &QPushButton::clicked, this, &QDialog::reject);
+    const std::pair<const char*, Receipt> prints[] = {{"BitBtn4", Receipt::All}, {"BitBtn9", Receipt::WaterElectricity},
+                                                      {"BitBtn11", Receipt::Water}, {"BitBtn13", Receipt::Electricity},
+                                                      {"BitBtn15", Receipt::Property}};
+    for (const auto& [n, receipt] : prints)
+        on(n, [this, receipt] { printReceipt(*this, receipt); });
+    const std::pair<const char*, Receipt> designs[] = {{"BitBtn7", Receipt::All}, {"BitBtn8", Receipt::WaterElectricity},
+                                                       {"BitBtn10", Receipt::Water}, {"BitBtn12", Receipt::Electricity},
+                                                       {"BitBtn14", Receipt::Property}};
+    for (const auto& [n, receipt] : designs)
+        on(n, [receipt] { designReceipt(receipt); });
+
+    // Every change of a figure, typed or set by code, recomputes what depends on it. 总金额 and the
+    // amount of water meter 2 have no handler.
+    const auto recompute = [this](int first, int last, void (TFormxzsf::*routine)()) {
+        for (int i = first; i <= last; ++i)
+            connect(lineEdit(QStringLiteral("Edit%1").arg(i)), &QLineEdit::textChanged, this, [this, routine] {
+                (this->*routine)();
+            });
+    };
+    recompute(9, 26, &TFormxzsf::comjeClick);
+    recompute(31, 31, &TFormxzsf::comjeClick);
+    recompute(28, 30, &TFormxzsf::comje2Click);
+    recompute(33, 38, &TFormxzsf::comje3Click);
+    recompute(40, 67, &TFormxzsf::comje3Click);
+    recompute(68, 74, &TFormxzsf::comje3Click);
+
+    connect(ComboBox13, &QComboBox::activated, this, Messages::guarded([this] { ComboBox13Change(); }));
+    connect(cbnext, &QCheckBox::toggled, this,
+            [this](bool on) { Messages::guard([&] { rememberTick(GlobalSettings->s_next, on); }); });
+    connect(cbbc, &QCheckBox::toggled, this,
+            [this](bool on) { Messages::guard([&] { rememberTick(GlobalSettings->ss_bl, on); }); });
+
+    // the Enter-key chain
+    const auto chain = [this](const QStringList& names) {
+        for (int i = 0; i + 1 < names.size(); ++i)
+            m_enterNext.insert(control(names[i].toLatin1().constData()),
+                               names[i + 1] == QLatin1StringView("BitBtn5") ? BitBtn5
+                                                                            : control(names[i + 1].toLatin1().constData()));
+    };
+    chain({"Edit1", "ComboBox1", "Edit2", "Edit8", "Edit5", "Edit4"});
+    chain({"Edit6", "Edit7", "Edit9"});
+    QStringList meterLine;
+    for (int i = 9; i <= 22; ++i)
+        meterLine << QStringLiteral("Edit%1").arg(i);
+    meterLine << QStringLiteral("ComboBox6") << QStringLiteral("Edit23") << QStringLiteral("ComboBox7")
+              << QStringLiteral("Edit24") << QStringLiteral("ComboBox8") << QStringLiteral("Edit25")
+              << QStringLiteral("ComboBox9") << QStringLiteral("Edit26") << QStringLiteral("Edit27")
+              << QStringLiteral("BitBtn5");
+    chain(meterLine);
+    chain({"Edit28", "Edit29", "Edit30", "Edit31", "combobox12"});
+    m_enterNext.insert(control("Edit4"), nullptr);
+    // installed after the key filters, so that Enter is seen here first
+    for (QObject* field : m_enterNext.keys())
+        field->installEventFilter(this);
+}
+
+QLineEdit* TFormxzsf::lineEdit(const QString& n) const { return qobject_cast<QLineEdit*>(m_fields.value(n)); }
+
+QWidget* TFormxzsf::control(const char* n) const
+{
+    QWidget* w = m_fields.value(name(n));
+    Q_ASSERT(w);
+    return w;
+}
+
+QString TFormxzsf::text(const QString& objectName) const
+{
+    QWidget* w = m_fields.value(objectName);
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return c->currentText();
+    return {};
+}
+
+void TFormxzsf::setText(const QString& objectName, const QString& value)
+{
+    QWidget* w = m_fields.value(objectName);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->setText(value);
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        if (c->isEditable())
+            c->setEditText(value);
+        else
+            c->setCurrentIndex(value.isEmpty() ? -1 : c->findText(value));
+    }
+}
+
+bool TFormxzsf::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_enterNext.contains(watched)) {
+            if (watched == control("Edit4")) {
+                Messages::guard([this] {
+                    if (ComboBox13->currentText().isEmpty()) {
+                        Messages::plain(QStringLiteral("本次收费类型不能为空！"));
+                        return;
+                    }
+                    if (lookup())
+                        control("Edit6")->setFocus();
+                });
+            } else {
+                m_enterNext.value(watched)->setFocus();
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormxzsf::keyPressEvent(QKeyEvent* event)
+{
+    // the dialog closes by 返回 only: Escape and Enter outside the chain do nothing
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// ---- reset
+
+void TFormxzsf::BitBtn3Click()
+{
+    TGlobal& s = *GlobalSettings;
+    const auto clear = [this](const QString& n) { setText(n, QString()); };
+    const auto clearRange = [&](int first, int last) {
+        for (int i = first; i <= last; ++i)
+            clear(QStringLiteral("Edit%1").arg(i));
+    };
+    const auto fillList = [this](const char* first, int count, const QStringList& values) {
+        const int start = QString::fromLatin1(first).mid(8).toInt();
+        for (int i = start; i < start + count; ++i) {
+            auto* c = static_cast<QComboBox*>(control(QStringLiteral("ComboBox%1").arg(i).toLatin1().constData()));
+            c->clear();
+            c->addItems(values);
+            c->setEditText(QString());
+        }
+    };
+
+    // 1, 2
+    clear(QStringLiteral("Edit2"));
+    setText(QStringLiteral("Edit3"), NextBillNumber());
+    // 3
+    clear(QStringLiteral("Edit4"));
+    clear(QStringLiteral("Edit7"));
+    clearRange(68, 74);
+    clearRange(9, 26);
+    clearRange(28, 31);
+    clear(QStringLiteral("combobox12"));
+    clearRange(33, 67);
+    clear(QStringLiteral("Edit75"));
+    clear(QStringLiteral("Edit76"));
+    clear(QStringLiteral("Edit6"));
+    // 4 to 6: the item names, the items and the operators
+    const QStringList itemNames = ChargeEntryQueries::itemNames();
+    clear(QStringLiteral("combobox12"));
+    fillList("ComboBox2", 4, itemNames);
+    fillList("ComboBox6", 4, ChargeEntryQueries::itemKinds());
+    fillList("ComboBox10", 2, ChargeEntryQueries::operatorNames());
+    // 7 to 10
+    setText(QStringLiteral("ComboBox10"), s.str_sfyr);
+    setText(QStringLiteral("ComboBox11"), s.str_czyr);
+    clear(QStringLiteral("Edit14"));
+    clear(QStringLiteral("Edit21"));
+    setText(QStringLiteral("Edit30"), s.strjysdj2);
+    setText(QStringLiteral("Edit45"), s.strjyddj2);
+    setText(QStringLiteral("Edit52"), s.strjyddj3);
+    setText(QStringLiteral("Edit59"), s.strjyddj4);
+    setText(QStringLiteral("Edit66"), s.strjyddj5);
+    setText(QStringLiteral("Edit12"), s.strjsh1);
+    setText(QStringLiteral("Edit36"), QStringLiteral("0"));
+    setText(QStringLiteral("Edit19"), s.strjsh3);
+    setText(QStringLiteral("Edit43"), s.strjsh4);
+    setText(QStringLiteral("Edit50"), s.strjsh5);
+    setText(QStringLiteral("Edit57"), s.strjsh6);
+    setText(QStringLiteral("Edit64"), s.strjsh7);
+    // 11: the serial moves on by one, so that the next household is the one after the last bill's
+    if (text(QStringLiteral("Edit5")).isEmpty())
+        setText(QStringLiteral("Edit5"), QStringLiteral("0"));
+    const auto serial = NumberText::parseInteger(text(QStringLiteral("Edit5")));
+    if (!serial)
+        throw AppError(QStringLiteral("序号“%1”不是有效的整数！").arg(text(QStringLiteral("Edit5"))));
+    setText(QStringLiteral("Edit5"), QString::number(*serial + 1));
+    // 12 to 14
+    setText(QStringLiteral("ComboBox13"), s.s_xzlx);
+    setText(QStringLiteral("Edit32"), s.strjbz);
+    gb1->hide();
+    // 15
+    for (int i = 9; i <= 27; ++i)
+        if (text(QStringLiteral("Edit%1").arg(i)) == QLatin1StringView("0"))
+            clear(QStringLiteral("Edit%1").arg(i));
+    if (text(QStringLiteral("Edit31")) == QLatin1StringView("0"))
+        clear(QStringLiteral("Edit31"));
+    // 16, 17
+    cbnext->setChecked(s.s_next == QLatin1StringView("是"));
+    for (const Map::Field& f : Map::fields())
+        if (f.reset == Map::Reset::RememberedWhenKept)
+            setText(name(f.control), cbbc->isChecked() ? *Map::setting(s, f) : QString());
+    // 18: the loss of electricity meter 1 always starts at 0
+    setText(QStringLiteral("Edit19"), QStringLiteral("0"));
+}
+
+// ---- household lookup and next household
+
+bool TFormxzsf::lookup()
+{
+    if (ComboBox13->currentText().isEmpty()) {
+        Messages::plain(QStringLiteral("本次收费类型不能为空！"));
+        ComboBox13->setFocus();
+        return false;
+    }
+    TQuery& found = ChargeEntryQueries::searchHouseholds(text(QStringLiteral("Edit4")));
+    if (found.isEmpty()) {
+        control("Edit5")->setFocus();
+        return false;
+    }
+    QSqlRecord household;
+    if (found.recordCount() == 1) {
+        household = found.rows().first();
+    } else {
+        TFormdcyh picker(this);
+        // a cancelled choice leaves the bill as it was: no household the clerk did not choose
+        if (Messages::runModal(&picker) != QDialog::Accepted)
+            return false;
+        household = picker.currentHousehold();
+    }
+    copyHousehold(household);
+    control("Edit9")->setFocus();
+    setPropertyFeeGroup(household, "1");
+    setPricesByChargeType(household);
+    return copyPreviousReadings();
+}
+
+void TFormxzsf::BitBtn1Click() { lookup(); }
+
+void TFormxzsf::BitBtn16Click()
+{
+    if (text(QStringLiteral("Edit5")).isEmpty())
+        setText(QStringLiteral("Edit5"), QStringLiteral("0"));
+    TQuery& found = ChargeEntryQueries::householdsBySerial(text(QStringLiteral("Edit5")));
+    if (found.isEmpty()) {
+        control("Edit5")->setFocus();
+        return;
+    }
+    const QSqlRecord household = found.rows().first();
+    if (found.recordCount() == 1) {
+        copyHousehold(household);
+        control("Edit9")->setFocus();
+    }
+    setPricesByChargeType(household);
+    setPropertyFeeGroup(household, "0");
+    copyPreviousReadings();
+}
+
+void TFormxzsf::copyHousehold(const QSqlRecord& household)
+{
+    setText(QStringLiteral("Edit5"), textOf(household, "xh"));
+    setText(QStringLiteral("Edit4"), textOf(household, "hh"));
+    setText(QStringLiteral("Edit6"), textOf(household, "hm"));
+    setText(QStringLiteral("Edit7"), textOf(household, "xqmc"));
+    setText(QStringLiteral("Edit75"), textOf(household, "dmc"));
+    setText(QStringLiteral("Edit76"), textOf(household, "dymc"));
+}
+
+void TFormxzsf::setPropertyFeeGroup(const QSqlRecord& household, const char* quantity)
+{
+    if (textOf(household, "sfmj") == QLatin1StringView("是")) {
+        gb1->show();
+        setText(QStringLiteral("Edit28"), textOf(household, "mj"));
+        setText(QStringLiteral("Edit29"), textOf(household, "dj"));
+        setText(QStringLiteral("Edit30"), name(quantity));
+        return;
+    }
+    // A hidden group is saved without a fee: the total must not hold one either.
+    gb1->hide();
+    for (int i = 28; i <= 31; ++i)
+        setText(QStringLiteral("Edit%1").arg(i), QString());
+}
+
+void TFormxzsf::setPricesByChargeType(const QSqlRecord& household)
+{
+    const QString type = ComboBox13->currentText();
+    if (type == WaterElectricity || type == WaterElectricityProperty || type == Water)
+        setText(QStringLiteral("Edit14"), textOf(household, "sdj"));
+    if (type == WaterElectricity || type == WaterElectricityProperty || type == Electricity)
+        setText(QStringLiteral("Edit21"), textOf(household, "ddj"));
+}
+
+bool TFormxzsf::copyPreviousReadings()
+{
+    const QString type = ComboBox13->currentText();
+    if (type == Property)
+        return true;
+    const QString yearText = text(QStringLiteral("Edit1"));
+    const auto year = NumberText::parseInteger(yearText);
+    if (!year)
+        throw AppError(QStringLiteral("年份“%1”不是有效的整数！").arg(yearText));
+    // Without a bill of the household up to this year, readings of another household must not stay.
+    const std::optional<QSqlRecord> last = BillStore::lastBillUpTo(text(QStringLiteral("Edit4")), *year);
+    const QSqlRecord bill = last.value_or(QSqlRecord());
+    const bool water = type == WaterElectricity || type == WaterElectricityProperty || type == Water;
+    const bool electricity = type == WaterElectricity || type == WaterElectricityProperty || type == Electricity;
+    if (water) {
+        setText(QStringLiteral("Edit9"), textOf(bill, "sds2"));
+        setText(QStringLiteral("Edit33"), numberOf(bill, "sds2_2"));
+    }
+    if (electricity) {
+        setText(QStringLiteral("Edit16"), textOf(bill, "dds2"));
+        setText(QStringLiteral("Edit40"), numberOf(bill, "dds2_2"));
+        setText(QStringLiteral("Edit47"), numberOf(bill, "dds2_3"));
+        setText(QStringLiteral("Edit54"), numberOf(bill, "dds2_4"));
+        setText(QStringLiteral("Edit61"), numberOf(bill, "dds2_5"));
+    }
+    return last.has_value();
+}
+
+// ---- date, save, figures
+
+void TFormxzsf::BitBtn2Click()
+{
+    if (TBrDateForm::pickInto(lineEdit(QStringLiteral("Edit8"))))
+        control("Edit32")->setFocus();
+}
+
+void TFormxzsf::BitBtn5Click() { saveChargeEntry(*this); }
+
+void TFormxzsf::comjeClick() { ChargeComputation(*this, GlobalSettings->s_xsd).shownMeters(); }
+void TFormxzsf::comje2Click() { ChargeComputation(*this, GlobalSettings->s_xsd).propertyFee(); }
+void TFormxzsf::comje3Click() { ChargeComputation(*this, GlobalSettings->s_xsd).hiddenMeters(); }
+
+// ---- remembered choices
+
+void TFormxzsf::ComboBox13Change()
+{
+    const QString type = ComboBox13->currentText();
+    if (type.isEmpty())
+        return;
+    GlobalSettings->s_xzlx = type;
+    GlobalSettings->saveSettings();
+}
+
+void TFormxzsf::rememberTick(QString& setting, bool ticked)
+{
+    setting = ticked ? QStringLiteral("是") : QStringLiteral("否");
+    GlobalSettings->saveSettings();
+}
+
+// ---- a changed bill
+
+void TFormxzsf::fillFromBill(const QSqlRecord& bill)
+{
+    const auto isPropertyFee = [](const QString& control) {
+        return control == QLatin1StringView("Edit28") || control == QLatin1StringView("Edit29")
+               || control == QLatin1StringView("Edit30") || control == QLatin1StringView("Edit31")
+               || control == QLatin1StringView("combobox12");
+    };
+    for (const Map::Field& f : Map::fields()) {
+        const QString control = name(f.control);
+        if (isPropertyFee(control) || control == QLatin1StringView("ComboBox13"))
+            continue;
+        const QVariant v = value(bill, f.column);
+        // the shown meters, the total and the multipliers read as numbers; the rest as stored
+        const int edit = control.startsWith(QLatin1StringView("Edit")) ? control.mid(4).toInt() : 0;
+        if ((edit >= 9 && edit <= 22) || edit == 27 || (edit >= 68 && edit <= 74))
+            setText(control, numberOf(bill, f.column));
+        else if (f.type == Map::Type::DateTime && DateText::toDateTime(v).isValid())
+            setText(control, DateText::fromDateTime(DateText::toDateTime(v)));
+        else
+            setText(control, valueText(v));
+    }
+    // the property fee shows when the bill carries one, whatever the household says today
+    if (value(bill, "wyje").toDouble() != 0) {
+        gb1->show();
+        setText(QStringLiteral("Edit28"), numberOf(bill, "wymj"));
+        setText(QStringLiteral("Edit29"), numberOf(bill, "wydj"));
+        setText(QStringLiteral("Edit30"), numberOf(bill, "wysl"));
+        setText(QStringLiteral("Edit31"), numberOf(bill, "wyje"));
+        setText(QStringLiteral("combobox12"), textOf(bill, "wybz"));
+    } else {
+        gb1->hide();
+        for (int i = 28; i <= 31; ++i)
+            setText(QStringLiteral("Edit%1").arg(i), QStringLiteral("0"));
+        setText(QStringLiteral("combobox12"), QString());
+    }
+    setText(QStringLiteral("ComboBox13"), textOf(bill, "bclx"));
+}

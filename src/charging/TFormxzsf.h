@@ -1,0 +1,77 @@
+#pragma once
+#include "charging/ChargeComputation.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QSqlRecord>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+// The charge-entry dialog "收费单管理": one bill of one household. Every value is held as the text
+// of a control of ChargeEntryFieldMap; the figures follow every change (ChargeComputation).
+//
+// Its creator (the bill list) resets it, sets the operator, the year, the month and the date (or
+// fills a changed bill with fillFromBill), runs it through Messages::runModal and frees it.
+class TFormxzsf : public QDialog, public ChargeFields {
+    Q_OBJECT
+public:
+    explicit TFormxzsf(QWidget* owner = nullptr);
+
+    void BitBtn3Click();  // 重填: the reset for a new bill
+    void BitBtn1Click();  // ">>>" beside 户号: the household lookup
+    void BitBtn16Click(); // the next household by serial (run by the save)
+    void BitBtn2Click();  // ">>>" beside 填单日期: the date picker
+    void BitBtn5Click();  // 保存
+    void comjeClick();    // the shown meters and the total
+    void comje2Click();   // the property fee
+    void comje3Click();   // the hidden meters, then the shown ones and the total
+
+    // The text of any control of the field map (line edit or combo box) by objectName; empty for
+    // a name the map does not hold. setText on a drop-down list without typing selects the equal
+    // item, or none.
+    QString text(const QString& objectName) const override;
+    void setText(const QString& objectName, const QString& value) override;
+
+    // Fills every control of the field map from a row of d_djb, as the bill list's change command
+    // does: texts as stored, the meter figures, total and multipliers in shortest number form
+    // (NULL as "0"), dates as "yyyy-mm-dd" (with the time when there is one); then the property-fee
+    // group, shown with its figures when the bill carries a fee, else hidden with "0"; then the
+    // charge type.
+    void fillFromBill(const QSqlRecord& bill);
+
+signals:
+    // A bill was written: the bill list runs its query again.
+    void billSaved();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void build();
+    void wire();
+    QLineEdit* lineEdit(const QString& name) const;
+    QWidget* control(const char* name) const;
+
+    // The household lookup; true when it ran to its end.
+    bool lookup();
+    void copyHousehold(const QSqlRecord& household);
+    void setPropertyFeeGroup(const QSqlRecord& household, const char* quantity);
+    void setPricesByChargeType(const QSqlRecord& household);
+    // False when the household has no bill of the bill's year or earlier.
+    bool copyPreviousReadings();
+    void ComboBox13Change();
+    void rememberTick(QString& setting, bool ticked);
+
+    QHash<QString, QWidget*> m_fields;  // the controls of the field map by objectName
+    QHash<QObject*, QWidget*> m_enterNext;
+    QGroupBox* gb1 = nullptr;
+    QComboBox* ComboBox13 = nullptr;
+    QCheckBox* cbnext = nullptr;
+    QCheckBox* cbbc = nullptr;
+    QPushButton* BitBtn5 = nullptr;
+};

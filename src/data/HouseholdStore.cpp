@@ -1,0 +1,161 @@
+#include "data/HouseholdStore.h"
+
+#include "common/AppError.h"
+#include "data/Tdbhouse.h"
+
+namespace {
+
+// ---- the register's list ----
+const QString kList = QStringLiteral("select * from d_khmcb where (hh like :hh or hm like :hm ) ");
+const QString kListArea = QStringLiteral(" and xqmc= :xqmc ");
+const QString kListBuilding = QStringLiteral(" and dmc= :dmc ");
+const QString kListBySerial = QStringLiteral(" order by xh ");
+const QString kListByAreaBuildingUnit = QStringLiteral(" order by xqmc,dmc,dymc ");
+// %1: one of kValueColumns
+const QString kDistinctValues = QStringLiteral("select distinct %1 from d_khmcb order by %1 ");
+const QStringList kValueColumns = {QStringLiteral("xqmc"), QStringLiteral("dmc"), QStringLiteral("dymc")};
+
+// ---- add, modify, delete ----
+const QString kSerialExists = QStringLiteral("select count(*) as expr1001 from d_khmcb where xh= :xh ");
+const QString kNumberExists = QStringLiteral("select count(*) as expr1001 from d_khmcb where hh= :hh ");
+const QString kLargestSerial = QStringLiteral("select max(xh) as expr1000 from d_khmcb ");
+const QString kInsert = QStringLiteral("insert into d_khmcb(xh,hh,hm,xqmc,lxdh,mj,dj,sfmj,dmc,dymc,sdj,ddj) "
+                                       "values(:xh,:hh,:hm,:xqmc,:lxdh,:mj,:dj,:sfmj,:dmc,:dymc,:sdj,:ddj)");
+const QString kUpdate = QStringLiteral("update d_khmcb set hh= :hh,hm= :hm,xqmc= :xqmc,lxdh= :lxdh,mj= :mj,dj= :dj,"
+                                       "sfmj= :sfmj,dmc= :dmc,dymc= :dymc,sdj= :sdj,ddj= :ddj where rid= :rid ");
+const QString kDelete = QStringLiteral("delete from d_khmcb where rid= :rid ");
+
+// ---- import and delete-all ----
+const QString kDeleteNumber = QStringLiteral("delete from d_khmcb where hh= :hh  ");
+const QString kInsertImported = QStringLiteral("insert into d_khmcb(xh,hh,hm,xqmc,lxdh,mj,dj,sfmj,dmc,dymc) "
+                                               "values(:xh,:hh,:hm,:xqmc,:lxdh,:mj,:dj,:sfmj,:dmc,:dymc)");
+const QString kDeleteAll = QStringLiteral("delete from d_khmcb ");
+
+// The fields every write shares: all but the serial and the two prices an import leaves alone.
+void bindCommon(TQuery& q, const Household& h)
+{
+    q.setParam(QStringLiteral("hh"), h.number);
+    q.setParam(QStringLiteral("hm"), h.name);
+    q.setParam(QStringLiteral("xqmc"), h.area);
+    q.setParam(QStringLiteral("lxdh"), h.phone);
+    q.setParam(QStringLiteral("mj"), h.floorArea);
+    q.setParam(QStringLiteral("dj"), h.feePrice);
+    q.setParam(QStringLiteral("sfmj"), h.chargedByArea);
+    q.setParam(QStringLiteral("dmc"), h.building);
+    q.setParam(QStringLiteral("dymc"), h.unit);
+}
+
+void bindPrices(TQuery& q, const Household& h)
+{
+    q.setParam(QStringLiteral("sdj"), h.waterPrice);
+    q.setParam(QStringLiteral("ddj"), h.powerPrice);
+}
+
+}
+
+HouseholdStore::HouseholdStore()
+    : m_read(QStringLiteral("households.read"), Tdbhouse::connectionName())
+    , m_write(QStringLiteral("households.write"), Tdbhouse::connectionName())
+{
+}
+
+bool HouseholdStore::exists(const QString& sql, const QString& param, const QVariant& value)
+{
+    m_read.prepare(sql).setParam(param, value);
+    m_read.open();
+    const bool found = m_read.fieldInt(QStringLiteral("expr1001")) != 0;
+    m_read.close();
+    return found;
+}
+
+// ---- the register's list ----
+
+void HouseholdStore::prepareList(TQuery& list, const ListFilter& filter)
+{
+    list.prepare(kList);
+    const QString pattern = QStringLiteral("%") + filter.text + QStringLiteral("%");
+    list.setParam(QStringLiteral("hh"), pattern);
+    list.setParam(QStringLiteral("hm"), pattern);
+    if (filter.area) {
+        list.addSql(kListArea);
+        list.setParam(QStringLiteral("xqmc"), *filter.area);
+    }
+    if (filter.building) {
+        list.addSql(kListBuilding);
+        list.setParam(QStringLiteral("dmc"), *filter.building);
+    }
+    list.addSql(filter.order == ListOrder::BySerial ? kListBySerial : kListByAreaBuildingUnit);
+}
+
+QStringList HouseholdStore::distinctValues(const QString& column)
+{
+    if (!kValueColumns.contains(column))
+        throw AppError(QStringLiteral("住户资料没有这一列：%1").arg(column));
+    m_read.prepare(kDistinctValues.arg(column));
+    m_read.open();
+    QStringList values;
+    for (m_read.first(); !m_read.eof(); m_read.next()) {
+        const QString value = m_read.fieldText(column);
+        if (!value.isEmpty())
+            values << value;
+    }
+    m_read.close();
+    return values;
+}
+
+// ---- add, modify, delete ----
+
+bool HouseholdStore::serialExists(qint64 serial) { return exists(kSerialExists, QStringLiteral("xh"), serial); }
+
+bool HouseholdStore::numberExists(const QString& number)
+{
+    return exists(kNumberExists, QStringLiteral("hh"), number);
+}
+
+qint64 HouseholdStore::nextSerial()
+{
+    m_read.prepare(kLargestSerial);
+    m_read.open();
+    const qint64 largest = m_read.fieldInt(QStringLiteral("expr1000"));
+    m_read.close();
+    return largest != 0 ? largest + 1 : 1;
+}
+
+void HouseholdStore::insert(const Household& household)
+{
+    m_write.prepare(kInsert).setParam(QStringLiteral("xh"), household.serial);
+    bindCommon(m_write, household);
+    bindPrices(m_write, household);
+    m_write.execSql();
+}
+
+int HouseholdStore::update(qint64 rid, const Household& household)
+{
+    m_write.prepare(kUpdate);
+    bindCommon(m_write, household);
+    bindPrices(m_write, household);
+    m_write.setParam(QStringLiteral("rid"), rid);
+    return m_write.execSql();
+}
+
+void HouseholdStore::remove(qint64 rid)
+{
+    m_write.prepare(kDelete).setParam(QStringLiteral("rid"), rid);
+    m_write.execSql();
+}
+
+// ---- import and delete-all ----
+
+bool HouseholdStore::replaceImported(const Household& household)
+{
+    m_write.prepare(kDeleteNumber).setParam(QStringLiteral("hh"), household.number);
+    m_write.execSql();
+    if (household.number.isEmpty())
+        return false;
+    m_write.prepare(kInsertImported).setParam(QStringLiteral("xh"), household.serial);
+    bindCommon(m_write, household);
+    m_write.execSql();
+    return true;
+}
+
+void HouseholdStore::removeAll() { m_write.prepare(kDeleteAll).execSql(); }

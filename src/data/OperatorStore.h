@@ -1,0 +1,70 @@
+#pragma once
+#include "data/TQuery.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// One operator of `userk` as the operator window shows it. The password is never part of it: the table
+// holds only its hash, set and checked here.
+struct OperatorRow {
+    qint64 id = 0;       // row id; 0 for an operator not stored yet
+    QString code;        // dm: the login name
+    QString name;        // loginuser: what bills record as operator and collector
+    QString userId;      // userid: three characters, part of every bill number
+    double scope = 1;    // yfjejx: 1 = every record, 0 = own records (nothing reads it)
+    QString warehouse;   // ckmc
+};
+
+// The operators `userk`. All SQL on the table lives here, as named constants at the top of
+// OperatorStore.cpp. Codes compare as the login compares them (without regard to ASCII letter case);
+// the database refuses a second operator with a code or an ID in use. Every change runs in one
+// transaction; a database error (DbError) goes to the caller.
+class OperatorStore {
+public:
+    OperatorStore();
+
+    // Every distinct operator name, sorted.
+    QStringList names();
+    // Every operator code in table order.
+    QStringList codes();
+    // The operators in table order.
+    QVector<OperatorRow> list();
+    int count();
+    bool exists(const QString& code);
+    // The name of the operator with this code (compared whole, not as a prefix); empty when none.
+    QString nameOf(const QString& code);
+    // True when an operator other than `exceptId` holds the ID.
+    bool userIdTaken(const QString& userId, qint64 exceptId);
+
+    enum class SaveResult { Saved, DuplicateCode, DuplicateId, Missing };
+    // Stores the operator with the password's hash: a new row when its id is 0 (the id is then set),
+    // else the row of that id. A changed code carries the operator's grants with it.
+    SaveResult save(OperatorRow& row, const QString& password);
+
+    // Deletes an operator; its grants stay. Throws AppError when it is the last operator or was gone.
+    void remove(qint64 id);
+
+    enum class PasswordChange { Changed, WrongOldPassword };
+    // Checks the old password against the stored hash, as the login does, then stores the new one.
+    // Throws AppError when the operator was gone.
+    PasswordChange changePassword(qint64 id, const QString& oldPassword, const QString& newPassword);
+
+    // Throws AppError unless exactly the one row changed.
+    void rename(qint64 id, const QString& name);
+
+    // Drops blanks around the code of the table's first operator; its grants go with it. Does nothing
+    // when another operator holds the trimmed code.
+    void trimFirstCode();
+
+    // The warehouse names (`jf_ckb`) for the operator's hidden warehouse choice.
+    QStringList warehouseNames();
+
+private:
+    QString codeOf(qint64 id);
+    bool codeTaken(const QString& code, qint64 exceptId);
+    void changeCode(qint64 id, const QString& oldCode, const QString& newCode);
+
+    TQuery m_read;   // lookups, lists, counts
+    TQuery m_write;  // inserts, updates, deletes
+};

@@ -1,0 +1,350 @@
+#include "ui/GridExport.h"
+
+#include "common/AppError.h"
+#include "common/Biff2Writer.h"
+#include "common/NumberText.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QSaveFile>
+#include <QTableView>
+#include <algorithm>
+
+namespace {
+
+// Row numbers of the workbook are 16 bits; the titles take row 0.
+constexpr int kMaxWorkbookRows = 65535;
+constexpr qsizetype kFlushChars = 256 * 1024;
+
+bool isNumber(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isInteger(const QVariant& v) { return isNumber(v) && v.metaType().id() != QMetaType::Double && v.metaType().id() != QMetaType::Float; }
+
+// A cell's text: numbers in their shortest form, NULL empty.
+QString cellText(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (isInteger(v))
+        return v.toString();
+    if (isNumber(v))
+        return NumberText::format(v.toDouble());
+    return v.toString();
+}
+
+[[noreturn]] void fail(const QSaveFile& file)
+{
+    throw AppError(QStringLiteral("文件写入失败：%1\n%2")
+                       .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+}
+
+// Text written in UTF-8 through a temporary file that replaces the target only when complete.
+class TextOut {
+public:
+    TextOut(const QString& fileName, bool byteOrderMark) : m_file(fileName)
+    {
+        if (!m_file.open(QIODevice::WriteOnly))
+            fail(m_file);
+        if (byteOrderMark)
+            m_buffer += QChar(0xFEFF);
+    }
+    TextOut& operator<<(const QString& s)
+    {
+        m_buffer += s;
+        if (m_buffer.size() >= kFlushChars)
+            flush();
+        return *this;
+    }
+    TextOut& operator<<(QLatin1StringView s)
+    {
+        m_buffer += s;
+        return *this;
+    }
+    TextOut& operator<<(QChar c)
+    {
+        m_buffer += c;
+        return *this;
+    }
+    void commit()
+    {
+        flush();
+        if (!m_file.commit())
+            fail(m_file);
+    }
+
+private:
+    void flush()
+    {
+        const QByteArray bytes = m_buffer.toUtf8();
+        m_buffer.clear();
+        if (m_file.write(bytes) != bytes.size())
+            fail(m_file);
+    }
+
+    QSaveFile m_file;
+    QString m_buffer;
+};
+
+// ---- text and CSV: one line per row; a field holding the separator, a quote or a line break is
+// quoted, its quotes doubled (RFC 4180, and how spreadsheet programs read tab-separated text too)
+
+QString delimited(const QString& field, QChar separator)
+{
+    const bool quote = field.contains(separator) || field.contains(u'"') || field.contains(u'\n') ||
+                       field.contains(u'\r');
+    if (!quote)
+        return field;
+    QString out = field;
+    out.replace(u'"', QLatin1String("\"\""));
+    return u'"' + out + u'"';
+}
+
+void writeDelimited(const GridExport::Sheet& sheet, const QString& fileName, QChar separator)
+{
+    TextOut out(fileName, true);
+    const auto line = [&](auto cell) {
+        for (int c = 0; c < sheet.columnCount(); ++c) {
+            if (c > 0)
+                out << separator;
+            out << delimited(cell(c), separator);
+        }
+        out << QLatin1StringView("\r\n");
+    };
+    line([&](int c) { return sheet.title(c); });
+    for (int r = 0; r < sheet.rowCount(); ++r)
+        line([&](int c) { return cellText(sheet.value(r, c)); });
+    out.commit();
+}
+
+// ---- HTML: one table, text escaped
+
+QString htmlEscaped(const QString& text)
+{
+    QString out = text.toHtmlEscaped();
+    out.replace(QLatin1String("\r\n"), QLatin1String("<br/>"));
+    out.replace(u'\n', QLatin1String("<br/>"));
+    out.replace(u'\r', QLatin1String("<br/>"));
+    return out;
+}
+
+void writeHtml(const GridExport::Sheet& sheet, const QString& fileName)
+{
+    TextOut out(fileName, false);
+    out << QLatin1StringView("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\"/>\r\n")
+        << QLatin1StringView("<style>table{border-collapse:collapse}th,td{border:1px solid #808080;padding:2px 4px}"
+                             "td.n{text-align:right}</style>\r\n</head>\r\n<body>\r\n<table>\r\n<tr>");
+    for (int c = 0; c < sheet.columnCount(); ++c)
+        out << QLatin1StringView("<th>") << htmlEscaped(sheet.title(c)) << QLatin1StringView("</th>");
+    out << QLatin1StringView("</tr>\r\n");
+    for (int r = 0; r < sheet.rowCount(); ++r) {
+        out << QLatin1StringView("<tr>");
+        for (int c = 0; c < sheet.columnCount(); ++c) {
+            const QVariant v = sheet.value(r, c);
+            out << (isNumber(v) && !v.isNull() ? QLatin1StringView("<td class=\"n\">") : QLatin1StringView("<td>"))
+                << htmlEscaped(cellText(v)) << QLatin1StringView("</td>");
+        }
+        out << QLatin1StringView("</tr>\r\n");
+    }
+    out << QLatin1StringView("</table>\r\n</body>\r\n</html>\r\n");
+    out.commit();
+}
+
+// ---- RTF: a table; everything outside printable ASCII is written as \uN? so that the file is plain
+// ASCII and any word processor reads the Chinese whatever its code page
+
+QString rtfEscaped(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u == u'\\' || u == u'{' || u == u'}') {
+            out += u'\\';
+            out += QChar(u);
+        } else if (u == u'\t') {
+            out += QLatin1String("\\tab ");
+        } else if (u == u'\r' || u == u'\n') {
+            if (u == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            out += QLatin1String("\\line ");
+        } else if (u >= 0x20 && u < 0x7F) {
+            out += QChar(u);
+        } else if (u < 0x20 || u == 0x7F) {
+            // other control characters have no place in a table cell
+        } else {
+            // a signed 16-bit number; characters beyond the BMP go as their two surrogates
+            out += QStringLiteral("\\u%1?").arg(int(qint16(u)));
+        }
+    }
+    return out;
+}
+
+// Text width in twips: wide characters take two places.
+int rtfWidth(const QString& text)
+{
+    int places = 0;
+    for (QChar ch : text)
+        places += ch.unicode() < 0x2E80 ? 1 : 2;
+    return places * 110 + 240;
+}
+
+void writeRtf(const GridExport::Sheet& sheet, const QString& fileName)
+{
+    const int columns = sheet.columnCount();
+    QVector<int> widths(columns);
+    for (int c = 0; c < columns; ++c)
+        widths[c] = rtfWidth(sheet.title(c));
+    for (int r = 0; r < sheet.rowCount(); ++r)
+        for (int c = 0; c < columns; ++c)
+            widths[c] = std::max(widths[c], rtfWidth(cellText(sheet.value(r, c))));
+    QString rowStart = QStringLiteral("\\trowd\\trgaph60\\trleft0");
+    int right = 0;
+    for (int c = 0; c < columns; ++c) {
+        right += std::clamp(widths[c], 600, 6000);
+        rowStart += QStringLiteral("\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
+                                   "\\clbrdrr\\brdrs\\brdrw10\\cellx%1")
+                        .arg(right);
+    }
+    rowStart += QLatin1String("\r\n");
+
+    TextOut out(fileName, false);
+    // the font table names 宋体 in code page 936
+    out << QLatin1StringView("{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset134 "
+                             "\\'cb\\'ce\\'cc\\'e5;}}\r\n\\paperw16838\\paperh11906\\landscape"
+                             "\\margl720\\margr720\\margt720\\margb720\\f0\\fs20\r\n");
+    out << rowStart;
+    for (int c = 0; c < columns; ++c)
+        out << QLatin1StringView("\\pard\\intbl\\qc{\\b ") << rtfEscaped(sheet.title(c))
+            << QLatin1StringView("}\\cell\r\n");
+    out << QLatin1StringView("\\row\r\n");
+    for (int r = 0; r < sheet.rowCount(); ++r) {
+        out << rowStart;
+        for (int c = 0; c < columns; ++c) {
+            const QVariant v = sheet.value(r, c);
+            out << (isNumber(v) ? QLatin1StringView("\\pard\\intbl\\qr ") : QLatin1StringView("\\pard\\intbl\\ql "))
+                << rtfEscaped(cellText(v)) << QLatin1StringView("\\cell\r\n");
+        }
+        out << QLatin1StringView("\\row\r\n");
+    }
+    out << QLatin1StringView("\\pard\\par\r\n}\r\n");
+    out.commit();
+}
+
+// ---- Excel: the program's BIFF2 writer
+
+void writeExcel(const GridExport::Sheet& sheet, const QString& fileName)
+{
+    if (sheet.rowCount() > kMaxWorkbookRows)
+        throw AppError(QStringLiteral("列表有%1行，Excel文件最多只能容纳%2行数据，请缩小查询范围或导出为其它格式。")
+                           .arg(sheet.rowCount())
+                           .arg(kMaxWorkbookRows));
+    std::unique_ptr<XlsFile> f = XlsCreate(fileName);
+    for (int c = 0; c < sheet.columnCount(); ++c)
+        XlsWriteLabel(*f, 0, quint16(c), sheet.title(c));
+    for (int r = 0; r < sheet.rowCount(); ++r) {
+        for (int c = 0; c < sheet.columnCount(); ++c) {
+            const QVariant v = sheet.value(r, c);
+            const auto row = quint16(r + 1), column = quint16(c);
+            if (v.isNull())
+                continue;
+            if (isInteger(v) && v.metaType().id() != QMetaType::ULongLong)
+                XlsWriteInteger(*f, row, column, v.toLongLong());
+            else if (isNumber(v))
+                XlsWriteNumber(*f, row, column, v.toDouble());
+            else
+                XlsWriteLabel(*f, row, column, v.toString());
+        }
+    }
+    XlsClose(*f);
+}
+
+}
+
+namespace GridExport {
+
+QString extension(Format format)
+{
+    switch (format) {
+    case Format::Excel:
+        return QStringLiteral("xls");
+    case Format::Text:
+        return QStringLiteral("txt");
+    case Format::Csv:
+        return QStringLiteral("csv");
+    case Format::Html:
+        return QStringLiteral("htm");
+    case Format::Rtf:
+        return QStringLiteral("rtf");
+    }
+    return {};
+}
+
+QString withExtension(const QString& fileName, Format format)
+{
+    const QString ext = extension(format);
+    if (fileName.right(3).compare(ext, Qt::CaseInsensitive) == 0)
+        return fileName;
+    return fileName + u'.' + ext;
+}
+
+Sheet::Sheet(const QTableView* grid) : m_model(grid->model())
+{
+    const QHeaderView* header = grid->horizontalHeader();
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (!grid->isColumnHidden(logical))
+            m_columns << logical;
+    }
+}
+
+int Sheet::rowCount() const { return m_model ? m_model->rowCount() : 0; }
+
+QString Sheet::title(int column) const
+{
+    return m_model->headerData(m_columns[column], Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+QVariant Sheet::value(int row, int column) const
+{
+    return m_model->data(m_model->index(row, m_columns[column]), Qt::EditRole);
+}
+
+void write(const Sheet& sheet, Format format, const QString& fileName)
+{
+    switch (format) {
+    case Format::Excel:
+        writeExcel(sheet, fileName);
+        return;
+    case Format::Text:
+        writeDelimited(sheet, fileName, u'\t');
+        return;
+    case Format::Csv:
+        writeDelimited(sheet, fileName, u',');
+        return;
+    case Format::Html:
+        writeHtml(sheet, fileName);
+        return;
+    case Format::Rtf:
+        writeRtf(sheet, fileName);
+        return;
+    }
+}
+
+}

@@ -1,0 +1,535 @@
+#include "Biff2Records.h"
+#include "MainWindowFixture.h"
+
+#include "bills/TFormdjgl.h"
+#include "common/Clock.h"
+#include "data/Session.h"
+#include "settings/TGlobal.h"
+#include "ui/DataGrid.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QRadioButton>
+
+using Controls = QList<std::pair<QString, QString>>;
+
+// The bill list through the menu of a logged-in main window, over a small set of bills. Today is
+// 2026-06-15: the default period runs from 2025-06-15 to 2027-06-15.
+class BillListTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<MainWindowFixture> main;
+
+    struct Bill {
+        const char* djh;
+        const char* hh;
+        const char* hm;
+        const char* area;
+        const char* building;
+        const char* unit;
+        int nf, yf;
+        const char* drq;
+        const char* sfrq;  // nullptr: NULL
+        const char* czy;
+        const char* bclx;
+        const char* dyf;
+        const char* shf;
+        double zje;
+        int xh;
+    };
+
+    // In the list's order (xh, nf, djh): D05 D01 D02 D03 D04 D06.
+    void addBills()
+    {
+        const Bill bills[] = {
+            {"D01", "1-01", "张三", "一区", "1栋", "1单元", 2026, 5, "2026-05-10", "2026-05-12", "系统管理员", "水费", "是", "否", 100.5, 1},
+            {"D02", "1-02", "李四", "一区", "2栋", "1单元", 2026, 6, "2026-06-15", nullptr, "王五", "电费", "否", "否", 20.25, 2},
+            {"D03", "2-01", "张小", "二区", "1栋", "2单元", 2025, 6, "2025-06-15", "2025-06-20", "系统管理员", "水电费", "是", "是", 30, 3},
+            {"D04", "11-01", "赵一", "二区", "3栋", "1单元", 2027, 6, "2027-06-15", "2027-06-16", "王五", "物业费", "", "否", 7, 4},
+            {"D05", "1-01", "张三", "一区", "1栋", "1单元", 2025, 6, "2025-06-14", "2026-01-01", "系统管理员", "水费", "是", "否", 1000, 1},
+            {"D06", "3-01", "钱七", "三区", "1栋", "1单元", 2027, 6, "2027-06-16", nullptr, "系统管理员", "水费", "否", "否", 5000, 5},
+        };
+        for (const Bill& b : bills) {
+            env->exec(QStringLiteral("insert into d_djb (djh, hh, hm, xqmc, dmc, dymc, nf, yf, drq, sfrq, czy, bclx, dyf, "
+                                     "shf, zje, xh) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {b.djh, b.hh, b.hm, b.area, b.building, b.unit, b.nf, b.yf, b.drq,
+                       b.sfrq ? QVariant(b.sfrq) : QVariant(QMetaType::fromType<QString>()), b.czy, b.bclx, b.dyf,
+                       b.shf, b.zje, b.xh});
+            // two fee lines each, carrying the bill's flags
+            for (const char* item : {"水费", "电费"})
+                env->exec(QStringLiteral("insert into d_mxb (djh, xmmc, xmlb, je, dyf, shf, sfrq) values (?, ?, ?, 1, ?, ?, ?)"),
+                          {b.djh, item, item, b.dyf, b.shf,
+                           b.sfrq ? QVariant(b.sfrq) : QVariant(QMetaType::fromType<QString>())});
+        }
+        for (const char* area : {"一区", "二区", "三区"})
+            env->exec(QStringLiteral("insert into d_khmcb (hh, hm, xqmc, dmc, dymc) values ('x', 'x', ?, '1栋', '1单元')"),
+                      {area});
+    }
+
+    TFormdjgl* open()
+    {
+        main->window->menuItem(QStringLiteral("N13"))->trigger();
+        return Formdjgl;
+    }
+
+    static QStringList listed(TFormdjgl* w)
+    {
+        QStringList numbers;
+        for (int r = 0; r < w->grid()->recordCount(); ++r)
+            numbers << w->grid()->text(r, QStringLiteral("djh"));
+        return numbers;
+    }
+    static QString joined(TFormdjgl* w) { return listed(w).join(u' '); }
+
+    static void clickRow(TFormdjgl* w, const QString& djh)
+    {
+        DataGrid* grid = w->grid();
+        const int row = listed(w).indexOf(djh);
+        QVERIFY(row >= 0);
+        const QRect cell = grid->visualRect(grid->model()->index(row, grid->columnOf(QStringLiteral("djh"))));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    // Sets controls by name: a text for fields and lists, "click" for boxes and buttons.
+    static void set(TFormdjgl* w, const QList<std::pair<QString, QString>>& controls)
+    {
+        for (const auto& [name, value] : controls) {
+            QWidget* c = w->findChild<QWidget*>(name);
+            QVERIFY2(c, qPrintable(name));
+            if (auto* e = qobject_cast<QLineEdit*>(c))
+                e->setText(value);
+            else if (auto* combo = qobject_cast<QComboBox*>(c))
+                combo->setCurrentText(value);
+            else if (auto* b = qobject_cast<QAbstractButton*>(c))
+                b->click();
+        }
+    }
+
+    void run(TFormdjgl* w, const char* item) { w->findChild<QAction*>(QString::fromLatin1(item))->trigger(); }
+
+    QString flags(const QString& column) const
+    {
+        QStringList out;
+        for (const QSqlRecord& r : env->rows(QStringLiteral("select djh, %1 from d_djb order by djh").arg(column)))
+            out << r.value(0).toString() + '=' + (r.isNull(1) ? QStringLiteral("NULL") : r.value(1).toString());
+        return out.join(u' ');
+    }
+    // The bills whose fee lines disagree with the bill on the column.
+    int linesApart(const QString& column) const
+    {
+        return env->scalar(QStringLiteral("select count(*) from d_mxb m join d_djb b on b.djh = m.djh "
+                                          "where m.%1 is not b.%1").arg(column)).toInt();
+    }
+    void tick(std::initializer_list<const char*> bills)
+    {
+        for (const char* djh : bills)
+            env->exec(QStringLiteral("update d_djb set sfxz = 1 where djh = ?"), {djh});
+    }
+    QString ticked() const
+    {
+        QStringList out;
+        for (const QSqlRecord& r : env->rows(QStringLiteral("select djh from d_djb where sfxz <> 0 order by djh")))
+            out << r.value(0).toString();
+        return out.join(u' ');
+    }
+
+private slots:
+    void init()
+    {
+        Clock::setNow(QDateTime(QDate(2026, 6, 15), QTime(10, 0)));
+        QVERIFY(startLoggedIn(env, main));
+        addBills();
+    }
+    void cleanup()
+    {
+        main.reset();
+        env.reset();
+        Clock::setNow({});
+    }
+
+    void opensFromTheNavigationButtonWithItsDefaults()
+    {
+        main->window->findChild<QPushButton*>(QStringLiteral("spSkinButton1"))->click();
+        QPointer<TFormdjgl> w = Formdjgl.data();
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("收费单据管理"));
+        QVERIFY(qobject_cast<QMdiSubWindow*>(w->parentWidget())->isMaximized());
+        QCOMPARE(child<QLineEdit>(w, "Edit2")->text(), QStringLiteral("2025-06-15"));
+        QCOMPARE(child<QLineEdit>(w, "Edit3")->text(), QStringLiteral("2027-06-15"));
+        QCOMPARE(child<QLabel>(w, "Label1")->text(), QStringLiteral("填单日期从"));
+        auto* areas = child<QComboBox>(w, "ComboBox1");
+        QStringList items;
+        for (int i = 0; i < areas->count(); ++i)
+            items << areas->itemText(i);
+        QCOMPARE(items, QStringList({"所有", "一区", "三区", "二区"}));
+        QCOMPARE(child<QComboBox>(w, "cbczy")->currentText(), QStringLiteral("所有"));
+        QVERIFY(child<QComboBox>(w, "cbczy")->isEnabled());
+        QCOMPARE(child<QComboBox>(w, "ComboBox2")->currentText(), QStringLiteral("所有"));
+        QCOMPARE(child<QComboBox>(w, "ComboBox13")->currentText(), QStringLiteral("所有"));
+        QCOMPARE(joined(w), QStringLiteral("D01 D02 D03 D04"));
+        QCOMPARE(w->totalText(), QStringLiteral("157.75"));
+        QVERIFY(env->messages.isEmpty());
+        click(w, "spSkinButton6");
+        QTRY_VERIFY(!w);
+    }
+
+    void filters_data()
+    {
+        QTest::addColumn<Controls>("controls");
+        QTest::addColumn<QString>("bills");
+        QTest::addColumn<QString>("total");
+        using C = QList<std::pair<QString, QString>>;
+        QTest::newRow("both ends of the period") << C{{"Edit2", "2026-05-10"}, {"Edit3", "2026-06-15"}} << "D01 D02" << "120.75";
+        QTest::newRow("end before start") << C{{"Edit2", "2027-01-01"}, {"Edit3", "2026-01-01"}} << "" << "0";
+        QTest::newRow("by collection date") << C{{"ccbb2", "click"}} << "D05 D01 D03" << "1130.5";
+        QTest::newRow("collection date, one day") << C{{"ccbb2", "click"}, {"Edit2", "2026-5-12"}, {"Edit3", "2026-05-12"}}
+                                                   << "D01" << "100.5";
+        QTest::newRow("number prefix") << C{{"Edit1", "1-"}} << "D01 D02" << "120.75";
+        QTest::newRow("name prefix") << C{{"Edit1", "张"}} << "D01 D03" << "130.5";
+        QTest::newRow("name only inside") << C{{"Edit1", "三"}} << "" << "0";
+        QTest::newRow("quotes and wildcards") << C{{"Edit1", QString(200, u'x') + "'%_\"; drop table d_djb"}} << "" << "0";
+        QTest::newRow("area") << C{{"ComboBox1", "一区"}} << "D01 D02" << "120.75";
+        QTest::newRow("area typed, compared exactly") << C{{"ComboBox1", "一"}} << "" << "0";
+        QTest::newRow("building") << C{{"ComboBox3", "1栋"}} << "D01 D03" << "130.5";
+        QTest::newRow("unit") << C{{"ComboBox4", "2单元"}} << "D03" << "30";
+        QTest::newRow("charge type") << C{{"ComboBox13", "电费"}} << "D02" << "20.25";
+        QTest::newRow("year") << C{{"Edit4", "2026"}} << "D01 D02" << "120.75";
+        QTest::newRow("month with a leading zero") << C{{"ComboBox2", "06"}} << "D02 D03 D04" << "57.25";
+        QTest::newRow("month") << C{{"ComboBox2", "5"}} << "D01" << "100.5";
+        QTest::newRow("operator") << C{{"cbczy", "王五"}} << "D02 D04" << "27.25";
+        QTest::newRow("charged") << C{{"rb2", "click"}} << "D01 D03" << "130.5";
+        QTest::newRow("not charged") << C{{"rb3", "click"}} << "D02" << "20.25";
+        QTest::newRow("audited") << C{{"rbb5", "click"}} << "D03" << "30";
+        QTest::newRow("not audited") << C{{"rbb6", "click"}} << "D01 D02 D04" << "127.75";
+        QTest::newRow("all again") << C{{"rbb6", "click"}, {"rbb4", "click"}} << "D01 D02 D03 D04" << "157.75";
+        QTest::newRow("area and month") << C{{"ComboBox1", "二区"}, {"ComboBox2", "6"}} << "D03 D04" << "37";
+    }
+
+    void filters()
+    {
+        QFETCH(Controls, controls);
+        QFETCH(QString, bills);
+        QFETCH(QString, total);
+        TFormdjgl* w = open();
+        set(w, controls);
+        click(w, "spSkinButton4");
+        QCOMPARE(env->messageTexts(), QStringList());
+        QCOMPARE(joined(w), bills);
+        QCOMPARE(w->totalText(), total);
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djb")).toInt(), 6);
+    }
+
+    void operatorRestrictedWithoutStrall()
+    {
+        GlobalSettings->strall = QStringLiteral("0");
+        TFormdjgl* w = open();
+        auto* operators = child<QComboBox>(w, "cbczy");
+        QVERIFY(!operators->isEnabled());
+        QCOMPARE(operators->currentText(), QStringLiteral("系统管理员"));
+        QCOMPARE(joined(w), QStringLiteral("D01 D03"));
+        QCOMPARE(w->totalText(), QStringLiteral("130.5"));
+    }
+
+    void refusedQueriesChangeNothing_data()
+    {
+        QTest::addColumn<Controls>("controls");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("error");
+        using C = QList<std::pair<QString, QString>>;
+        QTest::newRow("no date basis") << C{{"ccbb1", "click"}} << "请钩选好是按填单日期还是收费日期查询" << false;
+        QTest::newRow("empty start") << C{{"Edit2", ""}} << "日期不能为空！" << false;
+        QTest::newRow("empty end") << C{{"Edit3", ""}} << "日期不能为空！" << false;
+        QTest::newRow("no such day") << C{{"Edit2", "2024-02-30"}} << "'2024-02-30' 不是有效的日期" << true;
+        QTest::newRow("year") << C{{"Edit4", "20x6"}} << "'20x6' 不是有效的整数" << true;
+        QTest::newRow("month") << C{{"ComboBox2", "六"}} << "'六' 不是有效的整数" << true;
+    }
+
+    void refusedQueriesChangeNothing()
+    {
+        QFETCH(Controls, controls);
+        QFETCH(QString, message);
+        QFETCH(bool, error);
+        TFormdjgl* w = open();
+        tick({"D01", "D02"});
+        set(w, controls);
+        click(w, "spSkinButton4");
+        QCOMPARE(env->messageTexts(), QStringList{message});
+        QCOMPARE(env->messages[0].kind, error ? Messages::Kind::Error : Messages::Kind::Plain);
+        // the ticks, the list and its total stay as they were
+        QCOMPARE(ticked(), QStringLiteral("D01 D02"));
+        QCOMPARE(joined(w), QStringLiteral("D01 D02 D03 D04"));
+        QCOMPARE(w->totalText(), QStringLiteral("157.75"));
+    }
+
+    void dateBasisBoxesAreAnExclusivePair()
+    {
+        TFormdjgl* w = open();
+        auto* fill = child<QCheckBox>(w, "ccbb1");
+        auto* collect = child<QCheckBox>(w, "ccbb2");
+        collect->click();
+        QVERIFY(!fill->isChecked());
+        QCOMPARE(child<QLabel>(w, "Label1")->text(), QStringLiteral("收费日期从"));
+        fill->click();
+        QVERIFY(!collect->isChecked());
+        QCOMPARE(child<QLabel>(w, "Label1")->text(), QStringLiteral("填单日期从"));
+    }
+
+    void datePickerButtonsFollowTheFocus()
+    {
+        TFormdjgl* w = open();
+        main->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main->window.get()));
+        auto* from = child<QLineEdit>(w, "Edit2");
+        auto* picker = child<QPushButton>(w, "BitBtn2");
+        QVERIFY(!picker->isVisible());
+        from->setFocus();
+        QTRY_VERIFY(picker->isVisible());
+        env->dialogs.push_back([](QDialog*) { return int(QDialog::Accepted); });
+        picker->click();
+        QCOMPARE(env->dialogsShown, QStringList{"BrDateForm"});
+        QCOMPARE(from->text(), QStringLiteral("2026-06-15"));
+        QCOMPARE(w->focusWidget(), child<QLineEdit>(w, "Edit3"));
+        QVERIFY(!picker->isVisible());
+    }
+
+    void everyQueryUnticksThePeriod()
+    {
+        TFormdjgl* w = open();
+        // D05 and D06 lie outside the period, D03 is hidden by the area
+        tick({"D01", "D03", "D05", "D06"});
+        set(w, {{"ComboBox1", "一区"}});
+        click(w, "spSkinButton4");
+        QCOMPARE(ticked(), QStringLiteral("D05 D06"));
+        tick({"D02"});
+        set(w, {{"ccbb2", "click"}});
+        click(w, "spSkinButton4");
+        // D02 was never charged: no collection date in the period
+        QCOMPARE(ticked(), QStringLiteral("D02 D06"));
+    }
+
+    void chargedRowsAreRed()
+    {
+        TFormdjgl* w = open();
+        const QAbstractItemModel* model = w->grid()->model();
+        QStringList red;
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, 3).data(Qt::ForegroundRole).value<QColor>() == QColor(Qt::red))
+                red << model->index(r, 3).data(GridModel::TextRole).toString();
+        // D04's flag is empty: red as well
+        QCOMPARE(red, QStringList({"D01", "D03", "D04"}));
+    }
+
+    void auditScopes_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("audited");
+        QTest::addColumn<QString>("tickedAfter");
+        // the current row is D04, the last clicked D02; D01 and D03 are ticked
+        QTest::newRow("single") << "N1" << "yes" << QStringList{"您确定要审核这条记录吗？", "审核成功！"}
+                                << "D03 D04" << "D01 D03";
+        QTest::newRow("single, no") << "N1" << "no" << QStringList{"您确定要审核这条记录吗？"} << "D03" << "D01 D03";
+        QTest::newRow("all listed") << "N3" << "yes" << QStringList{"您确定要审核查询出来的全部记录吗？", "审核成功！"}
+                                    << "D01 D02 D03 D04" << "D01 D03";
+        QTest::newRow("ticked") << "N8" << "yes" << QStringList{"您确定要审核钩选好的记录吗？", "审核成功！"}
+                                << "D01 D03" << "";
+        QTest::newRow("ticked, no") << "N8" << "no" << QStringList{"您确定要审核钩选好的记录吗？"} << "D03" << "D01 D03";
+        QTest::newRow("un-audit single") << "MenuItem1" << "yes" << QStringList{"此条记录没有审核过，不用取消"}
+                                         << "D03" << "D01 D03";
+        QTest::newRow("un-audit all") << "MenuItem3" << "yes"
+                                      << QStringList{"您确定要取消审核查询出来的全部记录吗？", "取消成功！"} << ""
+                                      << "D01 D03";
+        QTest::newRow("un-audit ticked") << "N10" << "yes"
+                                         << QStringList{"您确定要取消审核钩选好的的记录吗？", "取消成功！"} << "" << "";
+    }
+
+    void auditScopes()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, audited);
+        QFETCH(QString, tickedAfter);
+        env->exec(QStringLiteral("update d_djb set shf = '是' where djh = 'D05'"));
+        env->exec(QStringLiteral("update d_mxb set shf = '是' where djh = 'D05'"));
+        TFormdjgl* w = open();
+        tick({"D01", "D03"});
+        w->grid()->refresh();
+        clickRow(w, QStringLiteral("D02"));
+        w->grid()->setCurrentRow(3);
+        env->answers.push_back(answer == QLatin1String("yes"));
+        run(w, item.toLatin1().constData());
+        QCOMPARE(env->messageTexts(), messages);
+        QStringList shf;
+        for (const QSqlRecord& r : env->rows(QStringLiteral("select djh from d_djb where shf = '是' and djh <> 'D05' order by djh")))
+            shf << r.value(0).toString();
+        QCOMPARE(shf.join(u' '), audited);
+        // bills outside the list keep their flag; the lines follow their bill
+        QCOMPARE(env->scalar(QStringLiteral("select shf from d_djb where djh = 'D05'")).toString(), QStringLiteral("是"));
+        QCOMPARE(linesApart(QStringLiteral("shf")), 0);
+        QCOMPARE(ticked(), tickedAfter);
+        if (messages.size() > 1)
+            QCOMPARE(w->grid()->currentText(QStringLiteral("djh")), QStringLiteral("D02"));
+    }
+
+    void auditRefusedToOtherOperators()
+    {
+        session().CurrentOperatorIsAdmin = false;
+        TFormdjgl* w = open();
+        tick({"D01"});
+        for (const char* item : {"N1", "N3", "N8", "MenuItem1", "MenuItem3", "N10"})
+            run(w, item);
+        QCOMPARE(env->messageTexts(),
+                 QStringList({"您不是admin操作员，没有些权限", "您不是admin操作员，没有此权限", "您不是admin操作员，没有此权限",
+                              "您不是admin操作员，没有此权限", "您不是admin操作员，没有此权限", "您不是admin操作员，没有此权限"}));
+        QCOMPARE(flags(QStringLiteral("shf")), QStringLiteral("D01=否 D02=否 D03=是 D04=否 D05=否 D06=否"));
+        QCOMPARE(ticked(), QStringLiteral("D01"));
+    }
+
+    void chargeStatus_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("charged");
+        QTest::addColumn<QString>("dates");
+        QTest::addColumn<QString>("tickedAfter");
+        // current row D04 (flag empty), last clicked D02; D02 and D03 (audited) ticked
+        const QString before = "D01=是 D02=否 D03=是 D04= D05=是 D06=否";
+        const QString datesBefore = "D01=2026-05-12 D02=NULL D03=2025-06-20 D04=2027-06-16 D05=2026-01-01 D06=NULL";
+        QTest::newRow("single charged") << "MenuItem7" << "是" << "2026-06-14" << QStringList{}
+                                        << "D01=是 D02=否 D03=是 D04=是 D05=是 D06=否"
+                                        << "D01=2026-05-12 D02=NULL D03=2025-06-20 D04=2026-06-14 D05=2026-01-01 D06=NULL"
+                                        << "D02 D03";
+        QTest::newRow("all listed, not charged") << "MenuItem9" << "否" << "" << QStringList{"操作成功！"}
+                                                 << "D01=否 D02=否 D03=是 D04=否 D05=是 D06=否"
+                                                 << "D01=NULL D02=NULL D03=2025-06-20 D04=NULL D05=2026-01-01 D06=NULL"
+                                                 << "D02 D03";
+        QTest::newRow("ticked charged") << "N6" << "是" << "2026-6-1" << QStringList{"操作成功！"}
+                                        << "D01=是 D02=是 D03=是 D04= D05=是 D06=否"
+                                        << "D01=2026-05-12 D02=2026-06-01 D03=2025-06-20 D04=2027-06-16 D05=2026-01-01 D06=NULL"
+                                        << "";
+        QTest::newRow("other text") << "N6" << "已收" << "" << QStringList{"收费状态只能选择是或否！"} << before
+                                    << datesBefore << "D02 D03";
+        QTest::newRow("no such day") << "MenuItem9" << "是" << "2026-02-30" << QStringList{"'2026-02-30' 不是有效的日期"}
+                                     << before << datesBefore << "D02 D03";
+        QTest::newRow("returned") << "N6" << "" << "" << QStringList{} << before << datesBefore << "";
+    }
+
+    void chargeStatus()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, choice);
+        QFETCH(QString, date);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, charged);
+        QFETCH(QString, dates);
+        QFETCH(QString, tickedAfter);
+        TFormdjgl* w = open();
+        tick({"D02", "D03"});
+        w->grid()->refresh();
+        clickRow(w, QStringLiteral("D02"));
+        w->grid()->setCurrentRow(3);
+        QString preset, today;
+        env->dialogs.push_back([&](QDialog* d) {
+            preset = child<QComboBox>(d, "ComboBox1")->currentText();
+            today = child<QLineEdit>(d, "Edit1")->text();
+            if (choice.isEmpty()) {
+                click(d, "BitBtn2");
+                return int(QDialog::Rejected);
+            }
+            child<QComboBox>(d, "ComboBox1")->setCurrentText(choice);
+            if (!date.isEmpty())
+                child<QLineEdit>(d, "Edit1")->setText(date);
+            click(d, "BitBtn1");
+            return int(QDialog::Accepted);
+        });
+        run(w, item.toLatin1().constData());
+        QCOMPARE(env->dialogsShown, QStringList{"Formdyzt"});
+        QCOMPARE(preset, QString());
+        QCOMPARE(today, QStringLiteral("2026-06-15"));
+        QCOMPARE(env->messageTexts(), messages);
+        QCOMPARE(flags(QStringLiteral("dyf")), charged);
+        QCOMPARE(flags(QStringLiteral("sfrq")), dates);
+        QCOMPARE(linesApart(QStringLiteral("dyf")), 0);
+        QCOMPARE(linesApart(QStringLiteral("sfrq")), 0);
+        QCOMPARE(ticked(), tickedAfter);
+        QCOMPARE(w->grid()->currentText(QStringLiteral("djh")), QStringLiteral("D02"));
+    }
+
+    void singleStatusRefusesAnAuditedBill()
+    {
+        TFormdjgl* w = open();
+        clickRow(w, QStringLiteral("D03"));
+        run(w, "MenuItem7");
+        QCOMPARE(env->messageTexts(), QStringList{"此记录已经审核了，不能再修改！"});
+        QVERIFY(env->dialogsShown.isEmpty());
+    }
+
+    void exportWritesTheListedBills()
+    {
+        TFormdjgl* w = open();
+        const QString file = env->path(QStringLiteral("bills.xls"));
+        env->answerFileDialog(file);
+        click(w, "spSkinButton7");
+        QCOMPARE(env->messageTexts(), QStringList{"数据导出完毕！"});
+        const QStringList cells = recordTexts(file);
+        for (const char* cell : {"L 0,3 单据号", "L 0,46 合计金额", "L 1,3 D01", "N 1,46 100.5", "L 4,3 D04", "L 4,50 2027-06-15"})
+            QVERIFY2(cells.contains(QString::fromUtf8(cell)), cell);
+        QVERIFY(!cells.contains(QStringLiteral("L 5,3 D05")));
+
+        // an empty list exports nothing and asks for no file
+        set(w, {{"Edit1", "无此户"}});
+        click(w, "spSkinButton4");
+        env->clearMessages();
+        env->dialogsShown.clear();
+        click(w, "spSkinButton7");
+        QVERIFY(env->messages.isEmpty());
+        QVERIFY(env->dialogsShown.isEmpty());
+    }
+
+    void deleteRemovesTheBillWithItsLines()
+    {
+        TFormdjgl* w = open();
+        clickRow(w, QStringLiteral("D03"));
+        click(w, "spSkinButton3");
+        QCOMPARE(env->messageTexts(), QStringList{"此记录已经审核了，不能删除！"});
+        env->clearMessages();
+
+        clickRow(w, QStringLiteral("D02"));
+        env->answers = {false, true};
+        click(w, "spSkinButton3");
+        QCOMPARE(joined(w), QStringLiteral("D01 D02 D03 D04"));
+        click(w, "spSkinButton3");
+        QCOMPARE(env->messageTexts(), QStringList({"您确定要删除此条记录吗？", "您确定要删除此条记录吗？"}));
+        QCOMPARE(env->messages[0].kind, Messages::Kind::Question);
+        QCOMPARE(joined(w), QStringLiteral("D01 D03 D04"));
+        QCOMPARE(w->totalText(), QStringLiteral("137.5"));
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_mxb where djh = 'D02'")).toInt(), 0);
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_mxb")).toInt(), 10);
+        QCOMPARE(w->grid()->currentText(QStringLiteral("djh")), QStringLiteral("D03"));
+
+        // a bill deleted meanwhile elsewhere: nothing to delete, the list shows what is left
+        env->exec(QStringLiteral("delete from d_djb where djh = 'D04'"));
+        clickRow(w, QStringLiteral("D04"));
+        click(w, "spSkinButton3");
+        QCOMPARE(joined(w), QStringLiteral("D01 D03"));
+
+        set(w, {{"Edit1", "无此户"}});
+        click(w, "spSkinButton4");
+        env->clearMessages();
+        click(w, "spSkinButton3");
+        QVERIFY(env->messages.isEmpty());
+    }
+};
+
+QTEST_MAIN(BillListTest)
+#include "tst_billlist.moc"
