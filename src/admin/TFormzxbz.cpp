@@ -2,6 +2,8 @@
 
 #include "admin/TFormmmts.h"
 #include "common/AppPaths.h"
+#include "data/OperatorStore.h"
+#include "data/PermissionStore.h"
 #include "data/Session.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
@@ -119,4 +121,15 @@ void TFormzxbz::N1Click()
         Messages::plain(QStringLiteral("您不是admin操作员，没有些权限"));
         return;
     }
+    TFormmmts dialog(this);
+    if (Messages::runModal(&dialog) != QDialog::Accepted)
+        return;
+    const QString admin = QStringLiteral("admin");
+    if (!OperatorStore().passwordMatches(admin, dialog.password())) {
+        Messages::plain(QStringLiteral("密码不对！"));
+        return;
+    }
+    // only what is missing is added: a second repair adds nothing
+    PermissionStore().addMissingGrants(admin, {QStringLiteral("m_czygl"), QStringLiteral("s_czysqgl")});
+    Messages::plain(QStringLiteral("设置成功，请退出软件，再进入！"));
 }
