@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <thread>
 
 namespace DatabaseBackup {
 
@@ -164,6 +165,30 @@ void placeCopy(const QString& from, const QString& to)
 
 }
 
+QString copyPagesInto(const QString& source, const QString& target)
+{
+    Connection src(source, SQLITE_OPEN_READONLY);
+    if (!src.ok())
+        return src.error();
+    Connection dest(target, SQLITE_OPEN_READWRITE);
+    if (!dest.ok())
+        return dest.error();
+    // a new file that nothing reads before it is complete: no journal, one sync at the end
+    if (!dest.exec("PRAGMA journal_mode=OFF") || !dest.exec("PRAGMA synchronous=OFF"))
+        return dest.lastError();
+    sqlite3_backup* copy = sqlite3_backup_init(dest.handle(), "main", src.handle(), "main");
+    if (!copy)
+        return dest.lastError();
+    const int rc = sqlite3_backup_step(copy, -1);
+    sqlite3_backup_finish(copy);
+    if (rc != SQLITE_DONE)
+        return QString::fromUtf8(sqlite3_errstr(rc));
+    QFile file(target);
+    if (!file.open(QIODevice::ReadWrite) || ::fsync(file.handle()) != 0)
+        return QStringLiteral("fsync %1").arg(target);
+    return {};
+}
+
 bool samePath(const QString& a, const QString& b)
 {
     struct stat sa {};
@@ -196,34 +221,31 @@ QString restore(const QString& source, const QString& preRestoreFolder)
     const QString incoming = live + QStringLiteral(".restore");
     const QString restoreFailed = QStringLiteral("出错!系统恢复数据时,应关闭所有数据表,建议您先退出本系统,再登录进行恢复!");
 
-    // 1. The source is checked and copied in one read transaction: what lands beside the live file is
-    //    exactly what was checked.
+    // 1. The source is copied beside the live file while it is checked. The check's read transaction
+    //    holds the source's shared lock from before the copy starts until after it ends, so no writer can
+    //    change the file in between: what lands beside the live file is what was checked.
     if (!QFileInfo(source).isFile())
         throw NotABackup(QStringLiteral("所选文件不是本系统的备份数据，不能恢复！"));
     {
         Connection src = openSource(source);
-        if (!src.ok() || !src.exec("BEGIN"))
+        if (!src.ok() || !src.exec("BEGIN") || !src.exec("select count(*) from sqlite_master"))
             throw NotABackup(QStringLiteral("所选文件不是本系统的备份数据，不能恢复！"));
-        check(src);
-
         QFile::remove(incoming);
         QFile created(incoming);
         if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             throw RestoreFailed(restoreFailed);
         created.close();
-        QString failure;
-        {
-            Connection dest(incoming, SQLITE_OPEN_READWRITE);
-            if (!dest.ok() || !dest.exec("PRAGMA journal_mode=OFF")) {
-                failure = dest.ok() ? dest.lastError() : dest.error();
-            } else {
-                sqlite3_backup* copy = sqlite3_backup_init(dest.handle(), "main", src.handle(), "main");
-                const int rc = copy ? sqlite3_backup_step(copy, -1) : SQLITE_ERROR;
-                if (sqlite3_backup_finish(copy) != SQLITE_OK || rc != SQLITE_DONE)
-                    failure = dest.lastError();
-            }
+        QString copyFailure;
+        std::thread copier([&] { copyFailure = copyPagesInto(source, incoming); });
+        try {
+            check(src);
+        } catch (...) {
+            copier.join();
+            QFile::remove(incoming);
+            throw;
         }
-        if (!failure.isEmpty()) {
+        copier.join();
+        if (!copyFailure.isEmpty()) {
             QFile::remove(incoming);
             throw RestoreFailed(restoreFailed);
         }

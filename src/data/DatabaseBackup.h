@@ -24,6 +24,11 @@ public:
 // and letter case where the file system ignores it. Paths that do not exist compare as cleaned text.
 bool samePath(const QString& a, const QString& b);
 
+// Copies every page of the database at `source` into `target`, an empty file the caller made (its mode is
+// kept), through SQLite's backup interface in one read transaction, and syncs it to the disk. Returns the
+// error's text, empty when the copy is complete.
+QString copyPagesInto(const QString& source, const QString& target);
+
 // Writes a consistent copy of the open live database into `folder` under the database file's own name,
 // replacing an older copy there; the connection stays open. Returns the copy's path. Throws AppError.
 QString backupTo(const QString& folder);

@@ -1,6 +1,7 @@
 #include "data/Tdbhouse.h"
 
 #include "common/AppError.h"
+#include "data/DatabaseBackup.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,31 +133,18 @@ void writeDatabaseCopy(const QString& sourcePath, const QString& targetPath)
         throw AppError(QStringLiteral("数据库文件不存在：%1").arg(sourcePath));
     const QString temp = targetPath + QStringLiteral(".tmp");
     QFile::remove(temp);
-    const QString name = QStringLiteral("database_copy");
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(sqliteUri(sourcePath, "ro"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
-        QString failure;
-        if (!db.open()) {
-            failure = db.lastError().text();
-        } else {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("VACUUM INTO :target"));
-            q.bindValue(QStringLiteral(":target"), temp);
-            if (!q.exec())
-                failure = q.lastError().text();
-            q.finish();
-            db.close();
-        }
-        if (!failure.isEmpty()) {
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-            QFile::remove(temp);
-            throw AppError(failure);
-        }
+        // owner-only from its first byte: the backup interface fills the empty file and keeps its mode
+        QFile placeholder(temp);
+        if (!placeholder.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw AppError(QStringLiteral("无法创建备份文件：%1").arg(temp));
     }
-    QSqlDatabase::removeDatabase(name);
+    // page by page through SQLite's backup interface: a consistent copy while the live connection stays open
+    const QString failure = DatabaseBackup::copyPagesInto(sourcePath, temp);
+    if (!failure.isEmpty()) {
+        QFile::remove(temp);
+        throw AppError(failure);
+    }
     QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // rename(2) replaces the target in one step: the old copy stays whole until the new one is complete
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(targetPath).constData()) != 0) {
