@@ -248,6 +248,27 @@ private slots:
         QVERIFY(!edit1->isEnabled() && !child<QLineEdit>(w, "Edit2")->isEnabled());
     }
 
+    void theSourceButtonFollowsTheFocus()
+    {
+        TFormxtbf* w = open();
+        main->window->activateWindow();
+        QApplication::setActiveWindow(main->window.get());
+        child<QRadioButton>(w, "rb3")->click();
+        auto* source = child<QLineEdit>(w, "Edit2");
+        auto* button = child<QPushButton>(w, "BitBtn5");
+        QTRY_VERIFY(source->hasFocus());
+        QVERIFY(button->isVisible());
+        button->setFocus();
+        QTRY_VERIFY(button->hasFocus());
+        QVERIFY(button->isVisible());
+        child<QPushButton>(w, "spb1")->setFocus();
+        QTRY_VERIFY(!button->isVisible());
+        source->setFocus();
+        QTRY_VERIFY(button->isVisible());
+        child<QRadioButton>(w, "RadioButton2")->setFocus();
+        QTRY_VERIFY(!button->isVisible());
+    }
+
     void backupToTheDefaultFolder()
     {
         TFormxtbf* w = open();
