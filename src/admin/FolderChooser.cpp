@@ -1,6 +1,7 @@
 #include "admin/FolderChooser.h"
 
 #include "common/AppPaths.h"
+#include "ui/ListWindow.h"
 #include "ui/Messages.h"
 
 #include <QComboBox>
@@ -71,12 +72,6 @@ FolderChooser::FolderChooser(QWidget* owner, const char* objectName, const QStri
     FileListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Label1 = new QLabel(hint, this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    auto* newFolder = new QPushButton(QStringLiteral("新建文件夹"), this);
-    newFolder->setObjectName(QStringLiteral("BitBtn1"));
-    newFolder->setAutoDefault(false);
-    auto* ok = new QPushButton(QStringLiteral("确定&Y"), this);
-    ok->setObjectName(QStringLiteral("BitBtn2"));
-    ok->setAutoDefault(false);
 
     auto* left = new QVBoxLayout;
     left->addWidget(DirectoryListBox1, 1);
@@ -86,8 +81,9 @@ FolderChooser::FolderChooser(QWidget* owner, const char* objectName, const QStri
     lists->addWidget(FileListBox1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Label1, 1);
-    buttons->addWidget(newFolder);
-    buttons->addWidget(ok);
+    ListWindow::Buttons commands(this, buttons);
+    QPushButton* newFolder = commands.add("BitBtn1", QStringLiteral("新建文件夹"));
+    QPushButton* ok = commands.add("BitBtn2", QStringLiteral("确定&Y"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(lists, 1);
     layout->addLayout(buttons);

@@ -1,5 +1,7 @@
 #include "admin/TFormmmts.h"
 
+#include "ui/ListWindow.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,20 +16,13 @@ TFormmmts::TFormmmts(QWidget* owner) : QDialog(owner)
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setEchoMode(QLineEdit::Password);
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("BitBtn1"));
-    ok->setAutoDefault(false);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("BitBtn2"));
-    cancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    ListWindow::Buttons buttons(this, nullptr);
+    QPushButton* ok = buttons.add("BitBtn1", QStringLiteral("确定"));
+    QPushButton* cancel = buttons.add("BitBtn2", QStringLiteral("取消"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(Edit1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row());
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -29,14 +29,6 @@ QPointer<TFormxtbf> Formxtbf;
 
 namespace {
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 // Letters, digits and Backspace: a full path comes from the chooser.
 void KeyFilterFolderName(QChar& key)
 {
@@ -76,24 +68,27 @@ TFormxtbf::TFormxtbf(QWidget* parent) : QWidget(parent)
     installKeyFilter(Edit1, KeyFilterFolderName);
     auto* label1 = new QLabel(QStringLiteral("路径:"), this);
     label1->setObjectName(QStringLiteral("Label1"));
-    BitBtn4 = button(this, "BitBtn4", QStringLiteral("..."));
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(Edit1, 1);
+    BitBtn4 = ListWindow::Buttons(this, folderRow).add("BitBtn4", QStringLiteral("..."));
     BitBtn4->setEnabled(false);
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->setEnabled(false);
-    BitBtn5 = button(this, "BitBtn5", QStringLiteral("..."));
+    auto* sourceRow = new QHBoxLayout;
+    sourceRow->addWidget(Edit2, 1);
+    BitBtn5 = ListWindow::Buttons(this, sourceRow).add("BitBtn5", QStringLiteral("..."));
     Edit2->installEventFilter(this);
     BitBtn5->installEventFilter(this);
 
-    auto* spb1 = button(this, "spb1", QStringLiteral("备份"));
-    spb2 = button(this, "spb2", QStringLiteral("恢复"));
-    auto* spSkinButton3 = button(this, "spSkinButton3", QStringLiteral("返回"));
+    ListWindow::Buttons commands(this, nullptr);
+    QPushButton* spb1 = commands.add("spb1", QStringLiteral("备份"));
+    spb2 = commands.add("spb2", QStringLiteral("恢复"));
+    QPushButton* spSkinButton3 = commands.add("spSkinButton3", QStringLiteral("返回"));
     // the commands live on hidden buttons that the visible ones run
-    auto* BitBtn1 = button(this, "BitBtn1", QStringLiteral("备份"));
-    auto* BitBtn2 = button(this, "BitBtn2", QStringLiteral("恢复"));
-    auto* BitBtn3 = button(this, "BitBtn3", QStringLiteral("关闭"));
-    for (QPushButton* hidden : {BitBtn1, BitBtn2, BitBtn3})
-        hidden->hide();
+    QPushButton* BitBtn1 = commands.addHidden("BitBtn1", QStringLiteral("备份"));
+    QPushButton* BitBtn2 = commands.addHidden("BitBtn2", QStringLiteral("恢复"));
+    QPushButton* BitBtn3 = commands.addHidden("BitBtn3", QStringLiteral("关闭"));
 
     auto* GroupBox44 = new QGroupBox(QStringLiteral("自动备份目录设置(退出软件时，会自动备份到指定的目录下)"), this);
     GroupBox44->setObjectName(QStringLiteral("GroupBox44"));
@@ -101,29 +96,22 @@ TFormxtbf::TFormxtbf(QWidget* parent) : QWidget(parent)
     Edit213->setObjectName(QStringLiteral("Edit213"));
     auto* label237 = new QLabel(QStringLiteral("自动备份目录"), GroupBox44);
     label237->setObjectName(QStringLiteral("Label237"));
-    auto* BitBtn151 = button(GroupBox44, "BitBtn151", QStringLiteral("选择备份目录"));
     auto* autoRow = new QHBoxLayout(GroupBox44);
     autoRow->addWidget(label237);
     autoRow->addWidget(Edit213, 1);
-    autoRow->addWidget(BitBtn151);
+    QPushButton* BitBtn151 = ListWindow::Buttons(GroupBox44, autoRow).add("BitBtn151", QStringLiteral("选择备份目录"));
 
     auto* grid = new QGridLayout;
     grid->addWidget(RadioButton1, 0, 0, 1, 3);
     grid->addWidget(RadioButton2, 1, 0, 1, 3);
     grid->addWidget(label1, 2, 0);
-    grid->addWidget(Edit1, 2, 1);
-    grid->addWidget(BitBtn4, 2, 2);
+    grid->addLayout(folderRow, 2, 1);
     grid->addWidget(rb3, 3, 0, 1, 3);
-    grid->addWidget(Edit2, 4, 1);
-    grid->addWidget(BitBtn5, 4, 2);
+    grid->addLayout(sourceRow, 4, 1);
     grid->setColumnStretch(1, 1);
-    auto* commands = new QHBoxLayout;
-    commands->addStretch(1);
-    for (QPushButton* b : {spb1, spb2, spSkinButton3, BitBtn1, BitBtn2, BitBtn3})
-        commands->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(commands);
+    layout->addLayout(commands.row());
     layout->addWidget(GroupBox44);
     layout->addStretch(1);
     resize(560, 300);
@@ -131,15 +119,19 @@ TFormxtbf::TFormxtbf(QWidget* parent) : QWidget(parent)
     connect(RadioButton1, &QRadioButton::toggled, this, [this](bool on) { if (on) RadioButton1Click(); });
     connect(RadioButton2, &QRadioButton::toggled, this, [this](bool on) { if (on) RadioButton2Click(); });
     connect(rb3, &QRadioButton::toggled, this, [this](bool on) { if (on) rb3Click(); });
-    connect(BitBtn1, &QPushButton::clicked, this, Messages::guarded([this] { BitBtn1Click(); }));
-    connect(BitBtn2, &QPushButton::clicked, this, Messages::guarded([this] { BitBtn2Click(); }));
+    const auto on = [this](QPushButton* b, void (TFormxtbf::*handler)()) {
+        connect(b, &QPushButton::clicked, this, Messages::guarded([this, handler] { (this->*handler)(); }));
+    };
+    on(BitBtn1, &TFormxtbf::BitBtn1Click);
+    on(BitBtn2, &TFormxtbf::BitBtn2Click);
+    on(BitBtn4, &TFormxtbf::BitBtn4Click);
+    on(BitBtn5, &TFormxtbf::BitBtn5Click);
+    on(BitBtn151, &TFormxtbf::BitBtn151Click);
+    // the skin buttons run the hidden buttons' commands
+    connect(spb1, &QPushButton::clicked, BitBtn1, &QPushButton::click);
+    connect(spb2, &QPushButton::clicked, BitBtn2, &QPushButton::click);
+    connect(spSkinButton3, &QPushButton::clicked, BitBtn3, &QPushButton::click);
     connect(BitBtn3, &QPushButton::clicked, this, [this] { ListWindow::closeWithFrame(this); });
-    connect(spb1, &QPushButton::clicked, this, Messages::guarded([this] { BitBtn1Click(); }));
-    connect(spb2, &QPushButton::clicked, this, Messages::guarded([this] { BitBtn2Click(); }));
-    connect(spSkinButton3, &QPushButton::clicked, this, [this] { ListWindow::closeWithFrame(this); });
-    connect(BitBtn4, &QPushButton::clicked, this, Messages::guarded([this] { BitBtn4Click(); }));
-    connect(BitBtn5, &QPushButton::clicked, this, Messages::guarded([this] { BitBtn5Click(); }));
-    connect(BitBtn151, &QPushButton::clicked, this, Messages::guarded([this] { BitBtn151Click(); }));
 }
 
 TFormxtbf::~TFormxtbf() = default;

@@ -32,27 +32,20 @@ TFormxtcsh::TFormxtcsh(QWidget* parent) : QWidget(parent)
         label->setFont(big);
         text->addWidget(label);
     }
-    auto* start = new QPushButton(QStringLiteral("初始化"), this);
-    start->setObjectName(QStringLiteral("spSkinButton1"));
-    start->setAutoDefault(false);
-    auto* back = new QPushButton(QStringLiteral("返回"), this);
-    back->setObjectName(QStringLiteral("spSkinButton2"));
-    back->setAutoDefault(false);
 
     auto* note = new QHBoxLayout;
     note->addStretch(1);
     note->addWidget(picture);
     note->addLayout(text);
     note->addStretch(1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(start);
-    buttons->addWidget(back);
-    buttons->addStretch(1);
+    ListWindow::Buttons buttons(this, nullptr);
+    QPushButton* start = buttons.add("spSkinButton1", QStringLiteral("初始化"));
+    QPushButton* back = buttons.add("spSkinButton2", QStringLiteral("返回"));
+    buttons.row()->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(1);
     layout->addLayout(note);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row());
     layout->addStretch(2);
 
     connect(start, &QPushButton::clicked, this, Messages::guarded([this] { spSkinButton1Click(); }));

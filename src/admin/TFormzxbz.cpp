@@ -64,22 +64,15 @@ TFormzxbz::TFormzxbz(QWidget* parent) : QWidget(parent)
     pg1 = new QProgressBar(Panel1);
     pg1->setObjectName(QStringLiteral("pg1"));
     pg1->hide();
-    auto* update = new QPushButton(QStringLiteral("自动升级"), Panel1);
-    update->setObjectName(QStringLiteral("BitBtn6"));
-    update->setAutoDefault(false);
-    auto* back = new QPushButton(QStringLiteral("返回"), Panel1);
-    back->setObjectName(QStringLiteral("BitBtn3"));
-    back->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(update);
-    buttons->addWidget(back);
+    ListWindow::Buttons buttons(Panel1, nullptr);
+    QPushButton* update = buttons.add("BitBtn6", QStringLiteral("自动升级"));
+    QPushButton* back = buttons.add("BitBtn3", QStringLiteral("返回"));
 
     auto* inner = new QVBoxLayout(Panel1);
     inner->addLayout(grid);
     inner->addWidget(pg1);
     inner->addStretch(1);
-    inner->addLayout(buttons);
+    inner->addLayout(buttons.row());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Panel1);
