@@ -15,6 +15,7 @@
 #include "ui/ListExport.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
+#include "ui/TextFields.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -145,6 +146,7 @@ QLineEdit* edit(QWidget* parent, const char* name, int width)
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setFixedWidth(width);
+    TextFields::filter(e);
     return e;
 }
 

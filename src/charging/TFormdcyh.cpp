@@ -1,13 +1,13 @@
 #include "charging/TFormdcyh.h"
 
-#include "basicdata/HouseholdDialog.h"
-#include "charging/ChargeEntryQueries.h"
 #include "common/AppError.h"
+#include "data/HouseholdStore.h"
 #include "data/HouseholdStore.h"
 #include "data/Tdbhouse.h"
 #include "ui/DataGrid.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
+#include "ui/TextFields.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -52,6 +52,7 @@ TFormdcyh::TFormdcyh(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Customize
     ComboBox2 = filter(conditions, "ComboBox2", 30);
     Edit1 = new QLineEdit(conditions);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    TextFields::filter(Edit1);
     row->addWidget(new QLabel(QStringLiteral("区域名称"), conditions));
     row->addWidget(ComboBox1);
     row->addWidget(new QLabel(QStringLiteral("楼栋名称"), conditions));
@@ -117,7 +118,10 @@ void TFormdcyh::FormShow()
 void TFormdcyh::BitBtn3Click()
 {
     try {
-        ChargeEntryQueries::searchHouseholds(Edit1->text(), ComboBox1->currentText(), ComboBox2->currentText());
+        const auto condition = [](const QComboBox* c) {
+            return c->currentText() == All ? std::nullopt : std::optional<QString>(c->currentText());
+        };
+        HouseholdStore::openPickerSearch(dbhouse->qdcyh, Edit1->text(), condition(ComboBox1), condition(ComboBox2));
     } catch (const AppError&) {
         DBGrid1->closeData();
         throw;

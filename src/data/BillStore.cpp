@@ -151,11 +151,6 @@ QStringList parameterNames(const QString& sql)
     return names;
 }
 
-QString errorText(const QSqlError& e)
-{
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
-
 // A statement prepared once on the program's connection, bound by position in the order of its
 // parameters (faster than by name, the same meaning).
 class Prepared {
@@ -165,7 +160,7 @@ public:
     {
         m_query.setForwardOnly(true);
         if (!m_query.prepare(sql))
-            throw DbError(errorText(m_query.lastError()));
+            throw DbError(m_query.lastError());
     }
     const QStringList& names() const { return m_names; }
     void bind(int i, const QVariant& v) { m_query.bindValue(i, v); }
@@ -179,7 +174,7 @@ public:
     QSqlQuery& exec()
     {
         if (!m_query.exec())
-            throw DbError(errorText(m_query.lastError()));
+            throw DbError(m_query.lastError());
         return m_query;
     }
 
@@ -273,18 +268,13 @@ const QString kChargeBill = QStringLiteral("update d_djb set dyf= :dyf,sfrq= :sf
 const QString kChargeLines = QStringLiteral("update d_mxb set dyf= :dyf,sfrq= :sfrq where djh= :djh ");
 const QString kDeleteBill = QStringLiteral("delete from d_djb where iid= :iid ");
 
-QString databaseText(const QSqlError& e)
-{
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
-
 // A statement prepared once for a command and run for each row it binds.
 class RowStatement {
 public:
     explicit RowStatement(const QString& sql) : m_query(QSqlDatabase::database(Tdbhouse::connectionName(), false))
     {
         if (!m_query.prepare(sql))
-            throw DbError(databaseText(m_query.lastError()));
+            throw DbError(m_query.lastError());
     }
     RowStatement& bind(const QString& name, const QVariant& value)
     {
@@ -294,7 +284,7 @@ public:
     void exec()
     {
         if (!m_query.exec())
-            throw DbError(databaseText(m_query.lastError()));
+            throw DbError(m_query.lastError());
     }
     QSqlQuery& query() { return m_query; }
 

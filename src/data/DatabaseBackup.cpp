@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "data/DatabaseSetup.h"
+#include "data/DbErrorText.h"
 #include "data/Tdbhouse.h"
 
 #include <QDir>
@@ -142,6 +143,14 @@ Connection openSource(const QString& path)
     return Connection(path, SQLITE_OPEN_READONLY);
 }
 
+// The error box's text for a result code: what a clerk can act on first, then SQLite's own words.
+QString described(int code)
+{
+    const QString own = QString::fromUtf8(sqlite3_errstr(code));
+    const QString sentence = DbErrorText::cause(code, own);
+    return sentence.isEmpty() ? own : sentence + '\n' + own;
+}
+
 void removeSidecars(const QString& database)
 {
     // a journal left beside the file belongs to the old database and must never be applied to the new one
@@ -182,7 +191,7 @@ QString copyPagesInto(const QString& source, const QString& target)
     const int rc = sqlite3_backup_step(copy, -1);
     sqlite3_backup_finish(copy);
     if (rc != SQLITE_DONE)
-        return QString::fromUtf8(sqlite3_errstr(rc));
+        return described(rc);
     QFile file(target);
     if (!file.open(QIODevice::ReadWrite) || ::fsync(file.handle()) != 0)
         return QStringLiteral("fsync %1").arg(target);
