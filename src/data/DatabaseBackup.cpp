@@ -22,6 +22,9 @@ namespace DatabaseBackup {
 
 namespace {
 
+const QString kNotOurs = QStringLiteral("所选文件不是本系统的备份数据，不能恢复！");
+const QString kRestoreFailed = QStringLiteral("出错!系统恢复数据时,应关闭所有数据表,建议您先退出本系统,再登录进行恢复!");
+
 const char* const kQuickCheck = "PRAGMA quick_check";
 const char* const kSchemaObjects = "select type, name, sql from sqlite_master where type in ('table', 'trigger', 'view')";
 const char* const kColumns = "select name from pragma_table_info(?1)";
@@ -109,14 +112,13 @@ const Schema& ourSchema()
 // Checks an open source inside its read transaction; throws NotABackup with the reason.
 void check(Connection& db)
 {
-    const QString notOurs = QStringLiteral("所选文件不是本系统的备份数据，不能恢复！");
     bool failed = false;
     const QList<QStringList> verdict = db.rows(kQuickCheck, QString(), &failed);
     if (failed || verdict.size() != 1 || verdict.first().value(0) != QLatin1String("ok"))
-        throw NotABackup(notOurs);
+        throw NotABackup(kNotOurs);
     const QList<QStringList> objects = db.rows(kSchemaObjects, QString(), &failed);
     if (failed)
-        throw NotABackup(notOurs);
+        throw NotABackup(kNotOurs);
     const Schema& ours = ourSchema();
     QHash<QString, QString> tables;
     for (const QStringList& o : objects) {
@@ -124,23 +126,18 @@ void check(Connection& db)
             tables.insert(o[1].toLower(), o[1]);
         } else if (ours.code.value(o[1].toLower()) != o[2]) {
             // a restored file must not bring code into the program
-            throw NotABackup(notOurs);
+            throw NotABackup(kNotOurs);
         }
     }
     for (auto t = ours.tables.cbegin(); t != ours.tables.cend(); ++t) {
         if (!tables.contains(t.key()))
-            throw NotABackup(notOurs);
+            throw NotABackup(kNotOurs);
         QSet<QString> columns;
         for (const QStringList& c : db.rows(kColumns, tables.value(t.key())))
             columns.insert(c[0].toLower());
         if (!columns.contains(t.value()))
-            throw NotABackup(notOurs);
+            throw NotABackup(kNotOurs);
     }
-}
-
-Connection openSource(const QString& path)
-{
-    return Connection(path, SQLITE_OPEN_READONLY);
 }
 
 // The error box's text for a result code: what a clerk can act on first, then SQLite's own words.
@@ -214,35 +211,24 @@ QString backupTo(const QString& folder)
     return target;
 }
 
-void checkBackup(const QString& path)
-{
-    if (!QFileInfo(path).isFile())
-        throw NotABackup(QStringLiteral("所选文件不是本系统的备份数据，不能恢复！"));
-    Connection db = openSource(path);
-    if (!db.ok())
-        throw NotABackup(QStringLiteral("所选文件不是本系统的备份数据，不能恢复！"));
-    check(db);
-}
-
 QString restore(const QString& source, const QString& preRestoreFolder)
 {
     const QString live = dbhouse->path();
     const QString incoming = live + QStringLiteral(".restore");
-    const QString restoreFailed = QStringLiteral("出错!系统恢复数据时,应关闭所有数据表,建议您先退出本系统,再登录进行恢复!");
 
     // 1. The source is copied beside the live file while it is checked. The check's read transaction
     //    holds the source's shared lock from before the copy starts until after it ends, so no writer can
     //    change the file in between: what lands beside the live file is what was checked.
     if (!QFileInfo(source).isFile())
-        throw NotABackup(QStringLiteral("所选文件不是本系统的备份数据，不能恢复！"));
+        throw NotABackup(kNotOurs);
     {
-        Connection src = openSource(source);
+        Connection src(source, SQLITE_OPEN_READONLY);
         if (!src.ok() || !src.exec("BEGIN") || !src.exec("select count(*) from sqlite_master"))
-            throw NotABackup(QStringLiteral("所选文件不是本系统的备份数据，不能恢复！"));
+            throw NotABackup(kNotOurs);
         QFile::remove(incoming);
         QFile created(incoming);
         if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            throw RestoreFailed(restoreFailed);
+            throw RestoreFailed(kRestoreFailed);
         created.close();
         QString copyFailure;
         std::thread copier([&] { copyFailure = copyPagesInto(source, incoming); });
@@ -256,7 +242,7 @@ QString restore(const QString& source, const QString& preRestoreFolder)
         copier.join();
         if (!copyFailure.isEmpty()) {
             QFile::remove(incoming);
-            throw RestoreFailed(restoreFailed);
+            throw RestoreFailed(kRestoreFailed);
         }
     }
 
@@ -285,10 +271,14 @@ QString restore(const QString& source, const QString& preRestoreFolder)
     if (replaced) {
         dbhouse->close();
         removeSidecars(live);
-        placeCopy(preRestore, live);
+        try {
+            placeCopy(preRestore, live);
+        } catch (const std::exception&) {
+            // the checked copy stays live; the one it replaced is still in the pre-restore folder
+        }
     }
     dbhouse->open(live);
-    throw RestoreFailed(restoreFailed);
+    throw RestoreFailed(kRestoreFailed);
 }
 
 }

@@ -33,9 +33,6 @@ QString copyPagesInto(const QString& source, const QString& target);
 // replacing an older copy there; the connection stays open. Returns the copy's path. Throws AppError.
 QString backupTo(const QString& folder);
 
-// Checks a database file as a restore source. Throws NotABackup.
-void checkBackup(const QString& path);
-
 // Replaces the live database (the file dbhouse has open) with the backup at `source`: the source is
 // checked and copied beside the live file first, the live file is kept in `preRestoreFolder`, then the
 // copy takes the live file's place and the connection is opened on it. Returns the pre-restore copy's
