@@ -491,7 +491,7 @@ void TFormxzsf::BitBtn3Click()
     if (text(QStringLiteral("Edit31")) == QLatin1StringView("0"))
         clear(QStringLiteral("Edit31"));
     // 16, 17
-    cbnext->setChecked(s.s_next == QLatin1StringView("是"));
+    cbnext->setChecked(s.s_next == u"是");
     for (const Map::Field& f : Map::fields())
         if (f.reset == Map::Reset::RememberedWhenKept)
             setText(name(f.control), cbbc->isChecked() ? *Map::setting(s, f) : QString());
@@ -563,7 +563,7 @@ void TFormxzsf::copyHousehold(const QSqlRecord& household)
 
 void TFormxzsf::setPropertyFeeGroup(const QSqlRecord& household, const char* quantity)
 {
-    if (textOf(household, "sfmj") == QLatin1StringView("是")) {
+    if (textOf(household, "sfmj") == u"是") {
         gb1->show();
         setText(QStringLiteral("Edit28"), textOf(household, "mj"));
         setText(QStringLiteral("Edit29"), textOf(household, "dj"));
