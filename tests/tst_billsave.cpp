@@ -474,6 +474,44 @@ private slots:
         QCOMPARE(env->scalar(QStringLiteral("select count(*) from tb_khb2")).toInt(), 1);
     }
 
+    // A print stops at an empty required field or a refused buffer: its message, the buffers as the
+    // last print left them. Run by the save, the bill stays stored and the dialog is neither reset
+    // nor the list refreshed.
+    void printStops()
+    {
+        auto d = newBillDialog();
+        enter(*d, household() + water());
+        d->setText(QStringLiteral("Edit3"), QStringLiteral("P1"));
+        for (int i = 9; i <= 31; ++i)
+            if (d->text(QStringLiteral("Edit%1").arg(i)).isEmpty())
+                d->setText(QStringLiteral("Edit%1").arg(i), QStringLiteral("0"));
+        QVERIFY(runReceiptPrint(*d, Receipt::Water));
+        d->setText(QStringLiteral("Edit4"), QString());
+        QVERIFY(!runReceiptPrint(*d, Receipt::Water));
+        QCOMPARE(env->lastMessage(), QStringLiteral("户号不能为空！"));
+        d->setText(QStringLiteral("Edit4"), QStringLiteral("1-101"));
+        d->setText(QStringLiteral("Edit24"), QStringLiteral("x"));
+        QVERIFY(!runReceiptPrint(*d, Receipt::Property));
+        QCOMPARE(env->lastMessage(), QStringLiteral("项目2 金额：'x' 不是有效的数值"));
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from tb_mxb2 where djh = 'P1'")).toInt(), 1);
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djbdy")).toInt(), 0);
+
+        env->clearMessages();
+        env->exec(QStringLiteral("create trigger refuse before insert on tb_khb2 begin select raise(abort, '缓冲拒绝'); end"));
+        GlobalSettings->s_dyts = QStringLiteral("是");
+        auto n = newBillDialog();
+        enter(*n, household() + water());
+        const QString djh = n->text(QStringLiteral("Edit3"));
+        queuePrint(1);
+        QSignalSpy saved(n.get(), &TFormxzsf::billSaved);
+        n->BitBtn5Click();
+        QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("缓冲拒绝")});
+        QCOMPARE(lines(djh), QStringList{QStringLiteral("水费=136")});
+        QCOMPARE(saved.count(), 0);
+        QCOMPARE(n->text(QStringLiteral("Edit3")), djh);
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from tb_mxb2 where djh = 'P1'")).toInt(), 1);
+    }
+
     // A missing template is reported with its path; the bill is saved and the dialog moves on.
     void missingTemplate()
     {

@@ -18,11 +18,6 @@ namespace {
 
 namespace Map = ChargeEntryFieldMap;
 
-const std::pair<const char*, const char*> kRequired[] = {
-    {"Edit1", "年份不能为空！"},   {"ComboBox1", "月份不能为空！"}, {"Edit8", "日期不能为空！"},
-    {"Edit3", "自动单号不能为空！"}, {"Edit5", "序号不能为空！"},   {"Edit4", "户号不能为空！"},
-    {"cbdy", "是否收费不能为空！"}};
-
 // The remembered entries, in the order the save copies them: the first group before the property-fee
 // fields are filled, the second after.
 const char* const kRememberedFirst[] = {"ComboBox10", "ComboBox11", "Edit14", "Edit21", "Edit30",
@@ -149,7 +144,7 @@ BillStore::Bill buildBill(TFormxzsf& d, bool propertyShown)
 void saveChargeEntry(TFormxzsf& d)
 {
     // required fields; blanks count as filled
-    for (const auto& [control, message] : kRequired) {
+    for (const auto& [control, message] : ChargeEntryValues::kRequired) {
         if (d.text(name(control)).isEmpty()) {
             Messages::plain(QString::fromUtf8(message));
             if (qstrcmp(control, "cbdy") == 0)

@@ -212,10 +212,10 @@ bool runReceiptPrint(TFormxzsf& d, Receipt receipt)
     for (int i = 28; i <= 31; ++i)
         if (d.text(edit(i)).isEmpty())
             d.setText(edit(i), QStringLiteral("0"));
-    const std::pair<const char*, const char*> required[] = {
-        {"Edit1", "年份不能为空！"},   {"ComboBox1", "月份不能为空！"}, {"Edit8", "日期不能为空！"},
-        {"Edit3", "自动单号不能为空！"}, {"Edit5", "序号不能为空！"},   {"Edit4", "户号不能为空！"}};
-    for (const auto& [control, message] : required) {
+    // the charged flag is the save's business, not the print's
+    for (const auto& [control, message] : ChargeEntryValues::kRequired) {
+        if (qstrcmp(control, "cbdy") == 0)
+            break;
         if (d.text(name(control)).isEmpty()) {
             Messages::plain(name(message));
             return false;
