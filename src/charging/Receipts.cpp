@@ -6,6 +6,7 @@
 #include "common/Capitals.h"
 #include "common/NumberText.h"
 #include "data/BillStore.h"
+#include "report/ReportDesigner.h"
 #include "report/ReportEngine.h"
 #include "settings/TGlobal.h"
 #include "ui/Messages.h"
@@ -241,5 +242,5 @@ void designReceipt(Receipt receipt)
 {
     ReportEngine engine;
     engine.load(name(receiptTemplate(receipt)));
-    engine.design();
+    ReportDesigner::design(engine);
 }

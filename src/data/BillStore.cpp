@@ -2,6 +2,7 @@
 
 #include "common/AppError.h"
 #include "common/DateText.h"
+#include "data/DbErrorText.h"
 #include "data/TQuery.h"
 #include "data/Tdbhouse.h"
 
@@ -262,7 +263,8 @@ public:
 private:
     QString lastError() const
     {
-        return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(m_db)));
+        return DbErrorText::describe(sqlite3_extended_errcode(m_db),
+                                     QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(m_db))));
     }
     void finish(bool ok)
     {
@@ -391,18 +393,13 @@ const QString kChargeBill = QStringLiteral("update d_djb set dyf= :dyf,sfrq= :sf
 const QString kChargeLines = QStringLiteral("update d_mxb set dyf= :dyf,sfrq= :sfrq where djh= :djh ");
 const QString kDeleteBill = QStringLiteral("delete from d_djb where iid= :iid ");
 
-QString databaseText(const QSqlError& e)
-{
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
-
 // A statement prepared once for a command and run for each row it binds.
 class RowStatement {
 public:
     explicit RowStatement(const QString& sql) : m_query(QSqlDatabase::database(Tdbhouse::connectionName(), false))
     {
         if (!m_query.prepare(sql))
-            throw DbError(databaseText(m_query.lastError()));
+            throw DbError(m_query.lastError());
     }
     RowStatement& bind(const QString& name, const QVariant& value)
     {
@@ -412,7 +409,7 @@ public:
     void exec()
     {
         if (!m_query.exec())
-            throw DbError(databaseText(m_query.lastError()));
+            throw DbError(m_query.lastError());
     }
     QSqlQuery& query() { return m_query; }
 
@@ -629,14 +626,13 @@ void BillStore::fillBillReceipt(const Columns& row)
 
 const QStringList& BillStore::listFields() { return kListFields; }
 
-void BillStore::openList(TQuery& list, const ListFilter& filter)
+void BillStore::prepareList(TQuery& list, const ListFilter& filter)
 {
     list.close();
     list.clearSql();
     list.addSql(kListSelect.arg(kListFields.join(QLatin1Char(','))));
     addListConditions(list, filter);
     list.addSql(kListOrder);
-    list.open();
 }
 
 double BillStore::listTotal(const ListFilter& filter)
