@@ -5,6 +5,7 @@
 #include "data/FeeQueryStore.h"
 #include "data/Session.h"
 #include "settings/TGlobal.h"
+#include "ui/TextFields.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -31,6 +32,7 @@ QLineEdit* edit(QWidget* parent, const char* name, int width)
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setFixedWidth(width);
+    TextFields::filter(e);
     return e;
 }
 

@@ -19,6 +19,8 @@
 #include "ui/ListExport.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
+#include "ui/TextFields.h"
+#include "report/ReportDesigner.h"
 #include "report/ReportEngine.h"
 
 #include <QButtonGroup>
@@ -133,6 +135,7 @@ QLineEdit* edit(QWidget* parent, const char* name, int width)
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setFixedWidth(width);
+    TextFields::filter(e);
     return e;
 }
 
@@ -748,7 +751,7 @@ void TFormdjgl::design(const QString& name)
 {
     ReportEngine report;
     report.load(name);
-    report.design(this);
+    ReportDesigner::design(report, this);
 }
 
 void TFormdjgl::MenuItem4Click() { design(QStringLiteral("st")); }

@@ -374,8 +374,7 @@ void GridModel::setResult(QSqlQuery& query)
             ++m_rows->count;
         }
         if (query.lastError().isValid()) {
-            const QSqlError e = query.lastError();
-            throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText());
+            throw DbError(query.lastError());
         }
     } catch (...) {
         releaseRows();
