@@ -433,7 +433,7 @@ private slots:
         QVERIFY2(env.messages[0].text.contains(expected), qPrintable(env.messages[0].text));
         QVERIFY(!engine.prepare());
         engine.preview();
-        engine.design();
+        ReportDesigner::design(engine);
         QVERIFY(env.dialogsShown.isEmpty());
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -499,7 +499,7 @@ private slots:
             child<QPushButton>(d, "save")->click();
             return int(QDialog::Accepted);
         });
-        engine.design();
+        ReportDesigner::design(engine);
         QCOMPARE(env.dialogsShown, QStringList{QStringLiteral("ReportDesigner")});
         QVERIFY(QFile::exists(path));
         QCOMPARE(env.messages.size(), 1);
@@ -542,7 +542,7 @@ private slots:
             child<QPushButton>(d, "save")->click();
             return int(QDialog::Accepted);
         });
-        engine.design();
+        ReportDesigner::design(engine);
         QVERIFY(env.messages.isEmpty());
         const Object& title = edited.band(BandType::Master)->objects[0];
         QCOMPARE(title.text, QStringLiteral("缴费通知：[qkdst_s.hm]"));
@@ -594,7 +594,7 @@ private slots:
             env.answers.push_back(false); // leave without saving
             return int(QDialog::Rejected);
         });
-        engine.design();
+        ReportDesigner::design(engine);
         QVERIFY(modified);
         QCOMPARE(moved.x, before.x + 10);
         QCOMPARE(moved.y, before.y);

@@ -7,6 +7,7 @@
 #include "settings/TGlobal.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
+#include "ui/TextFields.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -35,6 +36,7 @@ QLineEdit* edit(QWidget* parent, const char* name, int width)
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setFixedWidth(width);
+    TextFields::filter(e);
     return e;
 }
 
