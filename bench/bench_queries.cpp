@@ -1,13 +1,15 @@
-// Time of the fee queries over a large table of fee lines: the fee detail of one month with its sums
-// beside the same SQL in the sqlite3 shell, the summary and the reconciliation of one year, and each
-// export format of 50,000 lines. Prints the figures and the query plans.
-// Every figure is the best of five runs.
-// Usage: bench_queries [fee lines]
-#include "TestEnv.h"
+// Time of the fee queries over the scale database (720,000 fee lines): the fee detail of one month with
+// its sums beside the same SQL in the sqlite3 shell, the summary and the reconciliation of one year, and
+// each export format of 50,000 lines. Prints the figures and the query plans; every figure is the best
+// of five runs. The database's indexes are those of the schema it was made from: after a change of the
+// schema, delete the scale folder so that it is made again.
+// Usage: bench_queries
+#include "ScaleDatabase.h"
 
 #include "bills/TFormdzcx.h"
 #include "bills/TFormsdcx.h"
 #include "bills/TFormsfhzcx.h"
+#include "common/AppPaths.h"
 #include "common/Clock.h"
 #include "data/FeeQueryStore.h"
 #include "data/Session.h"
@@ -19,6 +21,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
@@ -32,25 +35,6 @@ namespace {
 
 // The best of five runs: other work on the machine only ever adds time.
 constexpr int kRuns = 5;
-
-// Lines of 2024 and 2025, three a bill; a fifth not yet collected, a few of zero amount.
-void makeFeeLines(const TestEnv& env, int lines)
-{
-    Tdbhouse::Transaction t;
-    env.exec("with recursive n(x) as (select 0 union all select x + 1 from n where x + 1 < ?) "
-             "insert into d_mxb(djh,sgdh,xh,hh,hm,xqmc,dmc,dymc,xmmc,xmlb,je,nf,yf,drq,sfrq,czy,sfy,wymj,wysl,wydj,"
-             "bclx,dyf,shf,bzsm) "
-             "select 'SD' || (x / 3), '', (x / 3) % 100000, ((x / 3) % 40) || '-' || ((x / 3) % 100000), "
-             "'住户' || ((x / 3) % 100000), '阳光花园' || (x % 5), (x % 30) || '栋', (x % 6) || '单元', "
-             "item, item, case when x % 37 = 0 then 0 else 10 + x % 300 + 0.25 end, y, m, d, "
-             "case when x % 5 = 0 then null else d end, case when x % 4 = 0 then '张三' else 'admin' end, '李四', "
-             "88.5, 1, 1.2, '现金', case when x % 5 = 0 then '否' else '是' end, '否', '' "
-             "from (select x, case x % 3 when 0 then '物业费' when 1 then '水费' else '电费' end as item, "
-             "2024 + (x * 2 / ?) as y, 1 + (x * 24 / ?) % 12 as m, "
-             "printf('%04d-%02d-%02d', 2024 + (x * 2 / ?), 1 + (x * 24 / ?) % 12, 1 + x % 28) as d from n)",
-             {lines, lines, lines, lines, lines});
-    t.commit();
-}
 
 void printPlan(const QString& title, const QString& sql, const QVector<std::pair<QString, QVariant>>& params)
 {
@@ -146,24 +130,29 @@ void verdict(const char* what, double seconds, double limit)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const int lines = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 720000;
-    TestEnv env;
-    QElapsedTimer clock;
-    clock.start();
-    makeFeeLines(env, lines);
-    env.exec("analyze");
-    std::printf("fixture: %d fee lines in %lld ms\n\n", lines, static_cast<long long>(clock.elapsed()));
-    const QString db = dbhouse->path();
+    ScaleDatabase::open();
+    const QString db = AppPaths::databasePath();
+    {
+        QSqlQuery q(QSqlDatabase::database(Tdbhouse::connectionName()));
+        q.exec(QStringLiteral("select count(*) from d_mxb"));
+        q.next();
+        std::printf("scale database %s: %lld fee lines\n", qPrintable(db), q.value(0).toLongLong());
+        q.exec(QStringLiteral("select group_concat(name, ', ') from sqlite_master where type = 'index' and tbl_name = 'd_mxb'"));
+        q.next();
+        std::printf("indexes of d_mxb: %s\n\n", qPrintable(q.value(0).toString()));
+    }
     // the opening ranges find nothing: only the runs asked for are timed
-    Clock::setNow(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
+    Clock::setNow(QDateTime(QDate(2040, 6, 1), QTime(9, 0)));
     session().CurrentOperatorName = QStringLiteral("admin");
     GlobalSettings->strall = QStringLiteral("1");
+    const int year = ScaleDatabase::kFirstYear + ScaleDatabase::kYears / 2;
+    const QString y = QString::number(year);
 
     // ---- fee detail, one month, with its sums
-    std::printf("fee detail, March 2024 by fill-in date\n");
+    std::printf("fee detail, March %d by fill-in date\n", year);
     auto* detail = openWindow<TFormsdcx>();
-    detail->findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("2024-03-01"));
-    detail->findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(QStringLiteral("2024-03-31"));
+    detail->findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(y + QStringLiteral("-03-01"));
+    detail->findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(y + QStringLiteral("-03-31"));
     const double detailSeconds = timed([&] { detail->BitBtn1Click(); });
     std::printf("  %d rows\n", detail->grid()->recordCount());
     const TQuery& list = dbhouse->qsdcx;
@@ -193,35 +182,42 @@ int main(int argc, char** argv)
                 "the list into a GridModel", model);
 
     // ---- summary of one year
-    std::printf("\nfee summary, 2024\n");
+    std::printf("\nfee summary, %d\n", year);
     auto* summary = openWindow<TFormsfhzcx>();
-    summary->findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText(QStringLiteral("2024"));
+    summary->findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText(y);
     const double summarySeconds = timed([&] { summary->BitBtn1Click(); });
     printPlan(QStringLiteral("the summary"), dbhouse->qhzcx.sqlText(), dbhouse->qhzcx.params());
     printPlan(QStringLiteral("its total"), dbhouse->qsum.sqlText(), dbhouse->qsum.params());
     verdict("window: summary and total", summarySeconds, 0.3);
 
     // ---- reconciliation of one year
-    std::printf("\nreconciliation, 2024\n");
+    std::printf("\nreconciliation, %d\n", year);
     auto* reconciliation = openWindow<TFormdzcx>();
-    reconciliation->findChild<QLineEdit*>(QStringLiteral("Edit56"))->setText(QStringLiteral("2024-01-01"));
-    reconciliation->findChild<QLineEdit*>(QStringLiteral("Edit57"))->setText(QStringLiteral("2024-12-31"));
+    reconciliation->findChild<QLineEdit*>(QStringLiteral("Edit56"))->setText(y + QStringLiteral("-01-01"));
+    reconciliation->findChild<QLineEdit*>(QStringLiteral("Edit57"))->setText(y + QStringLiteral("-12-31"));
     const double reconciliationSeconds = timed([&] { reconciliation->BitBtn42Click(); });
     std::printf("  %d rows\n", reconciliation->grid()->recordCount());
     printPlan(QStringLiteral("the reconciliation"), dbhouse->qdzcx.sqlText(), dbhouse->qdzcx.params());
     printPlan(QStringLiteral("its total"), dbhouse->qsum.sqlText(), dbhouse->qsum.params());
     verdict("window: reconciliation and total", reconciliationSeconds, 0.3);
 
-    // ---- exports of 50,000 lines: the detail from the first of March on, cut at 50,000 lines
+    // ---- exports of 50,000 lines: the detail from the first of March on, to the day of the 50,000th line
     std::printf("\nexports of the fee detail\n");
-    const QString last = env.scalar("select drq from d_mxb where drq >= '2024-03-01' and je <> 0 "
-                                    "order by drq limit 1 offset 49999").toString();
+    QString last;
+    {
+        QSqlQuery q(QSqlDatabase::database(Tdbhouse::connectionName()));
+        q.prepare(QStringLiteral("select drq from d_mxb where drq >= ? and je <> 0 order by drq limit 1 offset 49999"));
+        q.addBindValue(y + QStringLiteral("-03-01"));
+        q.exec();
+        q.next();
+        last = q.value(0).toString();
+    }
     detail->findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(last);
     detail->BitBtn1Click();
     std::printf("  %d rows of 22 columns (to %s)\n", detail->grid()->recordCount(), qPrintable(last));
     for (GridExport::Format f : {GridExport::Format::Excel, GridExport::Format::Text, GridExport::Format::Csv,
                                  GridExport::Format::Html, GridExport::Format::Rtf}) {
-        const QString path = env.path(QStringLiteral("fees.") + GridExport::extension(f));
+        const QString path = AppPaths::programDir() + QStringLiteral("fees.") + GridExport::extension(f);
         const double seconds = timed([&] { GridExport::write(GridExport::Sheet(detail->grid()), f, path); });
         std::printf("  %-4s %9.1f KB ", qPrintable(GridExport::extension(f)), QFileInfo(path).size() / 1024.0);
         verdict("", seconds, 2.0);
@@ -230,5 +226,9 @@ int main(int argc, char** argv)
     delete detail;
     delete summary;
     delete reconciliation;
+    for (GridExport::Format f : {GridExport::Format::Excel, GridExport::Format::Text, GridExport::Format::Csv,
+                                 GridExport::Format::Html, GridExport::Format::Rtf})
+        QFile::remove(AppPaths::programDir() + QStringLiteral("fees.") + GridExport::extension(f));
+    ScaleDatabase::close();
     return 0;
 }
