@@ -531,13 +531,13 @@ private slots:
         QCOMPARE(session().SelectedOperatorCode, QStringLiteral("LI"));
         QString shown;
         env->dialogs.push_back([&shown](QDialog* d) {
-            shown = field(d, "Edit1")->text();
+            shown = field(d, "Edit1")->text() + QString::number(field(d, "Edit1")->maxLength());
             field(d, "Edit1")->setText(QStringLiteral(" 李小四 "));
             click(d, "BitBtn1");
             return d->result();
         });
         click(w, "spSkinButton8");
-        QCOMPARE(shown, QStringLiteral("李四"));
+        QCOMPARE(shown, QStringLiteral("李四10"));
         QCOMPARE(operators(), (QStringList{"admin|系统管理员|001|1", "li|李小四|002|1"}));
         QCOMPARE(grantsOf(QStringLiteral("li")), QStringList{"N13"});
         QCOMPARE(w->state(), Tuserfm::State::Insert);
