@@ -20,12 +20,14 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
     TestEnv env;
-    env.exec("create table bench_list (a INTEGER, b INTEGER, c INTEGER, d REAL, e REAL, f REAL, g REAL, "
-             "h TEXT, i TEXT, j TEXT, k TEXT, l TEXT)");
-    env.exec("with recursive n(x) as (select 1 union all select x + 1 from n where x < ?) "
-             "insert into bench_list select x, x % 100, x * 7, x * 1.25, x / 3.0, 88.5, x % 1000 + 0.01, "
-             "'SD2403150010' || x, '住户' || x, '阳光花园', x % 30 || '栋', '2024-03-15' from n",
-             {rows});
+    env.inOneTransaction([&] {
+        env.exec("create table bench_list (a INTEGER, b INTEGER, c INTEGER, d REAL, e REAL, f REAL, g REAL, "
+                 "h TEXT, i TEXT, j TEXT, k TEXT, l TEXT)");
+        env.exec("with recursive n(x) as (select 1 union all select x + 1 from n where x < ?) "
+                 "insert into bench_list select x, x % 100, x * 7, x * 1.25, x / 3.0, 88.5, x % 1000 + 0.01, "
+                 "'SD2403150010' || x, '住户' || x, '阳光花园', x % 30 || '栋', '2024-03-15' from n",
+                 {rows});
+    });
 
     QTableView grid;
     QSqlQueryModel model;

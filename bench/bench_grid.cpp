@@ -35,25 +35,25 @@ const char* kHouseholdSql = "select * from d_khmcb order by xh";
 const char* kBillSql = "select djh, nf, yf, drq, xh, hh, hm, xqmc, dmc, dymc, sds1, sds2, shjsl, sdj, sje, "
                        "dds1, dds2, dhjsl, ddj, zje, iid from d_djb order by djh";
 
-// The fixtures in one transaction each: one commit, not one a row.
+// The fixtures in one transaction: one commit, not one a row.
 void makeRows(const TestEnv& env, int households, int bills)
 {
-    Tdbhouse::Transaction t;
-    env.exec("with recursive n(x) as (select 1 union all select x + 1 from n where x < ?) "
-             "insert into d_khmcb(xh,hh,hm,xqmc,dmc,dymc,lxdh,mj,dj,sfmj,sdj,ddj) "
-             "select x, (x % 40) || '-' || x, '住户' || x, '阳光花园' || (x % 5), (x % 30) || '栋', (x % 6) || '单元', "
-             "'1390000' || x, 60 + x % 90, 1.2, '是', 2, 0.6 from n",
-             {households});
-    env.exec("with recursive n(x) as (select 1 union all select x + 1 from n where x < ?) "
-             "insert into d_djb(djh,nf,yf,drq,xh,hh,hm,xqmc,dmc,dymc,sds1,sds2,shjsl,sdj,sje,dds1,dds2,dhjsl,ddj,dje,zje,"
-             "czy,sfy,shf,sfxz) "
-             "select 'SD' || (240301 + x % 28) || '001' || substr('0000' || (x % 9999), -4) || x, 2024, 1 + x % 12, "
-             "'2024-' || substr('0' || (1 + x % 12), -2) || '-15', x % 100000, (x % 40) || '-' || (x % 100000), "
-             "'住户' || (x % 100000), '阳光花园' || (x % 5), (x % 30) || '栋', (x % 6) || '单元', "
-             "x % 500, x % 500 + 12, 12, 2, 24, x % 900, x % 900 + 80, 80, 0.6, 48, 72 + x % 100, "
-             "'admin', '张三', '否', 0 from n",
-             {bills});
-    t.commit();
+    env.inOneTransaction([&] {
+        env.exec("with recursive n(x) as (select 1 union all select x + 1 from n where x < ?) "
+                 "insert into d_khmcb(xh,hh,hm,xqmc,dmc,dymc,lxdh,mj,dj,sfmj,sdj,ddj) "
+                 "select x, (x % 40) || '-' || x, '住户' || x, '阳光花园' || (x % 5), (x % 30) || '栋', (x % 6) || '单元', "
+                 "'1390000' || x, 60 + x % 90, 1.2, '是', 2, 0.6 from n",
+                 {households});
+        env.exec("with recursive n(x) as (select 1 union all select x + 1 from n where x < ?) "
+                 "insert into d_djb(djh,nf,yf,drq,xh,hh,hm,xqmc,dmc,dymc,sds1,sds2,shjsl,sdj,sje,dds1,dds2,dhjsl,ddj,dje,zje,"
+                 "czy,sfy,shf,sfxz) "
+                 "select 'SD' || (240301 + x % 28) || '001' || substr('0000' || (x % 9999), -4) || x, 2024, 1 + x % 12, "
+                 "'2024-' || substr('0' || (1 + x % 12), -2) || '-15', x % 100000, (x % 40) || '-' || (x % 100000), "
+                 "'住户' || (x % 100000), '阳光花园' || (x % 5), (x % 30) || '栋', (x % 6) || '单元', "
+                 "x % 500, x % 500 + 12, 12, 2, 24, x % 900, x % 900 + 80, 80, 0.6, 48, 72 + x % 100, "
+                 "'admin', '张三', '否', 0 from n",
+                 {bills});
+    });
 }
 
 // The bare loop: every value of every row read once and dropped.

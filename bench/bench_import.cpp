@@ -4,7 +4,7 @@
 #include "TestEnv.h"
 
 #include "basicdata/TFormdyzl.h"
-#include "common/Biff2Writer.h"
+#include "workbook/Biff2Writer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -100,11 +100,13 @@ bool writeBiff8(const QString& path, int rows)
 
 double timeImport(TestEnv& env, const QString& file, int rows)
 {
-    env.exec(QStringLiteral("delete from d_khmcb"));
-    env.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
-                            "insert into d_khmcb (xh, hh, hm, sdj, ddj) "
-                            "select i, (i / 1000 + 1) || '-' || (i / 100 % 10 + 1) || '-' || (i % 100 + 101), 'old', 2, 1 from n"),
-             {rows});
+    env.inOneTransaction([&] {
+        env.exec(QStringLiteral("delete from d_khmcb"));
+        env.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                                "insert into d_khmcb (xh, hh, hm, sdj, ddj) "
+                                "select i, (i / 1000 + 1) || '-' || (i / 100 % 10 + 1) || '-' || (i % 100 + 101), 'old', 2, 1 from n"),
+                 {rows});
+    });
     TFormdyzl dialog;
     dialog.show();
     env.clearMessages();

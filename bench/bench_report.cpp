@@ -1,7 +1,6 @@
 // Renders 2,000 one-page receipts from the bill buffer to PDF; the batch print must stay under 20 seconds.
 #include "TestEnv.h"
 
-#include "data/Tdbhouse.h"
 #include "report/ReportEngine.h"
 #include "ui/Fonts.h"
 
@@ -23,8 +22,8 @@ int main(int argc, char** argv)
     TestEnv env;
     QDir().mkpath(env.path(QStringLiteral("report")));
     QFile::copy(QStringLiteral(SOURCE_DIR "/resources/report/st.rmf"), env.path(QStringLiteral("report/st.rmf")));
-    {
-        Tdbhouse::Transaction t;
+    // the fixture in one commit: the timing below is the rendering, not the disk
+    env.inOneTransaction([&] {
         for (int i = 1; i <= bills; ++i)
             env.exec(QStringLiteral(
                          "insert into d_djbdy (djh, nf, yf, drq, xh, hh, hm, xqmc, sds1, sds2, sdl, ssh, shjsl, sdj, sje, "
@@ -36,8 +35,7 @@ int main(int argc, char** argv)
                          "'备注:', '', '1', '1', '1栋', '2单元')"),
                      {QStringLiteral("SD%1").arg(i, 10, 10, QLatin1Char('0')), i, QStringLiteral("1-%1").arg(i),
                       QStringLiteral("住户%1").arg(i)});
-        t.commit();
-    }
+    });
 
     QElapsedTimer timer;
     timer.start();

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n qt6-qpa-plugins
-  libcrypt-dev libfreexl-dev libquazip1-qt6-dev
+  libcrypt-dev libfreexl-dev libquazip1-qt6-dev libsqlite3-dev
   fonts-wqy-zenhei
   poppler-utils python3-xlwt python3-xlsxwriter unicode-data
 )

@@ -1,17 +1,28 @@
 #include "TestEnv.h"
+#include "ReadOnlyFile.h"
 
 #include "common/AppError.h"
 #include "common/AppPaths.h"
 #include "common/DateText.h"
+#include "data/DbErrorText.h"
 #include "data/Tdbhouse.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 
 class DatabaseTest : public QObject {
     Q_OBJECT
+
+    static QByteArray readAll(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
 
 private slots:
     void catalogueHoldsTheMenuInOrder()
@@ -109,33 +120,164 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, q.field(QStringLiteral("loginuser")));
     }
 
-    void openRefusesWhatIsNotOurDatabase_data()
+    void openSaysWhatIsWrong_data()
     {
-        QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<bool>("exists");
-        QTest::newRow("missing") << QByteArray() << false;
-        QTest::newRow("text file") << QByteArray("not a database at all, just some text\n") << true;
-        QTest::newRow("empty file") << QByteArray() << true;
+        QTest::addColumn<QString>("file");     // the path opened, below the program folder
+        QTest::addColumn<QString>("arrange");  // what lies there
+        QTest::addColumn<QString>("expected"); // the start of the error text; %1 is the full path shown
+        QTest::newRow("missing file") << "dat/other.db" << "nothing" << "数据库文件不存在：%1";
+        QTest::newRow("missing folder") << "nodat/vederuv.db" << "nothing" << "数据库文件夹不存在：%1";
+        QTest::newRow("zero bytes") << "dat/other.db" << "empty" << "数据库文件是空的（0 字节），不是有效的数据库文件：%1";
+        QTest::newRow("text file") << "dat/other.db" << "text" << "不是有效的数据库文件：%1\nfile is not a database";
+        QTest::newRow("truncated") << "dat/other.db" << "truncated" << "数据库文件已损坏或不完整：%1\n";
+        QTest::newRow("directory") << "dat/other.db" << "directory" << "这是一个文件夹，不是数据库文件：%1";
+        QTest::newRow("another program's database") << "dat/other.db" << "foreign"
+                                                    << "不是本系统的数据库文件（缺少数据表）：%1\nno such table: userk";
     }
 
-    void openRefusesWhatIsNotOurDatabase()
+    void openSaysWhatIsWrong()
     {
-        QFETCH(QByteArray, content);
-        QFETCH(bool, exists);
+        QFETCH(QString, file);
+        QFETCH(QString, arrange);
+        QFETCH(QString, expected);
         TestEnv env(false);
-        const QString path = env.path(QStringLiteral("dat/other.db"));
-        if (exists) {
+        const QString path = env.path(file);
+        const auto write = [&](const QByteArray& content) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(content);
+        };
+        if (arrange == QLatin1String("empty"))
+            write({});
+        else if (arrange == QLatin1String("text"))
+            write("not a database at all, just some text\n");
+        else if (arrange == QLatin1String("directory"))
+            QVERIFY(QDir().mkpath(path));
+        else if (arrange == QLatin1String("truncated") || arrange == QLatin1String("foreign")) {
+            QFile live(AppPaths::databasePath());
+            QVERIFY(live.open(QIODevice::ReadOnly));
+            const QByteArray whole = live.readAll();
+            if (arrange == QLatin1String("truncated"))
+                write(whole.left(whole.size() / 2));
+            else {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+                db.setDatabaseName(path);
+                QVERIFY(db.open());
+                QVERIFY(QSqlQuery(db).exec(QStringLiteral("create table notes (t text)")));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
         }
-        QVERIFY_THROWS_EXCEPTION(DbError, dbhouse->open(path));
+        const QString shown = arrange == QLatin1String("nothing") && file.startsWith(QLatin1String("nodat"))
+            ? env.path(QStringLiteral("nodat"))
+            : path;
+        const QByteArray before = QFileInfo(path).isFile() ? readAll(path) : QByteArray();
+        try {
+            dbhouse->open(path);
+            QFAIL("opened");
+        } catch (const DbError& e) {
+            QVERIFY2(e.text().startsWith(expected.arg(shown)), qPrintable(e.text()));
+        }
         QVERIFY(!dbhouse->isConnected());
-        QCOMPARE(QFile::exists(path), exists); // never creates a file
-        if (exists) {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QCOMPARE(f.readAll(), content);
+        // never creates a file, never changes one
+        QCOMPARE(QFileInfo::exists(path), arrange != QLatin1String("nothing"));
+        if (QFileInfo(path).isFile())
+            QCOMPARE(readAll(path), before);
+    }
+
+    void openSaysALockedDatabaseIsInUse()
+    {
+        TestEnv env(false);
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other program"));
+        other.setDatabaseName(AppPaths::databasePath());
+        QVERIFY(other.open());
+        QVERIFY(QSqlQuery(other).exec(QStringLiteral("begin exclusive")));
+        try {
+            dbhouse->open(AppPaths::databasePath());
+            QFAIL("opened");
+        } catch (const DbError& e) {
+            QVERIFY2(e.text().startsWith(QStringLiteral("数据库文件正被其他程序使用（已锁定）：") + AppPaths::databasePath()),
+                     qPrintable(e.text()));
+        }
+        QSqlQuery(other).exec(QStringLiteral("rollback"));
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other program"));
+        dbhouse->open(AppPaths::databasePath());
+        QVERIFY(dbhouse->isConnected());
+    }
+
+    void openSaysAReadOnlyDatabaseAtOnce()
+    {
+        TestEnv env(false);
+        ReadOnlyFile readOnly(AppPaths::databasePath());
+        if (!readOnly.made())
+            QSKIP("cannot make a file read-only here");
+        try {
+            dbhouse->open(AppPaths::databasePath());
+            QFAIL("opened");
+        } catch (const DbError& e) {
+            QVERIFY2(e.text().startsWith(QStringLiteral("数据库文件是只读的，不能保存数据：") + AppPaths::databasePath()),
+                     qPrintable(e.text()));
+        }
+        QVERIFY(!dbhouse->isConnected());
+    }
+
+    void refusedStatementsSayWhyInChinese_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("databaseText");
+        QTest::addColumn<QString>("expected");
+        const QString readOnly = QStringLiteral("数据库是只读的，无法写入，本次操作没有保存。\n");
+        const QString locked = QStringLiteral("数据库正被其他程序使用（已锁定），本次操作没有保存，请稍后再试。\n");
+        QTest::newRow("read-only") << "8" << "attempt to write a readonly database"
+                                   << readOnly + "attempt to write a readonly database";
+        QTest::newRow("read-only, extended code") << "1032" << "attempt to write a readonly database"
+                                                  << readOnly + "attempt to write a readonly database";
+        QTest::newRow("disk full") << "13" << "database or disk is full"
+                                   << "磁盘已满，数据库无法写入，本次操作没有保存。\ndatabase or disk is full";
+        QTest::newRow("busy") << "5" << "database is locked" << locked + "database is locked";
+        QTest::newRow("locked") << "6" << "database table is locked" << locked + "database table is locked";
+        QTest::newRow("search text too long") << "1" << "LIKE or GLOB pattern too complex"
+                                              << "查找的文字太长，数据库无法按它查找，数据没有任何改动。\nLIKE or GLOB pattern too complex";
+        QTest::newRow("anything else") << "1" << "no such column: x" << "no such column: x";
+        QTest::newRow("no code") << "" << "Parameter count mismatch" << "Parameter count mismatch";
+    }
+
+    void refusedStatementsSayWhyInChinese()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, databaseText);
+        QFETCH(QString, expected);
+        QCOMPARE(DbErrorText::describe(QSqlError(QStringLiteral("Unable to execute statement"), databaseText,
+                                                 QSqlError::StatementError, code)),
+                 expected);
+    }
+
+    void aFullDatabaseAndATooLongSearchSayWhy()
+    {
+        TestEnv env;
+        // a database that may not grow stands for a full disk
+        QSqlQuery(QSqlDatabase::database(Tdbhouse::connectionName()))
+            .exec(QStringLiteral("PRAGMA max_page_count = ") + env.scalar(QStringLiteral("PRAGMA page_count")).toString());
+        TQuery& ins = dbhouse->qins;
+        ins.setSql(QStringLiteral("insert into d_khmcb (hh, hm) values (:hh, :hm)"));
+        ins.setParam(QStringLiteral("hh"), QStringLiteral("1-101"));
+        ins.setParam(QStringLiteral("hm"), QString(20000, QChar(0x5F20)));
+        try {
+            ins.execSql();
+            QFAIL("stored");
+        } catch (const DbError& e) {
+            QVERIFY2(e.text().startsWith(QStringLiteral("磁盘已满，数据库无法写入，本次操作没有保存。\n")), qPrintable(e.text()));
+        }
+        TQuery& q = dbhouse->qcx;
+        q.setSql(QStringLiteral("select count(*) from userk where loginuser like :hm"));
+        q.setParam(QStringLiteral("hm"), QStringLiteral("%") + QString(60000, QLatin1Char('x')) + QStringLiteral("%"));
+        try {
+            q.open();
+            QFAIL("searched");
+        } catch (const DbError& e) {
+            QVERIFY2(e.text().startsWith(QStringLiteral("查找的文字太长")), qPrintable(e.text()));
         }
     }
 

@@ -1,7 +1,9 @@
 #include "Biff2Records.h"
+#include "FileSizeLimit.h"
+#include "TableGrid.h"
 #include "TestEnv.h"
 
-#include "common/Biff2Writer.h"
+#include "workbook/Biff2Writer.h"
 #include "data/Tdbhouse.h"
 #include "ui/ListExport.h"
 
@@ -17,25 +19,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include <csignal>
 #include <freexl.h>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
-
-// A grid over a model with the given titles and rows (values as the model gives them for editing).
-std::unique_ptr<QTableView> makeGrid(const QStringList& titles, const QList<QVariantList>& rows)
-{
-    auto grid = std::make_unique<QTableView>();
-    auto* model = new QStandardItemModel(int(rows.size()), int(titles.size()), grid.get());
-    model->setHorizontalHeaderLabels(titles);
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < titles.size(); ++c)
-            model->setData(model->index(r, c), rows[r][c], Qt::EditRole);
-    grid->setModel(model);
-    return grid;
-}
 
 // A list of n rows numbered from 0, without the memory of a full item model.
 class NumberedRows : public QAbstractTableModel {
@@ -54,28 +41,6 @@ public:
 
 private:
     int m_rows;
-};
-
-// Files above the limit cannot grow, as on a full disk; restored when it goes out of scope.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
 };
 
 QStringList xlsFilesIn(const QString& dir)
@@ -386,6 +351,42 @@ private slots:
         QCOMPARE(env.openedFolders, QStringList());
         QCOMPARE(alive.isNull(), closeWindow);
         delete alive.data();
+    }
+
+    void changedTextsAreCountedInTheMessage_data()
+    {
+        QTest::addColumn<QVariantList>("names");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("cells");
+        const QString done = QStringLiteral("数据导出完毕！");
+        QTest::newRow("nothing changed") << QVariantList{"张三", "李四"} << done << QStringList{"L 1,0 张三", "L 2,0 李四"};
+        QTest::newRow("character outside GBK")
+            << QVariantList{"张三😀", "李四"}
+            << done + "\n有1个单元格的文字与列表不同：1个含有GBK中没有的字符（如表情符号），这些字符写成了“?”。"
+            << QStringList{"L 1,0 张三?", "L 2,0 李四"};
+        QTest::newRow("300-character name and a NUL")
+            << QVariantList{QString(300, QChar(0x5F20)), QStringLiteral("王") + QChar(0) + QStringLiteral("五"), "😀"}
+            << done + "\n有3个单元格的文字与列表不同：1个超过了每格255字节（约127个汉字）的上限，多出的文字被截去；"
+                      "1个含有GBK中没有的字符（如表情符号），这些字符写成了“?”；1个含有空字符，Excel只显示它之前的文字。"
+            << QStringList{"L 1,0 " + QString(127, QChar(0x5F20)), "L 2,0 王" + QString(QChar(0)) + "五", "L 3,0 ?"};
+    }
+
+    void changedTextsAreCountedInTheMessage()
+    {
+        QFETCH(QVariantList, names);
+        QFETCH(QString, message);
+        QFETCH(QStringList, cells);
+        TestEnv env(false);
+        QList<QVariantList> rows;
+        for (const QVariant& name : names)
+            rows << QVariantList{name};
+        auto grid = makeGrid({"户名"}, rows);
+        const QString file = env.path("names.xls");
+        env.answerFileDialog(file);
+        ExportDataSetToXls(grid.get());
+        // the file is written as before; only the message says more
+        QCOMPARE(recordTexts(file), exportHead() + QStringList{"L 0,0 户名"} + cells + QStringList{"EOF"});
+        QCOMPARE(env.messageTexts(), QStringList{message});
     }
 
     void rowsPastTheSheetLimit_data()

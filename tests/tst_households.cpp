@@ -150,6 +150,29 @@ private slots:
         QCOMPARE(count(w), QStringLiteral("1"));
     }
 
+    void pastedTextsStayOnOneLineAndTheFilterHolds200()
+    {
+        TFormsbyhgl* w = open();
+        auto* filter = child<QLineEdit>(w, "Edit1");
+        filter->insert(QString(300, QLatin1Char('x')));
+        QCOMPARE(filter->text().size(), 200);
+        filter->clear();
+
+        env->dialogs.push_back([&](QDialog* d) {
+            // what a paste does: the clipboard's text inserted at the cursor
+            child<QLineEdit>(d, "Edit2")->insert(QStringLiteral("1-101\r\n"));
+            child<QLineEdit>(d, "Edit3")->insert(QStringLiteral("张三\n李四"));
+            child<QComboBox>(d, "ComboBox1")->lineEdit()->insert(QStringLiteral("一区\n二区"));
+            type(d, {{"ComboBox3", "1栋"}, {"ComboBox4", "2单元"}, {"ComboBox2", "是"}});
+            click(d, "BitBtn1");
+            return int(QDialog::Rejected);
+        });
+        click(w, "spSkinButton1");
+        QCOMPARE(env->scalar(QStringLiteral("select hh || '|' || hm || '|' || xqmc from d_khmcb")).toString(),
+                 QStringLiteral("1-101 |张三 李四|一区 二区"));
+        QVERIFY(env->messages.isEmpty());
+    }
+
     void refusedSavesWriteNothing_data()
     {
         QTest::addColumn<bool>("modify");

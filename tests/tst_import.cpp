@@ -4,11 +4,13 @@
 #include "common/AppPaths.h"
 #include "data/Tdbhouse.h"
 #include "ui/ListExport.h"
+#include "ui/TextFields.h"
 
 #include <QAction>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -16,6 +18,9 @@
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
 
 // The import dialog, driven through its buttons, with workbooks made by real spreadsheet writers.
 namespace {
@@ -36,6 +41,49 @@ QStringList households(const TestEnv& env)
         out << fields.join('|');
     }
     return out;
+}
+
+// A one-sheet .xlsx of inline strings, the least a reader must take.
+bool writeXlsx(const QString& path, const QList<QStringList>& rows)
+{
+    QString sheet = QStringLiteral("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>");
+    for (int r = 0; r < rows.size(); ++r) {
+        sheet += QStringLiteral("<row r=\"%1\">").arg(r + 1);
+        for (int c = 0; c < rows[r].size(); ++c)
+            sheet += QStringLiteral("<c r=\"%1%2\" t=\"inlineStr\"><is><t>%3</t></is></c>")
+                         .arg(QChar('A' + c))
+                         .arg(r + 1)
+                         .arg(rows[r][c].toHtmlEscaped());
+        sheet += QStringLiteral("</row>");
+    }
+    sheet += QStringLiteral("</sheetData></worksheet>");
+    const QList<std::pair<QString, QString>> parts = {
+        {"_rels/.rels",
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"r1\" "
+         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+         "Target=\"xl/workbook.xml\"/></Relationships>"},
+        {"xl/workbook.xml",
+         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+         "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+         "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+        {"xl/worksheets/sheet1.xml", sheet},
+    };
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    for (const auto& part : parts) {
+        QuaZipFile f(&zip);
+        if (!f.open(QIODevice::WriteOnly, QuaZipNewInfo(part.first)))
+            return false;
+        f.write(part.second.toUtf8());
+        f.close();
+    }
+    zip.close();
+    return zip.getZipError() == 0;
 }
 
 void addHousehold(const TestEnv& env, const QVariantList& values)
@@ -199,6 +247,23 @@ private slots:
         importFile(file);
         QCOMPARE(env->messageTexts(), QStringList({kQuestion, "导入成功！"}));
         QCOMPARE(households(*env), before);
+    }
+
+    void longTextsStoreWhatTheirFieldTakes()
+    {
+        // Excel itself stops at 32,767 characters a cell; another writer need not
+        const QString longName = QString(40000, QChar(0x5F20));
+        const QString file = env->path(QStringLiteral("长文本.xlsx"));
+        QVERIFY(writeXlsx(file, {{"序号", "户号", "户名", "区域名称"}, {"1", "L-1", longName, "阳光花园"}}));
+        importFile(file);
+        QCOMPARE(env->messageTexts(), QStringList({kQuestion, "导入成功！"}));
+
+        QLineEdit field;
+        TextFields::forColumn(&field, "d_khmcb", "hm");
+        field.setText(longName);
+        const QString stored = env->scalar(QStringLiteral("select hm from d_khmcb where hh = 'L-1'")).toString();
+        QCOMPARE(stored.size(), 32767);
+        QCOMPARE(stored, field.text());
     }
 
     void unreadableWorkbookChangesNothing_data()

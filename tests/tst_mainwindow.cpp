@@ -1,6 +1,8 @@
 #include "MainWindowFixture.h"
+#include "ReadOnlyFile.h"
 
 #include "common/AppPaths.h"
+#include "common/AppTitle.h"
 #include "data/Session.h"
 #include "data/Tdbhouse.h"
 #include "settings/TGlobal.h"
@@ -81,8 +83,10 @@ private slots:
         QFile::remove(AppPaths::databasePath());
         MainWindowFixture f(env);
         QTRY_VERIFY(f.window->terminateRequested());
-        QCOMPARE(env.messageTexts(), QStringList{"bddata error"});
+        // the program's own first line, then the cause and the full path, under the application title
+        QCOMPARE(env.messageTexts(), QStringList{"bddata error\n数据库文件不存在：" + AppPaths::databasePath()});
         QCOMPARE(env.messages.first().kind, Messages::Kind::Plain);
+        QCOMPARE(env.messages.first().caption, appTitle());
         QVERIFY(!QFile::exists(AppPaths::databasePath()));
         // the settings are still written
         QVERIFY(env.iniText().contains(QStringLiteral("strautopath=")));
@@ -161,19 +165,65 @@ private slots:
         QVERIFY(QFile::exists(hourCopy(AppPaths::programDir() + QStringLiteral("backup"))));
     }
 
-    void backupFolderWithoutParentIsSilentlySkipped()
+    void readOnlyDatabaseIsSaidAtStartBeforeTheLogin()
     {
         TestEnv env(false);
+        ReadOnlyFile readOnly(AppPaths::databasePath());
+        if (!readOnly.made())
+            QSKIP("cannot make a file read-only here");
+        MainWindowFixture f(env);
+        QTRY_VERIFY(f.window->terminateRequested());
+        QCOMPARE(env.messageTexts(),
+                 QStringList{"bddata error\n数据库文件是只读的，不能保存数据：" + AppPaths::databasePath()});
+        QTest::qWait(200);
+        QVERIFY(env.dialogsShown.isEmpty());
+    }
+
+    void failedBackupAtExitIsReported_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("arrange");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("parent missing") << "no/such/backup" << "nothing" << "备份文件夹的上一级文件夹不存在，无法创建备份文件夹。";
+        QTest::newRow("a file in its place") << "backup" << "file" << "备份位置是一个文件，不是文件夹。";
+        QTest::newRow("folder unwritable") << "backup" << "read-only" << "没有写入备份文件夹的权限。";
+    }
+
+    void failedBackupAtExitIsReported()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, arrange);
+        QFETCH(QString, reason);
+        TestEnv env(false);
+        const QString path = AppPaths::programDir() + folder;
+        std::unique_ptr<ReadOnlyFile> readOnly;
+        if (arrange == QLatin1String("file")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else if (arrange == QLatin1String("read-only")) {
+            QVERIFY(QDir().mkdir(path));
+            readOnly = std::make_unique<ReadOnlyFile>(path);
+            if (!readOnly->made())
+                QSKIP("cannot make a folder read-only here");
+        }
+        const QByteArray live = [] {
+            QFile f(AppPaths::databasePath());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
         MainWindowFixture f(env);
         f.queueLogin({{"admin", "1234567"}});
         QVERIFY(f.waitForLogin());
-        const QString folder = AppPaths::programDir() + QStringLiteral("no/such/backup");
-        GlobalSettings->strautopath = folder;
+        GlobalSettings->strautopath = path;
         env.clearMessages();
         f.window->close();
-        QVERIFY(!QDir(folder).exists());
-        QVERIFY(env.messages.isEmpty());
+        QVERIFY(!f.window->isVisible());
+        QCOMPARE(env.messageTexts(), QStringList{"自动备份失败：" + path + '\n' + reason});
+        QCOMPARE(env.messages.first().kind, Messages::Kind::Error);
+        QCOMPARE(QDir(path).entryList(QDir::Files | QDir::Hidden).size(), 0);
         // the live file is untouched and still opens
+        QFile after(AppPaths::databasePath());
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), live);
         QCOMPARE(env.scalar(QStringLiteral("select count(*) from scd")).toInt(), 15);
     }
 

@@ -1,12 +1,15 @@
 #include "MainWindowFixture.h"
 
 #include "basicdata/TFormqtcs.h"
+#include "data/Tdbhouse.h"
 #include "settings/TGlobal.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableView>
 
 // The other-settings window, opened from the menu of a logged-in main window.
@@ -86,6 +89,39 @@ private slots:
         QVERIFY(env->iniText().contains(QStringLiteral("\nstrdybtr=阳光花园物业管理处\n")));
         QVERIFY(env->iniText().contains(QStringLiteral("\nstrdtzd=\n")));
         QCOMPARE(env->scalar(QStringLiteral("select gsmc from d_gsmcb")).toString(), QStringLiteral("阳光花园物业管理处"));
+    }
+
+    void aPastedTitleStaysOnItsLine()
+    {
+        TFormqtcs* w = open();
+        auto* title = child<QLineEdit>(w, "Edit5");
+        title->clear();
+        // what a paste does: the clipboard's text inserted at the cursor
+        title->insert(QStringLiteral("阳光花园物业\r\nstrautopath=/elsewhere\n[Virev]\nstrjczy=mallory"));
+        QCOMPARE(title->text(), QStringLiteral("阳光花园物业 strautopath=/elsewhere [Virev] strjczy=mallory"));
+        click(w, "BitBtn5");
+        QCOMPARE(env->messageTexts(), QStringList{"保存成功！"});
+        const QString ini = env->iniText();
+        QVERIFY(ini.contains(QStringLiteral("\nstrdybtr=阳光花园物业 strautopath=/elsewhere [Virev] strjczy=mallory\n")));
+        QCOMPARE(ini.count('\n'), 67);
+        QCOMPARE(ini.count(QStringLiteral("[Virev]")), 2); // the header and the text of the title
+        const QString autopath = GlobalSettings->strautopath;
+        GlobalSettings->loadSettings();
+        QCOMPARE(GlobalSettings->strautopath, autopath);
+        QCOMPARE(GlobalSettings->strjczy, QStringLiteral("admin"));
+    }
+
+    void aDatabaseThatRefusesTheTitleSaysWhyInChinese()
+    {
+        TFormqtcs* w = open();
+        QVERIFY(QSqlQuery(QSqlDatabase::database(Tdbhouse::connectionName()))
+                    .exec(QStringLiteral("PRAGMA query_only = 1")));
+        child<QLineEdit>(w, "Edit5")->setText(QStringLiteral("阳光花园物业管理处"));
+        click(w, "BitBtn5");
+        QCOMPARE(env->messageTexts(), QStringList{"数据库是只读的，无法写入，本次操作没有保存。\n"
+                                                  "attempt to write a readonly database"});
+        QCOMPARE(env->messages.first().kind, Messages::Kind::Error);
+        QVERIFY(env->scalar(QStringLiteral("select gsmc from d_gsmcb")).toString() != QStringLiteral("阳光花园物业管理处"));
     }
 
     void hiddenGroupsStillWork()

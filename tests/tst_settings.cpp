@@ -28,6 +28,38 @@ class SettingsTest : public QObject {
     }
 
 private slots:
+    // The typed readings of the texts; the texts themselves stay as the file holds them.
+    void typedReadings_data()
+    {
+        QTest::addColumn<QString>("xsd");
+        QTest::addColumn<int>("places");
+        QTest::newRow("default") << "2" << 2;
+        QTest::newRow("three") << "3" << 3;
+        QTest::newRow("one") << "1" << 1;
+        QTest::newRow("zero") << "0" << 0;
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("leading zero") << "02" << 0;
+        QTest::newRow("four") << "4" << 0;
+    }
+
+    void typedReadings()
+    {
+        QFETCH(QString, xsd);
+        QFETCH(int, places);
+        TestEnv env;
+        GlobalSettings->s_xsd = xsd;
+        QCOMPARE(GlobalSettings->amountDecimals(), places);
+        QCOMPARE(GlobalSettings->s_xsd, xsd);
+        QVERIFY(GlobalSettings->askToPrintAfterSave());
+        GlobalSettings->s_dyts = QStringLiteral("否");
+        QVERIFY(!GlobalSettings->askToPrintAfterSave());
+        GlobalSettings->setLoadNextAfterSave(true);
+        QCOMPARE(GlobalSettings->s_next, QStringLiteral("是"));
+        GlobalSettings->setKeepEntriesAfterSave(false);
+        QCOMPARE(GlobalSettings->ss_bl, QStringLiteral("否"));
+        QVERIFY(!GlobalSettings->keepEntriesAfterSave());
+    }
+
     void defaultsWithoutFile()
     {
         TestEnv env(false);
@@ -81,6 +113,38 @@ private slots:
         GlobalSettings->strjfz2.clear();
         GlobalSettings->loadSettings();
         QCOMPARE(GlobalSettings->strjfz2, QStringLiteral("7"));
+    }
+
+    void lineBreaksNeverReachTheFile_data()
+    {
+        QTest::addColumn<QString>("lineBreak");
+        QTest::newRow("LF") << QStringLiteral("\n");
+        QTest::newRow("CR") << QStringLiteral("\r");
+        QTest::newRow("CR LF") << QStringLiteral("\r\n");
+        QTest::newRow("NUL") << QString(QChar(0));
+    }
+
+    void lineBreaksNeverReachTheFile()
+    {
+        QFETCH(QString, lineBreak);
+        TestEnv env(false);
+        GlobalSettings->saveSettings();
+        const QString before = env.iniText();
+        GlobalSettings->strdybtr = QStringLiteral("阳光花园物业") + lineBreak + QStringLiteral("strautopath=/elsewhere")
+            + lineBreak + QStringLiteral("[Virev]") + lineBreak + QStringLiteral("strjczy=mallory");
+        try {
+            GlobalSettings->saveSettings();
+            QFAIL("written");
+        } catch (const AppError& e) {
+            QCOMPARE(e.text(), QStringLiteral("设置项 strdybtr 的内容含有换行符或空字符，设置文件没有写入：%1")
+                                   .arg(AppPaths::iniPath()));
+        }
+        // nothing of the file changed, and a restart reads what it read before
+        QCOMPARE(env.iniText(), before);
+        GlobalSettings->loadSettings();
+        QCOMPARE(GlobalSettings->strautopath, QString());
+        QCOMPARE(GlobalSettings->strjczy, QStringLiteral("admin"));
+        QCOMPARE(GlobalSettings->strdybtr, QStringLiteral("请填写抬头"));
     }
 
     void unwritableFileRaises()

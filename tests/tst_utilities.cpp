@@ -3,6 +3,7 @@
 #include "common/AppError.h"
 #include "common/Capitals.h"
 #include "common/KeyFilters.h"
+#include "data/ColumnLengths.h"
 #include "data/Numbering.h"
 #include "common/Pinyin.h"
 #include "common/PinyinTables.h"
@@ -42,6 +43,32 @@ class UtilitiesTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void columnLengthsFromTheDataModel_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("length");
+        QTest::newRow("operator code") << "userk" << "dm" << 7;
+        QTest::newRow("letter case does not matter") << "USERK" << "UserID" << 3;
+        QTest::newRow("bill remark") << "d_djb" << "zbzsm" << 252;
+        QTest::newRow("household name: none given") << "d_khmcb" << "hm" << 32767;
+    }
+
+    void columnLengthsFromTheDataModel()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(int, length);
+        QCOMPARE(ColumnLengths::of(table.toLatin1().constData(), column.toLatin1().constData()), length);
+        const QString cut = ColumnLengths::cut(QString(length + 5, QLatin1Char('x')), table.toLatin1().constData(),
+                                               column.toLatin1().constData());
+        QCOMPARE(cut.size(), length);
+        // never half of a character outside the basic plane
+        const QString emoji = QString(length - 1, QLatin1Char('x')) + QStringLiteral("😀");
+        QCOMPARE(ColumnLengths::cut(emoji, table.toLatin1().constData(), column.toLatin1().constData()),
+                 QString(length - 1, QLatin1Char('x')));
+    }
+
     void nextHouseholdSerial_data()
     {
         QTest::addColumn<QList<int>>("serials");

@@ -1,5 +1,5 @@
 #include "common/AppError.h"
-#include "common/WorkbookReader.h"
+#include "workbook/WorkbookReader.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -12,6 +12,7 @@
 #include "bills/TFormsdcx.h"
 #include "bills/TFormsfhzcx.h"
 #include "bills/TFormxhtj.h"
+#include "common/AppError.h"
 #include "common/AppPaths.h"
 #include "common/AppTitle.h"
 #include "common/Clock.h"
@@ -312,8 +313,9 @@ void TFormmain::FormShow()
             dbhouse->close();
             dbhouse->open(AppPaths::databasePath());
             m_databaseOpened = true;
-        } catch (const std::exception&) {
-            Messages::plain(QStringLiteral("bddata error"));
+        } catch (const std::exception& e) {
+            // the program's own first line, then what is wrong and where, in words a clerk can pass on
+            Messages::plain(QStringLiteral("bddata error\n") + QString::fromUtf8(e.what()));
             requestTerminate();
         }
         if (GlobalSettings->strautopath.isEmpty())
@@ -421,21 +423,28 @@ void TFormmain::closeEvent(QCloseEvent* event)
 
 void TFormmain::automaticBackup()
 {
+    const QString folder = GlobalSettings->strautopath;
     try {
         dbhouse->close();
-        const QString folder = GlobalSettings->strautopath;
         if (folder.isEmpty())
             return;
-        QDir dir(folder);
-        if (!dir.exists()) {
+        const QFileInfo info(folder);
+        if (info.exists() && !info.isDir())
+            throw AppError(QStringLiteral("备份位置是一个文件，不是文件夹。"));
+        if (!info.exists()) {
             // one level only: a missing parent leaves the backup undone
-            if (!QDir().mkdir(folder))
-                return;
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            if (!QFileInfo(info.absolutePath()).isDir())
+                throw AppError(QStringLiteral("备份文件夹的上一级文件夹不存在，无法创建备份文件夹。"));
+            if (!QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+                throw AppError(QStringLiteral("无法创建备份文件夹（没有写入权限或磁盘已满）。"));
         }
+        if (!QFileInfo(folder).isWritable())
+            throw AppError(QStringLiteral("没有写入备份文件夹的权限。"));
         const QString hour = Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")).left(10);
-        writeDatabaseCopy(AppPaths::databasePath(), dir.filePath(hour + QStringLiteral("vederuv.db")));
-    } catch (...) {
-        // the backup at exit reports nothing, whatever fails
+        writeDatabaseCopy(AppPaths::databasePath(), QDir(folder).filePath(hour + QStringLiteral("vederuv.db")));
+    } catch (const std::exception& e) {
+        // the program still ends as before; the clerk learns that there is no copy
+        Messages::error(QStringLiteral("自动备份失败：%1\n%2")
+                            .arg(QDir::toNativeSeparators(folder), QString::fromUtf8(e.what())));
     }
 }

@@ -9,6 +9,7 @@
 #include "data/Tdbhouse.h"
 #include "settings/TGlobal.h"
 #include "ui/Messages.h"
+#include "ui/TextFields.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,11 +36,14 @@ Tloginfm::Tloginfm(TFormmain* mainWindow)
     label1->setObjectName(QStringLiteral("Label1"));
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    // the code is kept in the settings file as the next start's proposal
+    TextFields::forColumn(Edit1, "userk", "dm");
     auto* label2 = new QLabel(QStringLiteral("口    令:"), this);
     label2->setObjectName(QStringLiteral("Label2"));
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->setEchoMode(QLineEdit::Password);
+    TextFields::singleLine(Edit2);
     Edit2->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // "*"
     grid->addWidget(label1, 0, 0);
     grid->addWidget(Edit1, 0, 1);

@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
+#include "ui/TextFields.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -67,6 +68,12 @@ HouseholdDialog::HouseholdDialog(QWidget* owner, const QString& caption, const Q
     clearChoice(ComboBox2);
     esdj = edit(this, "esdj");
     eddj = edit(this, "eddj");
+    TextFields::forColumn(Edit2, "d_khmcb", "hh");
+    TextFields::forColumn(Edit3, "d_khmcb", "hm");
+    TextFields::forColumn(ComboBox1->lineEdit(), "d_khmcb", "xqmc");
+    TextFields::forColumn(ComboBox3->lineEdit(), "d_khmcb", "dmc");
+    TextFields::forColumn(ComboBox4->lineEdit(), "d_khmcb", "dymc");
+    TextFields::forColumn(Edit4, "d_khmcb", "lxdh");
 
     // the household on the left, what it is charged on the right; the focus runs down each column
     auto* fields = new QGridLayout;

@@ -3,12 +3,13 @@
 #include "common/AppError.h"
 #include "common/AppPaths.h"
 #include "common/NumberText.h"
-#include "common/WorkbookReader.h"
+#include "data/ColumnLengths.h"
 #include "data/HouseholdStore.h"
+#include "data/ImportBatch.h"
 #include "data/ProductStore.h"
-#include "data/Tdbhouse.h"
 #include "ui/Messages.h"
 #include "ui/Shell.h"
+#include "workbook/WorkbookReader.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -25,7 +26,6 @@ namespace {
 
 constexpr int kHouseholdColumns = 10;
 constexpr int kProductColumns = 5;
-const QString kRowSavepoint = QStringLiteral("import_row");
 
 // The serial is a long integer; a text that is not one, or one out of its range, stores 0.
 qint64 integerOrZero(const QString& text)
@@ -40,17 +40,21 @@ double numberOrZero(const QString& text) { return NumberText::parse(text).value_
 
 Household householdOf(const WorksheetText& sheet, int row)
 {
+    // a cell stores what the column's edit field would take
+    const auto text = [&](int column, const char* name) {
+        return ColumnLengths::cut(sheet.cell(row, column), "d_khmcb", name);
+    };
     Household h;
     h.serial = integerOrZero(sheet.cell(row, 1));
-    h.number = sheet.cell(row, 2);
-    h.name = sheet.cell(row, 3);
-    h.area = sheet.cell(row, 4);
-    h.building = sheet.cell(row, 5);
-    h.unit = sheet.cell(row, 6);
-    h.phone = sheet.cell(row, 7);
+    h.number = text(2, "hh");
+    h.name = text(3, "hm");
+    h.area = text(4, "xqmc");
+    h.building = text(5, "dmc");
+    h.unit = text(6, "dymc");
+    h.phone = text(7, "lxdh");
     h.floorArea = numberOrZero(sheet.cell(row, 8));
     h.feePrice = numberOrZero(sheet.cell(row, 9));
-    h.chargedByArea = sheet.cell(row, 10);
+    h.chargedByArea = text(10, "sfmj");
     return h;
 }
 
@@ -239,29 +243,14 @@ void TFormdyzl::runImport(const QString& question, int columns, const RowImport&
         pg1->setRange(0, std::max(n, 1));
         setProgress(0);
 
-        Tdbhouse::Transaction transaction;
+        ImportBatch batch;
         for (int row = 2; row <= n; ++row) {
             setProgress(row);
-            bool imported = false;
-            try {
-                // each row's delete and insert stand or fall together
-                transaction.savepoint(kRowSavepoint);
-                try {
-                    imported = importRow(sheet, row);
-                } catch (...) {
-                    transaction.rollbackTo(kRowSavepoint);
-                    throw;
-                }
-                transaction.release(kRowSavepoint);
-            } catch (...) {
-                // the rows before the failure stay imported
-                transaction.commit();
-                throw;
-            }
-            if (!imported)
+            // each row's delete and insert stand or fall together
+            if (!batch.row([&] { return importRow(sheet, row); }))
                 setProgress(n);
         }
-        transaction.commit();
+        batch.commit();
         Messages::plain(QStringLiteral("导入成功！"));
         setProgress(0);
     });

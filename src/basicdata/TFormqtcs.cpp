@@ -2,10 +2,11 @@
 
 #include "common/KeyFilters.h"
 #include "data/Session.h"
-#include "data/Tdbhouse.h"
+#include "data/OfficeStore.h"
 #include "settings/TGlobal.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
+#include "ui/TextFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,6 +38,8 @@ QLineEdit* edit(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
+    // every value here goes to the settings file, one line per key
+    TextFields::singleLine(e);
     return e;
 }
 
@@ -191,7 +194,7 @@ void TFormqtcs::FormShow()
 
     {
         const QSignalBlocker block(cbb2);
-        cbb2->setChecked(GlobalSettings->strfdxr == QLatin1String("Y"));
+        cbb2->setChecked(GlobalSettings->textMessagesOn());
     }
     Edit1->setText(GlobalSettings->strjfz);
     Edit2->setText(GlobalSettings->strjfz2);
@@ -207,12 +210,6 @@ void TFormqtcs::FormShow()
     selectItem(ComboBox1, GlobalSettings->s_xsd);
 }
 
-void TFormqtcs::closeEvent(QCloseEvent* event)
-{
-    dbhouse->qck.close();
-    QWidget::closeEvent(event);
-}
-
 void TFormqtcs::BitBtn5Click()
 {
     if (Edit5->text().isEmpty()) {
@@ -222,12 +219,7 @@ void TFormqtcs::BitBtn5Click()
     GlobalSettings->strdybtr = Edit5->text();
     GlobalSettings->strdtzd = Edit6->text();
     saveSettings();
-    TQuery& q = dbhouse->qup;
-    q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("update d_gsmcb set gsmc= :gsmc "));
-    q.setParam(QStringLiteral("gsmc"), Edit5->text());
-    q.execSql();
+    OfficeStore().setCompanyName(Edit5->text());
     Messages::plain(QStringLiteral("保存成功！"));
 }
 
@@ -270,7 +262,7 @@ void TFormqtcs::BitBtn1Click()
 
 void TFormqtcs::cbb2Click()
 {
-    GlobalSettings->strfdxr = cbb2->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+    GlobalSettings->setTextMessagesOn(cbb2->isChecked());
     saveSettings();
 }
 
@@ -301,16 +293,12 @@ void TFormqtcs::BitBtn37Click()
 
 void TFormqtcs::loadWarehouses()
 {
-    TQuery& q = dbhouse->qck;
-    q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("select * from jf_ckb order by ckmc "));
-    q.open();
+    const QVector<OfficeStore::Warehouse> rows = OfficeStore().warehouses();
     warehouses->clear();
     warehouses->setHorizontalHeaderLabels({QStringLiteral("仓库名称")});
-    for (q.first(); !q.eof(); q.next()) {
-        auto* item = new QStandardItem(q.fieldText(QStringLiteral("ckmc")));
-        item->setData(q.field(QStringLiteral("iid")), Qt::UserRole);
+    for (const OfficeStore::Warehouse& w : rows) {
+        auto* item = new QStandardItem(w.name);
+        item->setData(w.iid, Qt::UserRole);
         warehouses->appendRow(item);
     }
 }
@@ -321,12 +309,7 @@ void TFormqtcs::BitBtn3Click()
         Messages::plain(QStringLiteral("仓库名称不能为空！"));
         return;
     }
-    TQuery& q = dbhouse->qins;
-    q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("insert into jf_ckb(ckmc) values(:ckmc )"));
-    q.setParam(QStringLiteral("ckmc"), warehouseName->text());
-    q.execSql();
+    OfficeStore().addWarehouse(warehouseName->text());
     warehouseName->clear();
     loadWarehouses();
 }
@@ -338,11 +321,6 @@ void TFormqtcs::BitBtn4Click()
         return;
     if (!Messages::ask(QStringLiteral("您确定要删除选择的这条记录吗？")))
         return;
-    TQuery& q = dbhouse->qup;
-    q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("delete from jf_ckb where iid= :iid "));
-    q.setParam(QStringLiteral("iid"), warehouses->item(current.row())->data(Qt::UserRole));
-    q.execSql();
+    OfficeStore().removeWarehouse(warehouses->item(current.row())->data(Qt::UserRole).toLongLong());
     loadWarehouses();
 }

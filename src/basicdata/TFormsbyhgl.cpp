@@ -10,6 +10,7 @@
 #include "ui/FieldKeys.h"
 #include "ui/ListExport.h"
 #include "ui/Messages.h"
+#include "ui/TextFields.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -51,6 +52,7 @@ void TFormsbyhgl::buildConditions(QGroupBox* filters)
     Edit1 = new QLineEdit(filters);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMinimumWidth(140);
+    TextFields::filter(Edit1);
     ComboBox1 = new QComboBox(filters);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setMinimumWidth(120);

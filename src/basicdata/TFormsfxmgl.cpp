@@ -7,6 +7,7 @@
 #include "ui/DataGrid.h"
 #include "ui/ListExport.h"
 #include "ui/Messages.h"
+#include "ui/TextFields.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,6 +28,7 @@ void TFormsfxmgl::buildConditions(QGroupBox* filters)
     auto* fl = new QHBoxLayout(filters);
     Edit1 = new QLineEdit(filters);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    TextFields::filter(Edit1);
     fl->addWidget(new QLabel(QStringLiteral("项目名称"), filters));
     fl->addWidget(Edit1, 1);
     buildRegisterCommands(filters, fl,

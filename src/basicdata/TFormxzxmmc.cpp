@@ -6,6 +6,7 @@
 #include "ui/FieldKeys.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
+#include "ui/TextFields.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -31,6 +32,7 @@ ItemFields buildItemDialog(QDialog* d, const QString& caption)
     f.name = new QLineEdit(d);
     f.name->setObjectName(QStringLiteral("Edit1"));
     f.name->setMinimumWidth(220);
+    TextFields::forColumn(f.name, "d_sfxmb", "xmlb");
     form->addRow(QStringLiteral("项目名称"), f.name);
     f.category = new QComboBox(d);
     f.category->setObjectName(QStringLiteral("ComboBox1"));

@@ -1,27 +1,32 @@
 #include "bills/TFormdjgl.h"
 
-#include "app/TBrDateForm.h"
-#include "data/HouseholdStore.h"
+#include "bills/BatchPrint.h"
 #include "bills/TFormdyzt.h"
+#include "charging/TFormdyts.h"
+#include "charging/TFormxzsf.h"
 #include "common/AppError.h"
 #include "common/Clock.h"
 #include "common/DateText.h"
 #include "common/NumberText.h"
+#include "data/HouseholdStore.h"
+#include "data/OperatorStore.h"
 #include "data/Session.h"
 #include "data/Tdbhouse.h"
 #include "settings/TGlobal.h"
 #include "ui/DataGrid.h"
+#include "ui/DatePickButton.h"
 #include "ui/FieldKeys.h"
 #include "ui/ListExport.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
+#include "ui/TextFields.h"
+#include "report/ReportDesigner.h"
+#include "report/ReportEngine.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,7 +37,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 QPointer<TFormdjgl> Formdjgl;
@@ -42,7 +46,7 @@ namespace {
 const QString kAll = QStringLiteral("所有");
 const QString kYes = QStringLiteral("是");
 const QString kNo = QStringLiteral("否");
-const QString kOperators = QStringLiteral("select loginuser from userk order by loginuser ");
+const QString kMeterSheetTemplate = QStringLiteral("sttzd2");
 
 const QList<GridColumn> kColumns = {
     {QStringLiteral("sfxz"), QStringLiteral("选择"), 40},
@@ -108,20 +112,6 @@ QString checkedDate(const QString& text)
     return DateText::fromDateTime(moment);
 }
 
-QStringList operatorNames()
-{
-    TQuery& q = dbhouse->qcx;
-    q.close();
-    q.clearSql();
-    q.addSql(kOperators);
-    q.open();
-    QStringList names;
-    for (q.first(); !q.eof(); q.next())
-        names << q.fieldText(QStringLiteral("loginuser"));
-    q.close();
-    return names;
-}
-
 void fillList(QComboBox* combo, const QStringList& values)
 {
     const QSignalBlocker block(combo);
@@ -145,6 +135,7 @@ QLineEdit* edit(QWidget* parent, const char* name, int width)
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setFixedWidth(width);
+    TextFields::filter(e);
     return e;
 }
 
@@ -157,18 +148,13 @@ QLabel* redLabel(QWidget* parent, const QString& text, bool bold)
 
 }
 
-TFormdjgl::TFormdjgl(QWidget* parent) : QWidget(parent)
+TFormdjgl::TFormdjgl(QWidget* parent) : ListForm(parent, "Formdjgl", QStringLiteral("收费单据管理"))
 {
-    setObjectName(QStringLiteral("Formdjgl"));
-    setWindowTitle(QStringLiteral("收费单据管理"));
     setFont(QFont(QStringLiteral("宋体"), 9));
+    buildFilters(buildFilterBox());
 
-    auto* filters = new QGroupBox(QStringLiteral("查询条件"), this);
-    buildFilters(filters);
-
-    dbgrid3 = new DataGrid(this);
+    dbgrid3 = buildGrid(kColumns);
     dbgrid3->setObjectName(QStringLiteral("dbgrid3"));
-    dbgrid3->setColumns(kColumns);
     dbgrid3->setShowSerialNo(true);
     dbgrid3->setEnterMovesLikeTab(true);
     dbgrid3->setToolTip(QStringLiteral("审核后的记录不能修改和打印了！"));
@@ -182,11 +168,21 @@ TFormdjgl::TFormdjgl(QWidget* parent) : QWidget(parent)
     dbgrid3->setRowTextColor([this](int row) {
         return dbgrid3->text(row, QStringLiteral("dyf")) == kNo ? QColor() : QColor(Qt::red);
     });
+    // a tick is part of the bill as soon as it is clicked: the commands on ticked bills see it
+    dbgrid3->setCheckField(QStringLiteral("sfxz"), [this](int row, bool ticked) {
+        BillStore::setTick(dbgrid3->value(row, QStringLiteral("iid")).toLongLong(), ticked);
+    });
     connect(dbgrid3, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (hasRows() && index.isValid())
             session().CurrentRowKey = dbgrid3->text(index.row(), QStringLiteral("djh"));
     });
+    buildTotal();
+    installFieldKeys(this);
+}
 
+// The status bar `sb1`: "总金额" and the total of the listed bills.
+void TFormdjgl::buildTotal()
+{
     auto* bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("sb1"));
     bar->setSizeGripEnabled(false);
@@ -201,15 +197,10 @@ TFormdjgl::TFormdjgl(QWidget* parent) : QWidget(parent)
     total->setFrameShadow(QFrame::Sunken);
     bar->addWidget(caption);
     bar->addWidget(total);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(filters);
-    layout->addWidget(dbgrid3, 1);
-    layout->addWidget(bar);
-    installFieldKeys(this);
+    body()->addWidget(bar);
 }
 
-void TFormdjgl::buildFilters(QWidget* box)
+void TFormdjgl::buildFilters(QGroupBox* box)
 {
     Edit1 = edit(box, "Edit1", 120);
     ccbb1 = new QCheckBox(QStringLiteral("按填单日期查询"), box);
@@ -223,21 +214,10 @@ void TFormdjgl::buildFilters(QWidget* box)
     Label1->setObjectName(QStringLiteral("Label1"));
     Edit2 = edit(box, "Edit2", 90);
     Edit3 = edit(box, "Edit3", 90);
-    BitBtn2 = new QPushButton(QStringLiteral(">>>"), box);
-    BitBtn3 = new QPushButton(QStringLiteral(">>>"), box);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    for (QPushButton* b : {BitBtn2, BitBtn3}) {
-        b->setAutoDefault(false);
-        b->setFixedWidth(36);
-        b->hide();
-    }
-    for (QLineEdit* e : {Edit2, Edit3})
-        e->installEventFilter(this);
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { pickDate(Edit2, BitBtn2, Edit3); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { pickDate(Edit3, BitBtn3, ComboBox1); });
-
     ComboBox1 = combo(box, "ComboBox1", true, 100);
+    BitBtn2 = addDatePickButton(Edit2, "BitBtn2", Edit3);
+    BitBtn3 = addDatePickButton(Edit3, "BitBtn3", ComboBox1);
+
     ComboBox3 = combo(box, "ComboBox3", true, 90);
     ComboBox4 = combo(box, "ComboBox4", true, 80);
     ComboBox13 = combo(box, "ComboBox13", false, 100);
@@ -311,18 +291,54 @@ void TFormdjgl::buildFilters(QWidget* box)
                                      [this] { spSkinButton2Click(); }, [this] { spSkinButton3Click(); },
                                      [this] { spSkinButton7Click(); }});
     ListWindow::Buttons commands(box, row3);
+    const auto run = [this](void (TFormdjgl::*handler)()) { return [this, handler] { (this->*handler)(); }; };
     addMenu(commands.add("spSkinButton9", QStringLiteral("审核")), "pop1",
-            {{"N1", QStringLiteral("单个审核")},
-             {"N3", QStringLiteral("查询出来的记录全部审核")},
-             {"N8", QStringLiteral("钩选的记录审核")}});
+            {{"N1", QStringLiteral("单个审核"), run(&TFormdjgl::N1Click)},
+             {nullptr, {}, {}},
+             {"N3", QStringLiteral("查询出来的记录全部审核"), run(&TFormdjgl::N3Click)},
+             {nullptr, {}, {}},
+             {"N8", QStringLiteral("钩选的记录审核"), run(&TFormdjgl::N8Click)}});
     addMenu(commands.add("spSkinButton10", QStringLiteral("取消审核")), "pop2",
-            {{"MenuItem1", QStringLiteral("单个审核取消")},
-             {"MenuItem3", QStringLiteral("查询出来的记录全部审核取消")},
-             {"N10", QStringLiteral("钩选的记录审核取消")}});
+            {{"MenuItem1", QStringLiteral("单个审核取消"), run(&TFormdjgl::MenuItem1Click)},
+             {nullptr, {}, {}},
+             {"MenuItem3", QStringLiteral("查询出来的记录全部审核取消"), run(&TFormdjgl::MenuItem3Click)},
+             {nullptr, {}, {}},
+             {"N10", QStringLiteral("钩选的记录审核取消"), run(&TFormdjgl::N10Click)}});
     addMenu(commands.add("spSkinButton8", QStringLiteral("收费状态更改")), "popzt",
-            {{"MenuItem7", QStringLiteral("单个更改状态")},
-             {"MenuItem9", QStringLiteral("查询出来的记录更改状态")},
-             {"N6", QStringLiteral("钩选的记录更改状态")}});
+            {{"MenuItem7", QStringLiteral("单个更改状态"), run(&TFormdjgl::MenuItem7Click)},
+             {nullptr, {}, {}},
+             {"MenuItem9", QStringLiteral("查询出来的记录更改状态"), run(&TFormdjgl::MenuItem9Click)},
+             {nullptr, {}, {}},
+             {"N6", QStringLiteral("钩选的记录更改状态"), run(&TFormdjgl::N6Click)}});
+    addMenu(commands.add("spSkinButton5", QStringLiteral("批量打印")), "poppl",
+            {{"MenuItem12", QStringLiteral("查询出来的记录全部打印"), run(&TFormdjgl::MenuItem12Click)},
+             {"MenuItem13", {}, {}},
+             {"MenuItem14", QStringLiteral("钩选的记录打印"), run(&TFormdjgl::MenuItem14Click)}});
+    addMenu(commands.add("spSkinButton12", QStringLiteral("批量通知单打印")), "poptzd",
+            {{"MenuItem10", QStringLiteral("查询出来的记录全部打印(通知单)"), run(&TFormdjgl::MenuItem10Click)},
+             {"MenuItem11", {}, {}},
+             {"MenuItem15", QStringLiteral("钩选的记录打印(通知单)"), run(&TFormdjgl::MenuItem15Click)}});
+    addMenu(commands.add("spSkinButton11", QStringLiteral("批量打印设计")), "pop9",
+            {{"A42", QStringLiteral("电费打印设计"), run(&TFormdjgl::A42Click)},
+             {"MenuItem4", QStringLiteral("所有费用打印设计"), run(&TFormdjgl::MenuItem4Click)},
+             {"MenuItem5", QStringLiteral("水电费打印设计"), run(&TFormdjgl::MenuItem5Click)},
+             {"MenuItem6", QStringLiteral("水费打印设计"), run(&TFormdjgl::MenuItem6Click)},
+             {"N4", QStringLiteral("物业费打印设计"), run(&TFormdjgl::N4Click)}});
+    addMenu(commands.add("spSkinButton13", QStringLiteral("打印抄表单")), "popcb",
+            {{"MenuItem16", QStringLiteral("打印水电抄表单(打印出来的单据方便抄表员抄表)"), run(&TFormdjgl::MenuItem16Click)},
+             {nullptr, {}, {}},
+             {"MenuItem18", QStringLiteral("仅打印水抄表单"), run(&TFormdjgl::MenuItem18Click)},
+             {"N11", QStringLiteral("仅打印电抄表单"), run(&TFormdjgl::N11Click)},
+             {nullptr, {}, {}},
+             {"N13", QStringLiteral("抄表单设计"), run(&TFormdjgl::N13Click)}});
+    // the five prints, run by the print menus through their handlers
+    const std::pair<const char*, const char*> prints[] = {
+        {"BitBtn4", "所有打印"}, {"BitBtn5", "打印水电"}, {"BitBtn6", "打印水"}, {"BitBtn7", "打印电"}, {"BitBtn8", "物业打印"}};
+    for (int i = 0; i < 5; ++i) {
+        const auto layout = BatchPrint::Layout(i + 1);
+        connect(commands.addHidden(prints[i].first, QString::fromUtf8(prints[i].second)), &QPushButton::clicked, this,
+                Messages::guarded([this, layout] { printBatch(layout); }));
+    }
     row3->addStretch(1);
 
     auto* row4 = new QHBoxLayout;
@@ -339,52 +355,31 @@ void TFormdjgl::buildFilters(QWidget* box)
     v->addLayout(row4);
 }
 
-QMenu* TFormdjgl::addMenu(QPushButton* button, const char* name, const QList<std::pair<const char*, QString>>& items)
+QMenu* TFormdjgl::addMenu(QPushButton* button, const char* name, const QList<MenuEntry>& entries)
 {
     auto* menu = new QMenu(this);
     menu->setObjectName(QString::fromLatin1(name));
-    const std::map<QString, std::function<void()>> handlers = {
-        {QStringLiteral("N1"), [this] { N1Click(); }},
-        {QStringLiteral("N3"), [this] { N3Click(); }},
-        {QStringLiteral("N8"), [this] { N8Click(); }},
-        {QStringLiteral("MenuItem1"), [this] { MenuItem1Click(); }},
-        {QStringLiteral("MenuItem3"), [this] { MenuItem3Click(); }},
-        {QStringLiteral("N10"), [this] { N10Click(); }},
-        {QStringLiteral("MenuItem7"), [this] { MenuItem7Click(); }},
-        {QStringLiteral("MenuItem9"), [this] { MenuItem9Click(); }},
-        {QStringLiteral("N6"), [this] { N6Click(); }},
-    };
-    bool first = true;
-    for (const auto& [itemName, caption] : items) {
-        if (!first)
-            menu->addSeparator();
-        first = false;
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(QString::fromLatin1(itemName));
-        connect(a, &QAction::triggered, this, Messages::guarded(handlers.at(a->objectName())));
+    for (const MenuEntry& e : entries) {
+        QAction* a = e.run ? menu->addAction(e.caption) : menu->addSeparator();
+        if (e.name)
+            a->setObjectName(QString::fromLatin1(e.name));
+        if (e.run)
+            connect(a, &QAction::triggered, this, Messages::guarded(e.run));
     }
     connect(button, &QPushButton::clicked, menu, [menu] { menu->popup(QCursor::pos()); });
     return menu;
 }
 
-void TFormdjgl::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    Messages::guard([this] { FormShow(); });
-}
-
-void TFormdjgl::FormShow()
+void TFormdjgl::firstShow()
 {
     const QDate today = Clock::today();
     Edit2->setText(today.addDays(-365).toString(DateText::displayFormat()));
     Edit3->setText(today.addDays(365).toString(DateText::displayFormat()));
-    fillList(ComboBox1, HouseholdStore().distinctValues(QStringLiteral("xqmc")));
-    fillList(ComboBox3, HouseholdStore().distinctValues(QStringLiteral("dmc")));
-    fillList(ComboBox4, HouseholdStore().distinctValues(QStringLiteral("dymc")));
-    fillList(cbczy, operatorNames());
+    HouseholdStore households;
+    fillList(ComboBox1, households.distinctValues(QStringLiteral("xqmc")));
+    fillList(ComboBox3, households.distinctValues(QStringLiteral("dmc")));
+    fillList(ComboBox4, households.distinctValues(QStringLiteral("dymc")));
+    fillList(cbczy, OperatorStore().names());
     cbczy->setCurrentText(session().CurrentOperatorName);
     // only with strall may an operator see the bills of the others
     const bool everyOperator = GlobalSettings->strall == QLatin1String("1");
@@ -394,35 +389,6 @@ void TFormdjgl::FormShow()
     ComboBox2->setCurrentText(kAll);
     ComboBox13->setCurrentIndex(0);
     BitBtn1Click();
-}
-
-void TFormdjgl::closeEvent(QCloseEvent* event)
-{
-    dbgrid3->closeData();
-    dbhouse->qdjcx.close();
-    QWidget::closeEvent(event);
-}
-
-bool TFormdjgl::eventFilter(QObject* watched, QEvent* event)
-{
-    // the ">>>" beside a date shows while its field has the focus, and while the focus is on it
-    QPushButton* button = watched == Edit2 ? BitBtn2 : watched == Edit3 ? BitBtn3 : nullptr;
-    if (button && event->type() == QEvent::FocusIn) {
-        button->show();
-    } else if (button && event->type() == QEvent::FocusOut) {
-        QTimer::singleShot(0, button, [button] {
-            if (QApplication::focusWidget() != button)
-                button->hide();
-        });
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TFormdjgl::pickDate(QLineEdit* field, QPushButton* button, QWidget* next)
-{
-    if (TBrDateForm::pickInto(field))
-        next->setFocus();
-    button->hide();
 }
 
 void TFormdjgl::ccbbClick(QCheckBox* box)
@@ -436,8 +402,6 @@ void TFormdjgl::ccbbClick(QCheckBox* box)
 }
 
 QString TFormdjgl::totalText() const { return total->text(); }
-
-bool TFormdjgl::hasRows() const { return dbgrid3->isDataOpen() && dbgrid3->recordCount() > 0; }
 
 std::pair<QString, QString> TFormdjgl::checkedPeriod() const
 {
@@ -489,30 +453,18 @@ void TFormdjgl::BitBtn1Click()
     const BillStore::ListFilter filter = readFilter();
     clearPeriodTicks({filter.from, filter.to});
     m_lastFilter = filter;
-    try {
-        BillStore::openList(dbhouse->qdjcx, filter);
-        dbgrid3->showQuery(dbhouse->qdjcx);
-        total->setText(NumberText::format(BillStore::listTotal(filter)));
-    } catch (...) {
-        dbgrid3->closeData();
-        throw;
-    }
+    BillStore::prepareList(dbhouse->qdjcx, filter);
+    openList(dbhouse->qdjcx);
+    total->setText(NumberText::format(BillStore::listTotal(filter)));
 }
 
 void TFormdjgl::reopenList()
 {
     if (!m_lastFilter)
         return;
-    try {
-        dbhouse->qdjcx.close();
-        dbhouse->qdjcx.open();
-        dbgrid3->showQuery(dbhouse->qdjcx);
-        // the total stays the total of what is listed
-        total->setText(NumberText::format(BillStore::listTotal(*m_lastFilter)));
-    } catch (...) {
-        dbgrid3->closeData();
-        throw;
-    }
+    dbgrid3->refresh();
+    // the total stays the total of what is listed
+    total->setText(NumberText::format(BillStore::listTotal(*m_lastFilter)));
 }
 
 void TFormdjgl::returnToLastClicked()
@@ -532,7 +484,7 @@ QVector<BillStore::BillKey> TFormdjgl::walk(Scope scope, const QString& shf) con
     for (int r = 0; r < dbgrid3->recordCount(); ++r) {
         if (dbgrid3->text(r, QStringLiteral("shf")) != shf)
             continue;
-        if (scope == Scope::Ticked && dbgrid3->value(r, QStringLiteral("sfxz")).toLongLong() == 0)
+        if (scope == Scope::Ticked && !dbgrid3->gridModel()->isChecked(r))
             continue;
         bills.append({dbgrid3->value(r, QStringLiteral("iid")).toLongLong(), dbgrid3->text(r, QStringLiteral("djh"))});
     }
@@ -541,9 +493,61 @@ QVector<BillStore::BillKey> TFormdjgl::walk(Scope scope, const QString& shf) con
 
 // ---- new, change, delete, export
 
-void TFormdjgl::spSkinButton1Click() {}
+namespace {
 
-void TFormdjgl::spSkinButton2Click() {}
+// The dialog as every opening prepares it: the operator, changeable only with strall.
+void setOperator(TFormxzsf& dialog)
+{
+    dialog.setText(QStringLiteral("ComboBox11"), session().CurrentOperatorName);
+    dialog.findChild<QComboBox*>(QStringLiteral("ComboBox11"))->setEnabled(GlobalSettings->strall == QLatin1String("1"));
+}
+
+}
+
+void TFormdjgl::spSkinButton1Click()
+{
+    // the list is queried again however the dialog ends, an error inside it included
+    Messages::guard([this] {
+        TFormxzsf dialog(this);
+        connect(&dialog, &TFormxzsf::billSaved, this, Messages::guarded([this] { reopenList(); }));
+        dialog.findChild<QCheckBox*>(QStringLiteral("cbbc"))->setChecked(GlobalSettings->ss_bl == kYes);
+        dialog.BitBtn3Click();
+        setOperator(dialog);
+        const QDate today = Clock::today();
+        dialog.setText(QStringLiteral("Edit1"), today.toString(QStringLiteral("yyyy")));
+        dialog.setText(QStringLiteral("ComboBox1"), today.toString(QStringLiteral("MM")));
+        dialog.setText(QStringLiteral("Edit8"), today.toString(QStringLiteral("yyyy-MM-dd")));
+        Messages::runModal(&dialog);
+    });
+    BitBtn1Click();
+}
+
+void TFormdjgl::spSkinButton2Click()
+{
+    if (!hasRows())
+        return;
+    if (dbgrid3->currentText(QStringLiteral("shf")) == kYes) {
+        Messages::plain(QStringLiteral("此记录已经审核了，不能再修改！"));
+        return;
+    }
+    Messages::guard([this] {
+        // the list holds only what it shows: the whole bill is read as it stands now
+        const QSqlRecord bill = BillStore::bill(currentBill().iid);
+        if (bill.isEmpty()) {
+            Messages::plain(QStringLiteral("此记录已经不存在了！"));
+            return;
+        }
+        TFormxzsf dialog(this);
+        connect(&dialog, &TFormxzsf::billSaved, this, Messages::guarded([this] { reopenList(); }));
+        dialog.BitBtn3Click();
+        dialog.findChild<QWidget*>(QStringLiteral("BitBtn3"))->hide();
+        setOperator(dialog);
+        dialog.fillFromBill(bill);
+        Messages::runModal(&dialog);
+    });
+    BitBtn1Click();
+    dbgrid3->Locate(QStringLiteral("djh"), session().CurrentRowKey);
+}
 
 void TFormdjgl::spSkinButton3Click()
 {
@@ -677,3 +681,98 @@ void TFormdjgl::chargeStatus(Scope scope)
 void TFormdjgl::MenuItem7Click() { chargeStatus(Scope::Current); }
 void TFormdjgl::MenuItem9Click() { chargeStatus(Scope::Listed); }
 void TFormdjgl::N6Click() { chargeStatus(Scope::Ticked); }
+
+// ---- batch prints of receipts and notices
+
+void TFormdjgl::batchPrint(bool notice, bool tickedOnly)
+{
+    if (!hasRows())
+        return;
+    // the period of the tick clearing is checked before anything is printed or cleared
+    std::pair<QString, QString> period;
+    if (tickedOnly)
+        period = checkedPeriod();
+    session().PrintAsNotice = notice;
+    session().PrintCheckedOnly = tickedOnly;
+    const QString lastChoice = GlobalSettings->strdywz;
+    Messages::guard([&] {
+        const int choice = TFormdyts::choose(this);
+        if (choice == 0)
+            return;
+        bool printed = false;
+        try {
+            printed = printBatch(BatchPrint::Layout(choice));
+        } catch (...) {
+            GlobalSettings->strdywz = lastChoice;
+            throw;
+        }
+        // the choice is kept only for a print that was shown
+        if (!printed)
+            GlobalSettings->strdywz = lastChoice;
+    });
+    if (tickedOnly) {
+        clearPeriodTicks(period);
+        reopenList();
+    }
+}
+
+bool TFormdjgl::printBatch(BatchPrint::Layout layout)
+{
+    if (!hasRows())
+        return false;
+    const bool tickedOnly = session().PrintCheckedOnly;
+    QVector<qint64> bills;
+    for (int r = 0; r < dbgrid3->recordCount(); ++r) {
+        // an audited bill is never printed
+        if (dbgrid3->text(r, QStringLiteral("shf")) != kNo)
+            continue;
+        if (tickedOnly && !dbgrid3->gridModel()->isChecked(r))
+            continue;
+        bills.append(dbgrid3->value(r, QStringLiteral("iid")).toLongLong());
+    }
+    const QString title = session().PrintAsNotice ? GlobalSettings->strdtzd : GlobalSettings->strdybtr;
+    const QDate printDate = Clock::today();
+    BillStore::fillBatchBuffer(bills, [&](const QSqlRecord& bill) {
+        return BatchPrint::row(bill, layout, title, printDate);
+    });
+    ReportEngine report;
+    if (!report.load(BatchPrint::templateName(layout)) || !report.prepare())
+        return false;
+    report.preview(this);
+    return true;
+}
+
+void TFormdjgl::MenuItem12Click() { batchPrint(false, false); }
+void TFormdjgl::MenuItem10Click() { batchPrint(true, false); }
+void TFormdjgl::MenuItem14Click() { batchPrint(false, true); }
+void TFormdjgl::MenuItem15Click() { batchPrint(true, true); }
+
+void TFormdjgl::design(const QString& name)
+{
+    ReportEngine report;
+    report.load(name);
+    ReportDesigner::design(report, this);
+}
+
+void TFormdjgl::MenuItem4Click() { design(QStringLiteral("st")); }
+void TFormdjgl::MenuItem5Click() { design(QStringLiteral("stsdp")); }
+void TFormdjgl::MenuItem6Click() { design(QStringLiteral("stsp")); }
+void TFormdjgl::A42Click() { design(QStringLiteral("stdp")); }
+void TFormdjgl::N4Click() { design(QStringLiteral("stwy")); }
+
+// ---- meter-reading sheets
+
+void TFormdjgl::meterSheet(BillStore::MeterSheet sheet)
+{
+    if (!Messages::ask(QStringLiteral("您确定要打印抄表单吗？")))
+        return;
+    BillStore::fillMeterSheet(sheet, Clock::today().year());
+    ReportEngine report;
+    if (report.load(kMeterSheetTemplate) && report.prepare())
+        report.preview(this);
+}
+
+void TFormdjgl::MenuItem16Click() { meterSheet(BillStore::MeterSheet::WaterAndElectricity); }
+void TFormdjgl::MenuItem18Click() { meterSheet(BillStore::MeterSheet::Water); }
+void TFormdjgl::N11Click() { meterSheet(BillStore::MeterSheet::Electricity); }
+void TFormdjgl::N13Click() { design(kMeterSheetTemplate); }

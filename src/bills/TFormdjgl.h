@@ -1,13 +1,15 @@
 #pragma once
+#include "bills/BatchPrint.h"
 #include "data/BillStore.h"
+#include "ui/ListForm.h"
 
 #include <QPointer>
-#include <QWidget>
 #include <optional>
 
 class DataGrid;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -16,7 +18,7 @@ class QRadioButton;
 
 // "收费单据管理": the bill list with its filters and total; new and changed bills through the
 // charge-entry dialog; audit, charge status and delete of the listed bills.
-class TFormdjgl : public QWidget {
+class TFormdjgl : public ListForm {
     Q_OBJECT
 public:
     explicit TFormdjgl(QWidget* parent = nullptr);
@@ -38,23 +40,39 @@ public:
     void MenuItem7Click();
     void MenuItem9Click();
     void N6Click();
+    // Batch prints: all listed or ticked bills, as receipts or notices.
+    void MenuItem12Click();
+    void MenuItem14Click();
+    void MenuItem10Click();
+    void MenuItem15Click();
+    // The designers of the five layouts.
+    void MenuItem4Click();
+    void MenuItem5Click();
+    void MenuItem6Click();
+    void A42Click();
+    void N4Click();
+    // Meter-reading sheets: water and electricity, water, electricity; the designer.
+    void MenuItem16Click();
+    void MenuItem18Click();
+    void N11Click();
+    void N13Click();
 
-    DataGrid* grid() const { return dbgrid3; }
     QString totalText() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void firstShow() override;
 
 private:
     enum class Scope { Current, Listed, Ticked };
-    void FormShow();
-    void buildFilters(QWidget* box);
-    QMenu* addMenu(QPushButton* button, const char* name,
-                   const QList<std::pair<const char*, QString>>& items);
+    void buildFilters(QGroupBox* box);
+    void buildTotal();
+    struct MenuEntry {
+        const char* name;
+        QString caption;
+        std::function<void()> run;  // none: a separator
+    };
+    QMenu* addMenu(QPushButton* button, const char* name, const QList<MenuEntry>& entries);
     void ccbbClick(QCheckBox* box);
-    void pickDate(QLineEdit* field, QPushButton* button, QWidget* next);
 
     // The filters as the store takes them; throws AppError for a period, year or month that is no
     // date or number, before anything has changed.
@@ -63,7 +81,6 @@ private:
     std::pair<QString, QString> checkedPeriod() const;
     void clearPeriodTicks(const std::pair<QString, QString>& period);
 
-    bool hasRows() const;
     // The last query run again unchanged, with its total.
     void reopenList();
     // Reopens the list and moves to the bill last clicked (its number's beginning), else the first row.
@@ -73,6 +90,12 @@ private:
 
     void audit(Scope scope, bool on);
     void chargeStatus(Scope scope);
+    void batchPrint(bool notice, bool tickedOnly);
+    // Fills the print buffer from the listed bills and shows the layout's preview; false when
+    // nothing was shown.
+    bool printBatch(BatchPrint::Layout layout);
+    void design(const QString& name);
+    void meterSheet(BillStore::MeterSheet sheet);
 
     QLineEdit* Edit1;
     QCheckBox* ccbb1;
@@ -98,7 +121,6 @@ private:
     DataGrid* dbgrid3;
     QLabel* total;
     std::optional<BillStore::ListFilter> m_lastFilter;
-    bool m_shown = false;
 };
 
 extern QPointer<TFormdjgl> Formdjgl;

@@ -8,6 +8,10 @@ class TGlobal;
 // The fixed correspondence between the controls of the charge-entry dialog and the columns of the
 // bill table d_djb. The reset, the fill of a changed bill, the save and the receipts all work from
 // this one table, so that the bill's columns are never listed twice by hand.
+//
+// Columns no control carries: sfrq takes the date of Edit8 when cbdy is not "否" (else NULL); lxdh,
+// fwbzsm and xmbzsm5 are written empty; iid, shf and sfxz are never written by the dialog. While the
+// property-fee group gb1 is hidden its five columns are saved as 0 and the empty text.
 namespace ChargeEntryFieldMap {
 
 enum class Type { Text, Integer, Double, DateTime };

@@ -1,13 +1,14 @@
 #include "charging/TFormdcyh.h"
 
-#include "basicdata/HouseholdDialog.h"
-#include "charging/ChargeEntryQueries.h"
+#include "bills/QueryFilters.h"
 #include "common/AppError.h"
+#include "data/HouseholdStore.h"
 #include "data/HouseholdStore.h"
 #include "data/Tdbhouse.h"
 #include "ui/DataGrid.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
+#include "ui/TextFields.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -16,25 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
-
-namespace {
-
-const QString All = QStringLiteral("所有");
-
-QComboBox* filter(QWidget* parent, const char* name, int lines)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    c->setMaxVisibleItems(lines);
-    c->setMinimumWidth(140);
-    return c;
-}
-
-}
 
 TFormdcyh::TFormdcyh(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
@@ -48,10 +31,13 @@ TFormdcyh::TFormdcyh(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Customize
     ListWindow::Buttons buttons(conditions, row);
     QPushButton* ok = buttons.add("BitBtn1", QStringLiteral("确定"));
     QPushButton* cancel = buttons.add("BitBtn2", QStringLiteral("取消"));
-    ComboBox1 = filter(conditions, "ComboBox1", 20);
-    ComboBox2 = filter(conditions, "ComboBox2", 30);
+    ComboBox1 = QueryFilters::choice(conditions, "ComboBox1", 140);
+    ComboBox1->setMaxVisibleItems(20);
+    ComboBox2 = QueryFilters::choice(conditions, "ComboBox2", 140);
+    ComboBox2->setMaxVisibleItems(30);
     Edit1 = new QLineEdit(conditions);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    TextFields::filter(Edit1);
     row->addWidget(new QLabel(QStringLiteral("区域名称"), conditions));
     row->addWidget(ComboBox1);
     row->addWidget(new QLabel(QStringLiteral("楼栋名称"), conditions));
@@ -103,21 +89,17 @@ void TFormdcyh::showEvent(QShowEvent* event)
 void TFormdcyh::FormShow()
 {
     DBGrid1->setFocus();
-    const auto fill = [](QComboBox* combo, const QString& column) {
-        const QSignalBlocker block(combo);
-        combo->clear();
-        combo->addItem(All);
-        combo->addItems(HouseholdStore().distinctValues(column));
-        combo->setEditText(All);
-    };
-    fill(ComboBox1, QStringLiteral("xqmc"));
-    fill(ComboBox2, QStringLiteral("dmc"));
+    // filled without a search: the grid keeps the lookup's households until the operator changes a filter
+    HouseholdStore households;
+    QueryFilters::fill(ComboBox1, households.distinctValues(QStringLiteral("xqmc")));
+    QueryFilters::fill(ComboBox2, households.distinctValues(QStringLiteral("dmc")));
 }
 
 void TFormdcyh::BitBtn3Click()
 {
     try {
-        ChargeEntryQueries::searchHouseholds(Edit1->text(), ComboBox1->currentText(), ComboBox2->currentText());
+        HouseholdStore::openPickerSearch(dbhouse->qdcyh, Edit1->text(), QueryFilters::condition(ComboBox1),
+                                         QueryFilters::condition(ComboBox2));
     } catch (const AppError&) {
         DBGrid1->closeData();
         throw;

@@ -3,7 +3,6 @@
 #include "app/TBrDateForm.h"
 #include "charging/BillSave.h"
 #include "charging/ChargeEntryFieldMap.h"
-#include "charging/ChargeEntryQueries.h"
 #include "charging/Receipts.h"
 #include "charging/TFormdcyh.h"
 #include "common/AppError.h"
@@ -12,10 +11,15 @@
 #include "common/NumberText.h"
 #include "data/Numbering.h"
 #include "data/BillStore.h"
+#include "data/ChargeItemStore.h"
+#include "data/HouseholdStore.h"
+#include "data/OperatorStore.h"
+#include "data/Tdbhouse.h"
 #include "data/TQuery.h"
 #include "settings/TGlobal.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
+#include "ui/TextFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -96,11 +100,18 @@ void TFormxzsf::build()
             auto* c = new QComboBox(this);
             c->setEditable(n != QLatin1StringView("ComboBox13"));
             c->setInsertPolicy(QComboBox::NoInsert);
+            // what is typed here is remembered in the settings file, one line per key
+            if (c->isEditable())
+                TextFields::singleLine(c->lineEdit());
             w = c;
         } else {
             auto* e = new QLineEdit(this);
+            TextFields::singleLine(e);
             if (f.keyFilter)
                 installKeyFilter(e, KeyFilterSignedDecimal);
+            // the number fields start at 0, so that the first reset's clearing recomputes them
+            if (f.type == Map::Type::Double)
+                e->setText(QStringLiteral("0"));
             w = e;
         }
         w->setObjectName(n);
@@ -119,7 +130,7 @@ void TFormxzsf::build()
     auto* cbdy = static_cast<QComboBox*>(control("cbdy"));
     cbdy->addItems({QStringLiteral("是"), QStringLiteral("否")});
     cbdy->setEditText(QStringLiteral("否"));
-    lineEdit(QStringLiteral("Edit32"))->setMaxLength(252);
+    TextFields::forColumn(lineEdit(QStringLiteral("Edit32")), "d_djb", "zbzsm");
     for (const char* readOnly : {"Edit5", "Edit6", "Edit7", "Edit75", "Edit76"})
         static_cast<QLineEdit*>(control(readOnly))->setReadOnly(true);
 
@@ -179,13 +190,15 @@ void TFormxzsf::build()
     };
     int at = 1;
     for (const Row& r : rows) {
-        QLabel* rowCaption = r.shown ? redLabel(this, QString::fromUtf8(r.caption), true)
-                                     : new QLabel(QString::fromUtf8(r.caption), this);
-        rowCaption->setVisible(r.shown);
-        meters->addWidget(rowCaption, at, 0);
+        // the hidden rows take no room: they are kept out of the layout
+        if (!r.shown) {
+            (new QLabel(QString::fromUtf8(r.caption), this))->hide();
+            continue;
+        }
+        meters->addWidget(redLabel(this, QString::fromUtf8(r.caption), true), at, 0);
         for (int i = 0; i < 7; ++i)
-            meters->addWidget(control(QStringLiteral("Edit%1").arg(r.first + i).toLatin1().constData()), at, i + 1);
-        meters->addWidget(control(QStringLiteral("Edit%1").arg(r.multiplier).toLatin1().constData()), at, 8);
+            meters->addWidget(control(QStringLiteral("Edit%1").arg(r.first + i)), at, i + 1);
+        meters->addWidget(control(QStringLiteral("Edit%1").arg(r.multiplier)), at, 8);
         if (r.note) {
             meters->addWidget(caption(this, QString::fromUtf8(r.noteCaption)), at, 9);
             meters->addWidget(control(r.note), at, 10);
@@ -196,18 +209,18 @@ void TFormxzsf::build()
 
     // further charges; the item names stay hidden
     auto* items = new QGridLayout;
-    auto* itemNameCaption = new QLabel(QStringLiteral("款项内容"), this);
-    itemNameCaption->hide();
-    items->addWidget(itemNameCaption, 0, 0);
-    items->addWidget(new QLabel(QStringLiteral("项目名称"), this), 0, 1, Qt::AlignCenter);
-    items->addWidget(new QLabel(QStringLiteral("金额"), this), 0, 2, Qt::AlignCenter);
-    items->addWidget(new QLabel(QStringLiteral("备注说明"), this), 0, 3, Qt::AlignCenter);
+    (new QLabel(QStringLiteral("款项内容"), this))->hide();  // caption of the hidden item names
+    items->addWidget(new QLabel(QStringLiteral("项目名称"), this), 0, 0, Qt::AlignCenter);
+    items->addWidget(new QLabel(QStringLiteral("金额"), this), 0, 1, Qt::AlignCenter);
+    items->addWidget(new QLabel(QStringLiteral("备注说明"), this), 0, 2, Qt::AlignCenter);
     for (int k = 1; k <= 4; ++k) {
-        items->addWidget(control(QStringLiteral("ComboBox%1").arg(k + 1).toLatin1().constData()), k, 0);
-        items->addWidget(control(QStringLiteral("ComboBox%1").arg(k + 5).toLatin1().constData()), k, 1);
-        items->addWidget(control(QStringLiteral("Edit%1").arg(k + 22).toLatin1().constData()), k, 2);
-        items->addWidget(control(QStringLiteral("exmbzsm%1").arg(k).toLatin1().constData()), k, 3);
+        items->addWidget(control(QStringLiteral("ComboBox%1").arg(k + 5)), k, 0);
+        items->addWidget(control(QStringLiteral("Edit%1").arg(k + 22)), k, 1);
+        items->addWidget(control(QStringLiteral("exmbzsm%1").arg(k)), k, 2);
     }
+    items->setColumnStretch(0, 2);
+    items->setColumnStretch(1, 1);
+    items->setColumnStretch(2, 3);
 
     // the property fee by floor area, shown by the lookup for a household charged so
     gb1 = new QGroupBox(QStringLiteral("按面积收取物业费"), this);
@@ -274,6 +287,7 @@ void TFormxzsf::build()
     }
     commandRow->addStretch(1);
     layout->addLayout(commandRow);
+    layout->addStretch(1);
     layout->addWidget(redLabel(this, QStringLiteral("提示:回车光标自动往后移动！"), true));
 
     resize(1031, 659);
@@ -330,9 +344,8 @@ void TFormxzsf::wire()
     // the Enter-key chain
     const auto chain = [this](const QStringList& names) {
         for (int i = 0; i + 1 < names.size(); ++i)
-            m_enterNext.insert(control(names[i].toLatin1().constData()),
-                               names[i + 1] == QLatin1StringView("BitBtn5") ? BitBtn5
-                                                                            : control(names[i + 1].toLatin1().constData()));
+            m_enterNext.insert(control(names[i]),
+                               names[i + 1] == QLatin1StringView("BitBtn5") ? BitBtn5 : control(names[i + 1]));
     };
     chain({"Edit1", "ComboBox1", "Edit2", "Edit8", "Edit5", "Edit4"});
     chain({"Edit6", "Edit7", "Edit9"});
@@ -353,9 +366,9 @@ void TFormxzsf::wire()
 
 QLineEdit* TFormxzsf::lineEdit(const QString& n) const { return qobject_cast<QLineEdit*>(m_fields.value(n)); }
 
-QWidget* TFormxzsf::control(const char* n) const
+QWidget* TFormxzsf::control(const QString& n) const
 {
-    QWidget* w = m_fields.value(name(n));
+    QWidget* w = m_fields.value(n);
     Q_ASSERT(w);
     return w;
 }
@@ -408,8 +421,15 @@ bool TFormxzsf::eventFilter(QObject* watched, QEvent* event)
 
 void TFormxzsf::keyPressEvent(QKeyEvent* event)
 {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // Enter presses the button that has the focus: the chain ends on 保存
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); enter && button) {
+        event->accept();
+        button->click();
+        return;
+    }
     // the dialog closes by 返回 only: Escape and Enter outside the chain do nothing
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (event->key() == Qt::Key_Escape || enter) {
         event->accept();
         return;
     }
@@ -426,10 +446,9 @@ void TFormxzsf::BitBtn3Click()
         for (int i = first; i <= last; ++i)
             clear(QStringLiteral("Edit%1").arg(i));
     };
-    const auto fillList = [this](const char* first, int count, const QStringList& values) {
-        const int start = QString::fromLatin1(first).mid(8).toInt();
-        for (int i = start; i < start + count; ++i) {
-            auto* c = static_cast<QComboBox*>(control(QStringLiteral("ComboBox%1").arg(i).toLatin1().constData()));
+    const auto fillList = [this](int first, int count, const QStringList& values) {
+        for (int i = first; i < first + count; ++i) {
+            auto* c = static_cast<QComboBox*>(control(QStringLiteral("ComboBox%1").arg(i)));
             c->clear();
             c->addItems(values);
             c->setEditText(QString());
@@ -451,11 +470,12 @@ void TFormxzsf::BitBtn3Click()
     clear(QStringLiteral("Edit76"));
     clear(QStringLiteral("Edit6"));
     // 4 to 6: the item names, the items and the operators
-    const QStringList itemNames = ChargeEntryQueries::itemNames();
+    ChargeItemStore items;
+    const QStringList itemNames = items.internalNames();
     clear(QStringLiteral("combobox12"));
-    fillList("ComboBox2", 4, itemNames);
-    fillList("ComboBox6", 4, ChargeEntryQueries::itemKinds());
-    fillList("ComboBox10", 2, ChargeEntryQueries::operatorNames());
+    fillList(2, 4, itemNames);
+    fillList(6, 4, items.names());
+    fillList(10, 2, OperatorStore().names());
     // 7 to 10
     setText(QStringLiteral("ComboBox10"), s.str_sfyr);
     setText(QStringLiteral("ComboBox11"), s.str_czyr);
@@ -491,7 +511,7 @@ void TFormxzsf::BitBtn3Click()
     if (text(QStringLiteral("Edit31")) == QLatin1StringView("0"))
         clear(QStringLiteral("Edit31"));
     // 16, 17
-    cbnext->setChecked(s.s_next == QLatin1StringView("是"));
+    cbnext->setChecked(s.s_next == QStringLiteral("是"));
     for (const Map::Field& f : Map::fields())
         if (f.reset == Map::Reset::RememberedWhenKept)
             setText(name(f.control), cbbc->isChecked() ? *Map::setting(s, f) : QString());
@@ -508,7 +528,8 @@ bool TFormxzsf::lookup()
         ComboBox13->setFocus();
         return false;
     }
-    TQuery& found = ChargeEntryQueries::searchHouseholds(text(QStringLiteral("Edit4")));
+    TQuery& found = dbhouse->qdcyh;
+    HouseholdStore::openChargeSearch(found, text(QStringLiteral("Edit4")));
     if (found.isEmpty()) {
         control("Edit5")->setFocus();
         return false;
@@ -527,7 +548,8 @@ bool TFormxzsf::lookup()
     control("Edit9")->setFocus();
     setPropertyFeeGroup(household, "1");
     setPricesByChargeType(household);
-    return copyPreviousReadings();
+    copyPreviousReadings();
+    return true;
 }
 
 void TFormxzsf::BitBtn1Click() { lookup(); }
@@ -536,7 +558,8 @@ void TFormxzsf::BitBtn16Click()
 {
     if (text(QStringLiteral("Edit5")).isEmpty())
         setText(QStringLiteral("Edit5"), QStringLiteral("0"));
-    TQuery& found = ChargeEntryQueries::householdsBySerial(text(QStringLiteral("Edit5")));
+    TQuery& found = dbhouse->qdcyh;
+    HouseholdStore::openBySerial(found, text(QStringLiteral("Edit5")));
     if (found.isEmpty()) {
         control("Edit5")->setFocus();
         return;
@@ -563,7 +586,7 @@ void TFormxzsf::copyHousehold(const QSqlRecord& household)
 
 void TFormxzsf::setPropertyFeeGroup(const QSqlRecord& household, const char* quantity)
 {
-    if (textOf(household, "sfmj") == QLatin1StringView("是")) {
+    if (textOf(household, "sfmj") == QStringLiteral("是")) {
         gb1->show();
         setText(QStringLiteral("Edit28"), textOf(household, "mj"));
         setText(QStringLiteral("Edit29"), textOf(household, "dj"));
@@ -585,11 +608,11 @@ void TFormxzsf::setPricesByChargeType(const QSqlRecord& household)
         setText(QStringLiteral("Edit21"), textOf(household, "ddj"));
 }
 
-bool TFormxzsf::copyPreviousReadings()
+void TFormxzsf::copyPreviousReadings()
 {
     const QString type = ComboBox13->currentText();
     if (type == Property)
-        return true;
+        return;
     const QString yearText = text(QStringLiteral("Edit1"));
     const auto year = NumberText::parseInteger(yearText);
     if (!year)
@@ -610,7 +633,6 @@ bool TFormxzsf::copyPreviousReadings()
         setText(QStringLiteral("Edit54"), numberOf(bill, "dds2_4"));
         setText(QStringLiteral("Edit61"), numberOf(bill, "dds2_5"));
     }
-    return last.has_value();
 }
 
 // ---- date, save, figures

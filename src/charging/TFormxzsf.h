@@ -55,15 +55,14 @@ private:
     void build();
     void wire();
     QLineEdit* lineEdit(const QString& name) const;
-    QWidget* control(const char* name) const;
+    QWidget* control(const QString& name) const;
 
-    // The household lookup; true when it ran to its end.
+    // The household lookup; true when a household was chosen and its figures copied.
     bool lookup();
     void copyHousehold(const QSqlRecord& household);
     void setPropertyFeeGroup(const QSqlRecord& household, const char* quantity);
     void setPricesByChargeType(const QSqlRecord& household);
-    // False when the household has no bill of the bill's year or earlier.
-    bool copyPreviousReadings();
+    void copyPreviousReadings();
     void ComboBox13Change();
     void rememberTick(QString& setting, bool ticked);
 

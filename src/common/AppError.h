@@ -9,8 +9,13 @@ public:
     QString text() const { return QString::fromStdString(what()); }
 };
 
+class QSqlError;
+
 // A statement the database refused; carries the driver's text.
 class DbError : public AppError {
 public:
     using AppError::AppError;
+    // The text the error box shows for it: for the causes a clerk can act on, a Chinese sentence
+    // before the database's own text (data/DbErrorText.h).
+    explicit DbError(const QSqlError& error);
 };

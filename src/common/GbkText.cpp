@@ -18,7 +18,7 @@ public:
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    QByteArray convert(const QString& text)
+    QByteArray convert(const QString& text, bool* replaced)
     {
         QByteArray out;
         if (m_cd == iconv_t(-1))
@@ -41,6 +41,8 @@ public:
                 && reinterpret_cast<const QChar*>(in)[1].isLowSurrogate())
                 skip *= 2;
             *dst++ = '?';
+            if (replaced)
+                *replaced = true;
             --outLeft;
             in += skip;
             inLeft -= skip;
@@ -63,12 +65,14 @@ bool isAscii(const QString& text)
 
 }
 
-QByteArray fromUnicode(const QString& text)
+QByteArray fromUnicode(const QString& text, bool* replaced)
 {
+    if (replaced)
+        *replaced = false;
     if (isAscii(text))
         return text.toLatin1();
     thread_local Converter converter;
-    return converter.convert(text);
+    return converter.convert(text, replaced);
 }
 
 QByteArray truncated(const QByteArray& gbk, int maxBytes)

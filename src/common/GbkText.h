@@ -6,8 +6,9 @@
 // so this goes through the C library's iconv.
 namespace GbkText {
 
-// A character that GBK cannot hold becomes "?", as a Windows program writing code page 936 does.
-QByteArray fromUnicode(const QString& text);
+// A character that GBK cannot hold becomes "?", as a Windows program writing code page 936 does;
+// replaced, when given, tells whether that happened.
+QByteArray fromUnicode(const QString& text, bool* replaced = nullptr);
 
 // The longest start of GBK bytes that fits maxBytes without splitting a double-byte character.
 QByteArray truncated(const QByteArray& gbk, int maxBytes);

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -99,9 +100,9 @@ public:
     };
     // The fields the bill list reads: the columns its grid shows and the key iid.
     static const QStringList& listFields();
-    // Writes the list's statement with its values into `list` and opens it; the statement stays
-    // there, so that opening it again repeats the same query.
-    static void openList(TQuery& list, const ListFilter& filter);
+    // Writes the list's statement with its values into `list` (closed); the statement stays there,
+    // so that opening it again repeats the same query.
+    static void prepareList(TQuery& list, const ListFilter& filter);
     // The sum of zje over the bills the filter lists; 0 for none.
     static double listTotal(const ListFilter& filter);
     // Unticks every bill whose fill-in (or collection) date lies in the period, whatever else is listed.
@@ -120,4 +121,17 @@ public:
     static void setCharged(const QVector<BillKey>& bills, const QString& dyf, const QVariant& sfrq);
     // Deletes a bill with its fee lines.
     static void deleteBill(const BillKey& bill);
+
+    // Empties the bill print buffer d_djbdy and writes one row for each bill (by iid, in that order)
+    // that still exists, all in one transaction: `row` makes the buffer row's values, by column name,
+    // from the bill's whole row. Every row must name the same columns. Returns the rows written.
+    using BufferRow = QVector<std::pair<QString, QVariant>>;
+    static int fillBatchBuffer(const QVector<qint64>& bills, const std::function<BufferRow(const QSqlRecord&)>& row);
+
+    // The meter-reading sheet x_cbmxb, emptied and filled in one transaction for every household in
+    // the order of its number: a water row, an electricity row or both, numbered from 1, each with the
+    // meter's previous reading (that of the household's last entered bill of `year` or earlier whose
+    // reading of the meter is not 0; 0 without one) and the moment it is written. Returns the rows.
+    enum class MeterSheet { WaterAndElectricity, Water, Electricity };
+    static int fillMeterSheet(MeterSheet sheet, int year);
 };

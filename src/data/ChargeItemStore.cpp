@@ -8,6 +8,7 @@ namespace {
 const QString kList = QStringLiteral("select * from d_sfxmb where xmlb like :xmlb ");
 const QString kListOrder = QStringLiteral(" order by xmlb ");
 const QString kNames = QStringLiteral("select distinct xmlb from d_sfxmb order by xmlb ");
+const QString kInternalNames = QStringLiteral("select distinct xmmc from d_sfxmb order by xmmc ");
 
 // ---- add, rename, delete ----
 const QString kNameExists = QStringLiteral("select count(*) as expr1001 from d_sfxmb where xmlb= :xmlb ");
@@ -32,15 +33,19 @@ void ChargeItemStore::prepareList(TQuery& list, const QString& nameText)
     list.addSql(kListOrder);
 }
 
-QStringList ChargeItemStore::names()
+QStringList ChargeItemStore::names() { return column(kNames, QStringLiteral("xmlb")); }
+
+QStringList ChargeItemStore::internalNames() { return column(kInternalNames, QStringLiteral("xmmc")); }
+
+QStringList ChargeItemStore::column(const QString& sql, const QString& field)
 {
-    m_read.prepare(kNames);
+    m_read.prepare(sql);
     m_read.open();
-    QStringList names;
+    QStringList values;
     for (m_read.first(); !m_read.eof(); m_read.next())
-        names << m_read.fieldText(QStringLiteral("xmlb"));
+        values << m_read.fieldText(field);
     m_read.close();
-    return names;
+    return values;
 }
 
 // ---- add, rename, delete ----

@@ -19,6 +19,8 @@ public:
     static void prepareList(TQuery& list, const QString& nameText);
     // The different item names (xmlb), in order.
     QStringList names();
+    // The different internal names (xmmc), in order.
+    QStringList internalNames();
 
     // ---- add, rename, delete ----
 
@@ -31,6 +33,8 @@ public:
     void remove(qint64 iid);
 
 private:
+    QStringList column(const QString& sql, const QString& field);
+
     TQuery m_read;   // lookups and counts
     TQuery m_write;  // inserts, updates, deletes
 };

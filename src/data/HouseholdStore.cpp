@@ -31,6 +31,22 @@ const QString kInsertImported = QStringLiteral("insert into d_khmcb(xh,hh,hm,xqm
                                                "values(:xh,:hh,:hm,:xqmc,:lxdh,:mj,:dj,:sfmj,:dmc,:dymc)");
 const QString kDeleteAll = QStringLiteral("delete from d_khmcb ");
 
+// ---- charge entry and household picker ----
+const QString kChargeSearch =
+    QStringLiteral("select * from d_khmcb where hh like :hh or hm like :hm   order by xh ");
+const QString kPickerSearch = QStringLiteral("select * from d_khmcb where (hh like :hh or hm like :hm    )   ");
+const QString kPickerArea = QStringLiteral(" and xqmc= :xqmc ");
+const QString kPickerBuilding = QStringLiteral(" and dmc= :dmc ");
+const QString kPickerOrder = QStringLiteral(" order by xh ");
+const QString kBySerial = QStringLiteral("select * from d_khmcb where xh= :xh   order by xh ");
+
+// The number from its start, the name anywhere.
+void bindSearchText(TQuery& q, const QString& text)
+{
+    q.setParam(QStringLiteral("hh"), QString(text + u'%'));
+    q.setParam(QStringLiteral("hm"), QString(u'%' + text + u'%'));
+}
+
 // The fields every write shares: all but the serial and the two prices an import leaves alone.
 void bindCommon(TQuery& q, const Household& h)
 {
@@ -159,3 +175,35 @@ bool HouseholdStore::replaceImported(const Household& household)
 }
 
 void HouseholdStore::removeAll() { m_write.prepare(kDeleteAll).execSql(); }
+
+// ---- charge entry and household picker ----
+
+void HouseholdStore::openChargeSearch(TQuery& search, const QString& text)
+{
+    search.prepare(kChargeSearch);
+    bindSearchText(search, text);
+    search.open();
+}
+
+void HouseholdStore::openPickerSearch(TQuery& search, const QString& text, const std::optional<QString>& area,
+                                      const std::optional<QString>& building)
+{
+    search.prepare(kPickerSearch);
+    bindSearchText(search, text);
+    if (area) {
+        search.addSql(kPickerArea);
+        search.setParam(QStringLiteral("xqmc"), *area);
+    }
+    if (building) {
+        search.addSql(kPickerBuilding);
+        search.setParam(QStringLiteral("dmc"), *building);
+    }
+    search.addSql(kPickerOrder);
+    search.open();
+}
+
+void HouseholdStore::openBySerial(TQuery& search, const QString& serial)
+{
+    search.prepare(kBySerial).setParam(QStringLiteral("xh"), serial);
+    search.open();
+}

@@ -23,14 +23,6 @@ QVariant bindable(const QVariant& v)
     }
 }
 
-QString errorText(const QSqlError& e)
-{
-    QString t = e.databaseText();
-    if (t.isEmpty())
-        t = e.text();
-    return t;
-}
-
 }
 
 QString valueText(const QVariant& value)
@@ -88,11 +80,11 @@ static QSqlQuery prepared(const QString& connection, const QString& sql,
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DbError(errorText(q.lastError()));
+        throw DbError(q.lastError());
     for (const auto& p : params)
         q.bindValue(p.first, p.second);
     if (!q.exec())
-        throw DbError(errorText(q.lastError()));
+        throw DbError(q.lastError());
     return q;
 }
 

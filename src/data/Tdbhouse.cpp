@@ -1,6 +1,7 @@
 #include "data/Tdbhouse.h"
 
 #include "common/AppError.h"
+#include "data/DbErrorText.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,13 +21,42 @@ void execOrThrow(const QString& sql)
 {
     QSqlQuery q(QSqlDatabase::database(Tdbhouse::connectionName(), false));
     if (!q.exec(sql))
-        throw DbError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
+        throw DbError(q.lastError());
 }
 
 QString sqliteUri(const QString& path, const char* mode)
 {
     QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
     return url.toString(QUrl::FullyEncoded) + QStringLiteral("?mode=") + QLatin1String(mode);
+}
+
+// A database that cannot be used: the cause, the full path, and the database's own text when it has one.
+[[noreturn]] void refuse(const QString& sentence, const QString& path, const QString& detail = {})
+{
+    QString text = sentence + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    if (!detail.isEmpty())
+        text += '\n' + detail;
+    throw DbError(text);
+}
+
+QString openFailure(const QSqlError& error)
+{
+    switch (DbErrorText::sqliteCode(error)) {
+    case DbErrorText::SqliteNotADatabase:
+        return QStringLiteral("不是有效的数据库文件：");
+    case DbErrorText::SqliteCorrupt:
+        return QStringLiteral("数据库文件已损坏或不完整：");
+    case DbErrorText::SqliteBusy:
+    case DbErrorText::SqliteLocked:
+        return QStringLiteral("数据库文件正被其他程序使用（已锁定）：");
+    case DbErrorText::SqliteError:
+        if (error.databaseText().startsWith(QStringLiteral("no such table")))
+            return QStringLiteral("不是本系统的数据库文件（缺少数据表）：");
+        break;
+    default:
+        break;
+    }
+    return QStringLiteral("无法打开数据库文件：");
 }
 
 }
@@ -47,19 +77,56 @@ void Tdbhouse::open(const QString& path)
 {
     close();
     m_path = path;
+    const QFileInfo file(path);
+    if (!file.exists()) {
+        if (!file.absoluteDir().exists())
+            refuse(QStringLiteral("数据库文件夹不存在："), file.absolutePath());
+        refuse(QStringLiteral("数据库文件不存在："), path);
+    }
+    if (file.isDir())
+        refuse(QStringLiteral("这是一个文件夹，不是数据库文件："), path);
+    if (!file.isReadable())
+        refuse(QStringLiteral("没有读取数据库文件的权限："), path);
+    // SQLite would take an empty file for a new, empty database
+    if (file.size() == 0)
+        refuse(QStringLiteral("数据库文件是空的（0 字节），不是有效的数据库文件："), path);
+
     QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
     // mode=rw: a missing file is an error, never a new empty database
     db.setDatabaseName(sqliteUri(path, "rw"));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
     if (!db.open())
-        throw DbError(db.lastError().text());
-    // SQLite opens any file lazily; reading the schema tells a database of ours from anything else.
-    QSqlQuery probe(db);
-    if (!probe.exec(QStringLiteral("select count(*) from userk")) || !probe.next()) {
-        const QString text = probe.lastError().text();
-        probe.finish();
+        refuse(openFailure(db.lastError()), path, DbErrorText::databaseText(db.lastError()));
+    const auto fail = [&db](const QString& sentence, const QString& where, const QString& detail) {
         db.close();
-        throw DbError(text);
+        refuse(sentence, where, detail);
+    };
+    // SQLite opens any file lazily; reading the schema tells a database of ours from anything else.
+    {
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("select count(*) from userk")) || !probe.next()) {
+            const QSqlError error = probe.lastError();
+            probe.finish();
+            fail(openFailure(error), path, DbErrorText::databaseText(error));
+        }
+    }
+    // A file SQLite could open only for reading would fail at the first save: say so now.
+    const QString readOnly = QStringLiteral("数据库文件是只读的，不能保存数据：");
+    if (!file.isWritable())
+        fail(readOnly, path, {});
+    // the journal of every save is written beside the file
+    if (!QFileInfo(file.absolutePath()).isWritable())
+        fail(QStringLiteral("数据库文件夹是只读的，不能保存数据："), file.absolutePath(), {});
+    {
+        // SQLite opens a file it may not write read-only, whatever the reason (mode, mount, attribute)
+        QSqlQuery begin(db);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            const QSqlError error = begin.lastError();
+            begin.finish();
+            fail(DbErrorText::sqliteCode(error) == DbErrorText::SqliteReadOnly ? readOnly : openFailure(error), path,
+                 DbErrorText::databaseText(error));
+        }
+        begin.exec(QStringLiteral("ROLLBACK"));
     }
 }
 
@@ -78,31 +145,11 @@ bool Tdbhouse::isConnected() const
     return QSqlDatabase::database(connectionName(), false).isOpen();
 }
 
-const QVector<Tdbhouse::ReportSource>& Tdbhouse::reportSources()
-{
-    static const QVector<ReportSource> sources = {
-        {QStringLiteral("qkdst_s"), QStringLiteral("d_djbdy"), QStringLiteral("xh"), {}, {}},
-        {QStringLiteral("qkhdb_s"), QStringLiteral("tb_khb2"), {}, {}, {}},
-        {QStringLiteral("qdddb_s"), QStringLiteral("tb_mxb2"), QStringLiteral("djh"), QStringLiteral("qkhdb_s"),
-         QStringLiteral("djh")},
-        {QStringLiteral("qkdcb_s"), QStringLiteral("x_cbmxb"), QStringLiteral("iid"), {}, {}},
-    };
-    return sources;
-}
-
-const Tdbhouse::ReportSource* Tdbhouse::reportSource(const QString& name)
-{
-    for (const ReportSource& s : reportSources())
-        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &s;
-    return nullptr;
-}
-
 Tdbhouse::Transaction::Transaction()
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
     if (!db.transaction())
-        throw DbError(db.lastError().text());
+        throw DbError(db.lastError());
 }
 
 Tdbhouse::Transaction::~Transaction()
@@ -115,7 +162,7 @@ void Tdbhouse::Transaction::commit()
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
     if (!db.commit())
-        throw DbError(db.lastError().text());
+        throw DbError(db.lastError());
     m_done = true;
 }
 
@@ -132,6 +179,14 @@ void writeDatabaseCopy(const QString& sourcePath, const QString& targetPath)
         throw AppError(QStringLiteral("数据库文件不存在：%1").arg(sourcePath));
     const QString temp = targetPath + QStringLiteral(".tmp");
     QFile::remove(temp);
+    {
+        // owner-only from its first byte: VACUUM INTO fills an empty file and keeps its mode
+        QFile placeholder(temp);
+        if (!placeholder.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw AppError(QStringLiteral("无法创建备份文件：%1\n%2")
+                               .arg(QDir::toNativeSeparators(temp), placeholder.errorString()));
+    }
     const QString name = QStringLiteral("database_copy");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -145,7 +200,7 @@ void writeDatabaseCopy(const QString& sourcePath, const QString& targetPath)
             q.prepare(QStringLiteral("VACUUM INTO :target"));
             q.bindValue(QStringLiteral(":target"), temp);
             if (!q.exec())
-                failure = q.lastError().text();
+                failure = DbErrorText::describe(q.lastError());
             q.finish();
             db.close();
         }

@@ -2,7 +2,6 @@
 #include "data/TQuery.h"
 
 #include <QString>
-#include <QVector>
 #include <memory>
 
 // The database module: the one connection and every named statement object of the program.
@@ -30,11 +29,11 @@ public:
     TQuery cx{QStringLiteral("cx"), connectionName()};       // numbering, permissions
     TQuery pub{QStringLiteral("pub"), connectionName()};     // permission gate, operators, permissions
     TQuery userk{QStringLiteral("userk"), connectionName()}; // the login's operator lookup
-    TQuery qy{QStringLiteral("qy"), connectionName()};
-    TQuery qed{QStringLiteral("qed"), connectionName()};
-    TQuery funk{QStringLiteral("funk"), connectionName()};
-    TQuery yhgrant{QStringLiteral("yhgrant"), connectionName()};
-    TQuery qdel{QStringLiteral("qdel"), connectionName()};
+    TQuery qy{QStringLiteral("qy"), connectionName()};       // operator checks (a repeated operator ID)
+    TQuery qed{QStringLiteral("qed"), connectionName()};     // permission repairs on the operator table
+    TQuery funk{QStringLiteral("funk"), connectionName()};   // the permission catalogue's top-level items
+    TQuery yhgrant{QStringLiteral("yhgrant"), connectionName()}; // the grants of the chosen operator
+    TQuery qdel{QStringLiteral("qdel"), connectionName()};   // deletes that run before an insert
     TQuery qsq{QStringLiteral("qsq"), connectionName()};     // previous-reading lookups
     TQuery qinsbd{QStringLiteral("qinsbd"), connectionName()}; // print-buffer inserts
     TQuery qupbd{QStringLiteral("qupbd"), connectionName()};   // print-buffer deletes
@@ -49,17 +48,6 @@ public:
     TQuery qdzcx{QStringLiteral("qdzcx"), connectionName()};  // reconciliation
     TQuery qck{QStringLiteral("qck"), connectionName()};      // warehouse list
     TQuery qxhtj{QStringLiteral("qxhtj"), connectionName()};  // statistics
-
-    // The print buffers as the templates name them.
-    struct ReportSource {
-        QString name;        // the name a template uses: qkdst_s, qkhdb_s, qdddb_s, qkdcb_s
-        QString table;       // the buffer it reads
-        QString orderBy;     // its fixed row order, empty for none
-        QString master;      // for a detail source: the master source's name
-        QString linkField;   // the field that links detail rows to the master row
-    };
-    static const QVector<ReportSource>& reportSources();
-    static const ReportSource* reportSource(const QString& name);
 
     // Work that must not be half done: begin, then commit(); a transaction left uncommitted rolls back.
     class Transaction {

@@ -1,8 +1,8 @@
 #include "report/ReportDesigner.h"
 
-#include "data/Tdbhouse.h"
 #include "report/ReportEngine.h"
 #include "report/ReportRenderer.h"
+#include "report/ReportSources.h"
 #include "ui/Messages.h"
 
 #include <QCheckBox>
@@ -255,6 +255,16 @@ ReportDesigner::ReportDesigner(const Template& t, const QString& path, QWidget* 
     setModified(false);
 }
 
+void ReportDesigner::design(ReportEngine& engine, QWidget* parent)
+{
+    if (!engine.isLoaded() && !engine.isMissing())
+        return;
+    ReportDesigner designer(engine.reportTemplate(), engine.filePath(), parent);
+    Messages::runModal(&designer);
+    if (designer.hasSaved())
+        engine.setTemplate(designer.savedTemplate(), engine.filePath());
+}
+
 ReportDesigner::~ReportDesigner()
 {
     // the scene outlives the panels and tells of its cleared selection while it goes
@@ -264,7 +274,22 @@ ReportDesigner::~ReportDesigner()
 void ReportDesigner::buildUi()
 {
     auto* root = new QVBoxLayout(this);
+    root->addLayout(buildToolbar());
+    auto* body = new QHBoxLayout;
+    body->addWidget(buildCanvas(), 1);
+    m_tabs = new QTabWidget;
+    m_tabs->setObjectName(QStringLiteral("properties"));
+    m_tabs->setFixedWidth(340);
+    m_tabs->addTab(buildPagePanel(), QStringLiteral("页面"));
+    m_tabs->addTab(buildBandPanel(), QStringLiteral("带区"));
+    m_tabs->addTab(buildObjectPanel(), QStringLiteral("对象"));
+    body->addWidget(m_tabs);
+    root->addLayout(body, 1);
+}
 
+// The commands over the canvas: new objects, delete, zoom, preview, save, close.
+QLayout* ReportDesigner::buildToolbar()
+{
     auto* tools = new QHBoxLayout;
     QPushButton* addText = button(QStringLiteral("addText"), QStringLiteral("添加文本"));
     QPushButton* addLine = button(QStringLiteral("addLine"), QStringLiteral("添加线条"));
@@ -286,24 +311,40 @@ void ReportDesigner::buildUi()
     tools->addWidget(preview);
     tools->addWidget(saveButton);
     tools->addWidget(close);
-    root->addLayout(tools);
 
-    auto* body = new QHBoxLayout;
+    connect(addText, &QPushButton::clicked, this, [this] { addObject(ObjectType::Text); });
+    connect(addLine, &QPushButton::clicked, this, [this] { addObject(ObjectType::Line); });
+    connect(addRect, &QPushButton::clicked, this, [this] { addObject(ObjectType::Rect); });
+    connect(remove, &QPushButton::clicked, this, &ReportDesigner::deleteObject);
+    connect(preview, &QPushButton::clicked, this, &ReportDesigner::previewTemplate);
+    connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    return tools;
+}
+
+// The page drawn to scale, its bands and objects as items to drag.
+QWidget* ReportDesigner::buildCanvas()
+{
     m_scene = new QGraphicsScene(this);
     m_view = new QGraphicsView(m_scene);
     m_view->setObjectName(QStringLiteral("canvas"));
     m_view->setBackgroundBrush(QColor(200, 200, 200));
     m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_view->setRenderHint(QPainter::Antialiasing);
-    body->addWidget(m_view, 1);
+    connect(m_zoom, &QComboBox::currentIndexChanged, this, [this] {
+        const double factor = m_zoom->currentText().chopped(1).toDouble() / 100.0;
+        m_view->setTransform(QTransform::fromScale(factor, factor));
+    });
+    connect(m_scene, &QGraphicsScene::selectionChanged, this, &ReportDesigner::onSceneSelection);
+    // only on the canvas: in the text field Delete deletes characters
+    auto* del = new QShortcut(QKeySequence::Delete, m_view, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(del, &QShortcut::activated, this, &ReportDesigner::deleteObject);
+    return m_view;
+}
 
-    m_tabs = new QTabWidget;
-    m_tabs->setObjectName(QStringLiteral("properties"));
-    m_tabs->setFixedWidth(340);
-    body->addWidget(m_tabs);
-    root->addLayout(body, 1);
-
-    // page
+// Paper, size, orientation and margins.
+QWidget* ReportDesigner::buildPagePanel()
+{
     auto* page = new QWidget;
     auto* pf = new QFormLayout(page);
     QStringList sizes = pageSizeNames();
@@ -322,9 +363,17 @@ void ReportDesigner::buildUi()
         m_margins[i] = mmSpin(QLatin1String(marginNames[i]));
         pf->addRow(QString::fromUtf8(marginLabels[i]), m_margins[i]);
     }
-    m_tabs->addTab(page, QStringLiteral("页面"));
 
-    // bands
+    connect(m_pageSize, &QComboBox::currentIndexChanged, this, &ReportDesigner::applyPage);
+    connect(m_orientation, &QComboBox::currentIndexChanged, this, &ReportDesigner::applyPage);
+    for (QDoubleSpinBox* s : {m_pageWidth, m_pageHeight, m_margins[0], m_margins[1], m_margins[2], m_margins[3]})
+        connect(s, &QDoubleSpinBox::valueChanged, this, &ReportDesigner::applyPage);
+    return page;
+}
+
+// The bands in print order, a new band, the selected band's source, height and page break.
+QWidget* ReportDesigner::buildBandPanel()
+{
     auto* bands = new QWidget;
     auto* bl = new QVBoxLayout(bands);
     m_bandList = new QListWidget;
@@ -347,9 +396,22 @@ void ReportDesigner::buildUi()
     bf->addRow(QString(), m_pageBreak);
     bl->addLayout(bf);
     bl->addStretch();
-    m_tabs->addTab(bands, QStringLiteral("带区"));
 
-    // object
+    connect(m_addBand, &QPushButton::clicked, this, &ReportDesigner::addBand);
+    connect(m_removeBand, &QPushButton::clicked, this, &ReportDesigner::removeBand);
+    connect(m_bandList, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!m_loading && row >= 0)
+            select(BandType(m_bandList->item(row)->data(Qt::UserRole).toInt()));
+    });
+    connect(m_bandSource, &QComboBox::currentIndexChanged, this, &ReportDesigner::applyBand);
+    connect(m_bandHeight, &QDoubleSpinBox::valueChanged, this, &ReportDesigner::applyBand);
+    connect(m_pageBreak, &QCheckBox::toggled, this, &ReportDesigner::applyBand);
+    return bands;
+}
+
+// The selected object: place, text and field, font, alignment, frame, format, line width.
+QWidget* ReportDesigner::buildObjectPanel()
+{
     m_objectPanel = new QWidget;
     auto* of = new QFormLayout(m_objectPanel);
     const char* geometryNames[] = {"objectX", "objectY", "objectWidth", "objectHeight"};
@@ -410,39 +472,8 @@ void ReportDesigner::buildUi()
     m_lineWidth = mmSpin(QStringLiteral("lineWidth"), 0, kMaxLineWidth);
     m_lineWidth->setSingleStep(0.1);
     of->addRow(QStringLiteral("线宽"), m_lineWidth);
-    m_tabs->addTab(m_objectPanel, QStringLiteral("对象"));
 
-    connect(addText, &QPushButton::clicked, this, [this] { addObject(ObjectType::Text); });
-    connect(addLine, &QPushButton::clicked, this, [this] { addObject(ObjectType::Line); });
-    connect(addRect, &QPushButton::clicked, this, [this] { addObject(ObjectType::Rect); });
-    connect(remove, &QPushButton::clicked, this, &ReportDesigner::deleteObject);
-    connect(preview, &QPushButton::clicked, this, &ReportDesigner::previewTemplate);
-    connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_zoom, &QComboBox::currentIndexChanged, this, [this] {
-        const double factor = m_zoom->currentText().chopped(1).toDouble() / 100.0;
-        m_view->setTransform(QTransform::fromScale(factor, factor));
-    });
-    connect(m_scene, &QGraphicsScene::selectionChanged, this, &ReportDesigner::onSceneSelection);
-    // only on the canvas: in the text field Delete deletes characters
-    auto* del = new QShortcut(QKeySequence::Delete, m_view, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(del, &QShortcut::activated, this, &ReportDesigner::deleteObject);
     connect(insert, &QPushButton::clicked, this, &ReportDesigner::insertField);
-    connect(m_addBand, &QPushButton::clicked, this, &ReportDesigner::addBand);
-    connect(m_removeBand, &QPushButton::clicked, this, &ReportDesigner::removeBand);
-    connect(m_bandList, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (!m_loading && row >= 0)
-            select(BandType(m_bandList->item(row)->data(Qt::UserRole).toInt()));
-    });
-
-    connect(m_pageSize, &QComboBox::currentIndexChanged, this, &ReportDesigner::applyPage);
-    connect(m_orientation, &QComboBox::currentIndexChanged, this, &ReportDesigner::applyPage);
-    for (QDoubleSpinBox* s : {m_pageWidth, m_pageHeight, m_margins[0], m_margins[1], m_margins[2], m_margins[3]})
-        connect(s, &QDoubleSpinBox::valueChanged, this, &ReportDesigner::applyPage);
-
-    connect(m_bandSource, &QComboBox::currentIndexChanged, this, &ReportDesigner::applyBand);
-    connect(m_bandHeight, &QDoubleSpinBox::valueChanged, this, &ReportDesigner::applyBand);
-    connect(m_pageBreak, &QCheckBox::toggled, this, &ReportDesigner::applyBand);
 
     for (QDoubleSpinBox* s : {m_geometry[0], m_geometry[1], m_geometry[2], m_geometry[3], m_fontSize, m_frameWidth,
                               m_lineWidth})
@@ -455,6 +486,7 @@ void ReportDesigner::buildUi()
     connect(m_decimals, &QSpinBox::valueChanged, this, &ReportDesigner::applyObject);
     connect(m_text, &QLineEdit::textChanged, this, &ReportDesigner::applyObject);
     connect(m_datePattern, &QLineEdit::textChanged, this, &ReportDesigner::applyObject);
+    return m_objectPanel;
 }
 
 void ReportDesigner::rebuildScene()
@@ -616,7 +648,7 @@ void ReportDesigner::loadBand()
     m_pageBreak->setChecked(b && b->pageBreak);
     m_bandSource->clear();
     if (b && (b->type == BandType::Master || b->type == BandType::Detail)) {
-        for (const Tdbhouse::ReportSource& s : Tdbhouse::reportSources())
+        for (const Report::Source& s : Report::sources())
             if (b->type == BandType::Master || s.master == m_template.masterSource() || s.name == b->source)
                 m_bandSource->addItem(s.name);
         m_bandSource->setCurrentText(b->source);
@@ -784,14 +816,14 @@ void ReportDesigner::addBand()
     const BandType type = BandType(m_newBandType->currentData().toInt());
     QString source;
     if (type == BandType::Master) {
-        source = Tdbhouse::reportSources().first().name;
+        source = Report::sources().first().name;
     } else if (type == BandType::Detail || type == BandType::DetailHeader || type == BandType::DetailFooter) {
         if (m_template.masterSource().isEmpty()) {
             Messages::hint(QStringLiteral("请先添加主数据带区。"));
             return;
         }
         if (type == BandType::Detail) {
-            for (const Tdbhouse::ReportSource& s : Tdbhouse::reportSources())
+            for (const Report::Source& s : Report::sources())
                 if (s.master == m_template.masterSource())
                     source = s.name;
             if (source.isEmpty()) {

@@ -3,11 +3,14 @@
 
 #include <QDialog>
 
+class ReportEngine;
+
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QGraphicsScene;
 class QGraphicsView;
+class QLayout;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -26,6 +29,11 @@ public:
     ReportDesigner(const Report::Template& t, const QString& path, QWidget* parent = nullptr);
     ~ReportDesigner() override;
 
+    // The modal designer on the engine's loaded template, or on an empty one when the file was
+    // missing; it saves to the same file and the engine then holds what was saved. A file that
+    // exists but cannot be read is not opened, so it is never overwritten from here.
+    static void design(ReportEngine& engine, QWidget* parent = nullptr);
+
     const Report::Template& currentTemplate() const { return m_template; }
     bool hasSaved() const { return m_saved; }
     const Report::Template& savedTemplate() const { return m_savedTemplate; }
@@ -42,6 +50,11 @@ public:
 
 private:
     void buildUi();
+    QLayout* buildToolbar();
+    QWidget* buildCanvas();
+    QWidget* buildPagePanel();
+    QWidget* buildBandPanel();
+    QWidget* buildObjectPanel();
     void rebuildScene();
     void refreshPanels();
     void loadPage();

@@ -2,7 +2,6 @@
 
 #include "common/AppError.h"
 #include "common/AppPaths.h"
-#include "report/ReportDesigner.h"
 #include "report/ReportRenderer.h"
 #include "ui/Messages.h"
 
@@ -180,14 +179,4 @@ void ReportEngine::preview(QWidget* parent)
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [this](QPrinter* p) { Messages::guard([&] { draw(p); }); });
     Messages::runModal(&dialog);
-}
-
-void ReportEngine::design(QWidget* parent)
-{
-    if (!m_loaded && !m_missing)
-        return; // a file that exists but cannot be read is not overwritten from here
-    ReportDesigner designer(m_template, m_path, parent);
-    Messages::runModal(&designer);
-    if (designer.hasSaved())
-        setTemplate(designer.savedTemplate(), m_path);
 }

@@ -16,7 +16,7 @@ class Renderer;
 // The print operations as a print command uses them:
 //   ReportEngine r;
 //   if (r.load(QStringLiteral("sdg"))) { r.prepare(); r.preview(); }
-// and for the designer: r.load(name); r.design();
+// and for the designer, which the caller opens: r.load(name); ReportDesigner::design(r);
 // Every failure is reported in the error box with the template's path; nothing is then printed.
 class ReportEngine {
 public:
@@ -32,6 +32,8 @@ public:
     // Reads the template; false (after the error box) when the file is missing or cannot be used.
     bool load(const QString& name);
     bool isLoaded() const { return m_loaded; }
+    // The last load found no file: a designer may start an empty template under that name.
+    bool isMissing() const { return m_missing; }
     const QString& filePath() const { return m_path; }
     const Report::Template& reportTemplate() const { return m_template; }
     // Takes a template held in memory (the designer's preview of unsaved work).
@@ -48,10 +50,6 @@ public:
     bool render(QPagedPaintDevice* device);
     // One prepared page at the given resolution, paper white.
     QImage pageImage(int page, double dpi);
-
-    // The modal designer on the loaded template, or on an empty one when the file was missing;
-    // it saves to the same file.
-    void design(QWidget* parent = nullptr);
 
     static QPageLayout pageLayout(const Report::PageSetup& page);
 

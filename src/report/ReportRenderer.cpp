@@ -5,6 +5,7 @@
 #include "common/NumberText.h"
 #include "data/TQuery.h"
 #include "data/Tdbhouse.h"
+#include "report/ReportSources.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -46,7 +47,7 @@ std::optional<double> numberOf(const QVariant& v)
 
 QStringList sourceColumns(const QString& source)
 {
-    const Tdbhouse::ReportSource* s = Tdbhouse::reportSource(source);
+    const Report::Source* s = Report::source(source);
     QSqlDatabase db = QSqlDatabase::database(Tdbhouse::connectionName(), false);
     if (!s || !db.isOpen())
         return {};
@@ -141,13 +142,13 @@ Renderer::Renderer(Template t) : m_template(std::move(t)) {}
 void Renderer::readData()
 {
     auto read = [](const QString& name, Rows& into) {
-        const Tdbhouse::ReportSource* s = Tdbhouse::reportSource(name);
+        const Report::Source* s = Report::source(name);
         QSqlQuery q(database());
         q.setForwardOnly(true);
         // the table's order, then the order in which the print wrote its rows
         const QString order = s->orderBy.isEmpty() ? QStringLiteral("rowid") : s->orderBy + QStringLiteral(", rowid");
         if (!q.exec(QStringLiteral("select * from %1 order by %2").arg(s->table, order)))
-            throw DbError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
+            throw DbError(q.lastError());
         const QSqlRecord r = q.record();
         into = Rows();
         for (int i = 0; i < r.count(); ++i)
@@ -167,7 +168,7 @@ void Renderer::readData()
         read(m_template.masterSource(), m_master);
     if (!m_template.detailSource().isEmpty()) {
         read(m_template.detailSource(), m_detail);
-        const QString link = Tdbhouse::reportSource(m_template.detailSource())->linkField.toLower();
+        const QString link = Report::source(m_template.detailSource())->linkField.toLower();
         const int masterKey = m_master.columns.value(link, -1);
         const int detailKey = m_detail.columns.value(link, -1);
         QHash<QString, QVector<int>> byKey;

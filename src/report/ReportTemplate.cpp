@@ -1,6 +1,6 @@
 #include "report/ReportTemplate.h"
 
-#include "data/Tdbhouse.h"
+#include "report/ReportSources.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -225,7 +225,7 @@ Band readBand(const QJsonObject& o, const QString& path)
     b.height = number(o, path, "height", 0, kMaxLength, std::nullopt);
     if (b.type == BandType::Master || b.type == BandType::Detail) {
         const QString name = text(o, path, "source", std::nullopt, 40);
-        const Tdbhouse::ReportSource* s = Tdbhouse::reportSource(name);
+        const Report::Source* s = Report::source(name);
         if (!s)
             fail(join(path, QStringLiteral("source")), QStringLiteral("未知的数据源“%1”").arg(name));
         b.source = s->name;
@@ -259,7 +259,7 @@ void checkSources(const Template& t)
                         b.type == BandType::DetailFooter))
             fail(path, QStringLiteral("“%1”带区需要一个主数据带区").arg(bandTypeName(b.type)));
         if (b.type == BandType::Detail) {
-            const Tdbhouse::ReportSource* s = Tdbhouse::reportSource(b.source);
+            const Report::Source* s = Report::source(b.source);
             if (s->master.compare(master->source, Qt::CaseInsensitive) != 0)
                 fail(join(path, QStringLiteral("source")),
                      QStringLiteral("数据源 %1 不是 %2 的明细").arg(b.source, master->source));
@@ -270,7 +270,7 @@ void checkSources(const Template& t)
                 if (s.kind != Segment::Field || allowed.contains(s.source))
                     continue;
                 const QString p = path + QStringLiteral(".objects[%1].text").arg(j);
-                if (!Tdbhouse::reportSource(s.source))
+                if (!Report::source(s.source))
                     fail(p, QStringLiteral("未知的数据源“%1”").arg(s.source));
                 fail(p, allowed.isEmpty()
                             ? QStringLiteral("字段 [%1.%2] 需要一个主数据带区").arg(s.source, s.column)
@@ -392,7 +392,7 @@ QVector<Segment> parseText(const QString& text)
         } else if (inner.compare(QLatin1String("pages"), Qt::CaseInsensitive) == 0) {
             out.append({Segment::PageCount, {}, {}, {}});
         } else if (const QRegularExpressionMatch f = field.match(inner); f.hasMatch()) {
-            const Tdbhouse::ReportSource* s = Tdbhouse::reportSource(f.captured(1));
+            const Report::Source* s = Report::source(f.captured(1));
             out.append({Segment::Field, {}, s ? s->name : f.captured(1), f.captured(2).toLower()});
         } else {
             literal(m.captured(0));

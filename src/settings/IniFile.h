@@ -17,6 +17,7 @@ public:
 
     bool contains(const QString& section, const QString& key) const;
     QString value(const QString& section, const QString& key, const QString& fallback) const;
+    // A value holding a line break or a NUL is refused with AppError: it would rewrite other keys.
     void setValue(const QString& section, const QString& key, const QString& value);
 
     const QString& path() const { return m_path; }

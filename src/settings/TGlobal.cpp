@@ -119,6 +119,15 @@ void TGlobal::saveSettings() const
     ini.save();
 }
 
+int TGlobal::amountDecimals() const
+{
+    // compared as text: "02" or " 2" is none of the three
+    for (int places : {1, 2, 3})
+        if (s_xsd == QString::number(places))
+            return places;
+    return 0;
+}
+
 QString TGlobal::localIpAddress()
 {
     // The addresses of the machine's own interfaces: unlike a look-up of the host name, this never

@@ -1,7 +1,7 @@
 #include "ui/GridExport.h"
 
 #include "common/AppError.h"
-#include "common/Biff2Writer.h"
+#include "workbook/Biff2Writer.h"
 #include "common/NumberText.h"
 
 #include <QDir>

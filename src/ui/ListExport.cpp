@@ -1,7 +1,7 @@
 #include "ui/ListExport.h"
 
 #include "common/AppError.h"
-#include "common/Biff2Writer.h"
+#include "workbook/Biff2Writer.h"
 #include "common/DateText.h"
 #include "ui/Messages.h"
 #include "ui/Shell.h"
@@ -117,14 +117,30 @@ void writeCell(XlsFile& f, quint16 row, quint16 column, const QVariant& value)
     }
 }
 
-QString finishedText(int records, int written)
+// One line on the cells whose text the file could not hold as the list shows it; empty when none.
+QString changedCellsText(const XlsFile::LabelChanges& changes)
 {
-    const QString done = QStringLiteral("数据导出完毕！");
-    if (written == records)
-        return done;
-    return done + QStringLiteral("\nExcel文件最多只能容纳65536行，列表的%1行中只导出了前%2行。")
-                      .arg(records)
-                      .arg(written);
+    if (changes.cells == 0)
+        return {};
+    QStringList why;
+    if (changes.cut)
+        why << QStringLiteral("%1个超过了每格255字节（约127个汉字）的上限，多出的文字被截去").arg(changes.cut);
+    if (changes.replaced)
+        why << QStringLiteral("%1个含有GBK中没有的字符（如表情符号），这些字符写成了“?”").arg(changes.replaced);
+    if (changes.nul)
+        why << QStringLiteral("%1个含有空字符，Excel只显示它之前的文字").arg(changes.nul);
+    return QStringLiteral("有%1个单元格的文字与列表不同：%2。").arg(changes.cells).arg(why.join(QStringLiteral("；")));
+}
+
+QString finishedText(int records, int written, const XlsFile::LabelChanges& changes)
+{
+    QString text = QStringLiteral("数据导出完毕！");
+    if (written != records)
+        text += QStringLiteral("\nExcel文件最多只能容纳65536行，列表的%1行中只导出了前%2行。").arg(records).arg(written);
+    const QString changed = changedCellsText(changes);
+    if (!changed.isEmpty())
+        text += '\n' + changed;
+    return text;
 }
 
 Outcome exportList(QTableView* view)
@@ -155,6 +171,7 @@ Outcome exportList(QTableView* view)
 
     WaitCursor cursor;
     ListWatch watch(model, written);
+    XlsFile::LabelChanges changes;
     try {
         std::unique_ptr<XlsFile> f = XlsCreate(fileName);
         XlsWriteFormat(*f, QStringLiteral("yyyy-mm-dd hh:mm:ss"));
@@ -187,6 +204,7 @@ Outcome exportList(QTableView* view)
             grid->setCurrentIndex(model->index(0, column));
         }
         XlsClose(*f);
+        changes = f->labelChanges;
     } catch (const AppError& e) {
         cursor.restore();
         Messages::error(e.text());
@@ -194,7 +212,7 @@ Outcome exportList(QTableView* view)
     }
     cursor.restore();
 
-    Messages::plain(finishedText(records, written));
+    Messages::plain(finishedText(records, written, changes));
     Shell::openFolder(QFileInfo(fileName).absolutePath());
     return Outcome::Written;
 }

@@ -123,6 +123,18 @@ static QSqlQuery run(const QString& sql, const QVariantList& values)
 
 void TestEnv::exec(const QString& sql, const QVariantList& values) const { run(sql, values); }
 
+void TestEnv::inOneTransaction(const std::function<void()>& work) const
+{
+    run(QStringLiteral("begin"), {});
+    try {
+        work();
+    } catch (...) {
+        run(QStringLiteral("rollback"), {});
+        throw;
+    }
+    run(QStringLiteral("commit"), {});
+}
+
 QVariant TestEnv::scalar(const QString& sql, const QVariantList& values) const
 {
     QSqlQuery q = run(sql, values);

@@ -48,6 +48,9 @@ public:
     void exec(const QString& sql, const QVariantList& values = {}) const;
     QVariant scalar(const QString& sql, const QVariantList& values = {}) const;
     QList<QSqlRecord> rows(const QString& sql, const QVariantList& values = {}) const;
+    // Runs the work's exec() calls in one transaction of the harness's connection: one commit for a
+    // whole fixture, not one a row.
+    void inOneTransaction(const std::function<void()>& work) const;
 
     // Adds an operator with a hashed password.
     void addOperator(const QString& code, const QString& name, const QString& password, const QString& userId) const;

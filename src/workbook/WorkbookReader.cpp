@@ -1,9 +1,9 @@
-#include "common/WorkbookReader.h"
+#include "workbook/WorkbookReader.h"
 
 #include "common/AppError.h"
-#include "common/BiffCheck.h"
+#include "workbook/BiffCheck.h"
 #include "common/NumberText.h"
-#include "common/XlsxReader.h"
+#include "workbook/XlsxReader.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "common/XlsxReader.h"
+#include "workbook/XlsxReader.h"
 
 #include "common/AppError.h"
 #include "common/DateText.h"

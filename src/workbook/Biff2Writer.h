@@ -21,6 +21,13 @@ struct XlsFile {
     quint8 protection = 0;
     quint8 fontFormat = 0;
     quint8 style = 0;
+    // Labels whose text the format could not hold as it was: cells changed, and by what.
+    struct LabelChanges {
+        int cells = 0;
+        int cut = 0;       // longer than 255 bytes
+        int replaced = 0;  // characters GBK has not became "?"
+        int nul = 0;       // a NUL, where readers end the text
+    } labelChanges;
 };
 
 // Creates the file (replacing one of that name when closed); writes BOF, the code page, the format count
@@ -36,7 +43,7 @@ void XlsWriteFormat(XlsFile& f, const QString& format);
 // An INTEGER record holds 0 to 65535; any other value is written as a NUMBER so that nothing is cut.
 void XlsWriteInteger(XlsFile& f, quint16 row, quint16 column, qint64 value);
 void XlsWriteNumber(XlsFile& f, quint16 row, quint16 column, double value);
-// Text beyond 255 GBK bytes is cut at a character boundary.
+// Text beyond 255 GBK bytes is cut at a character boundary. Every change is counted in labelChanges.
 void XlsWriteLabel(XlsFile& f, quint16 row, quint16 column, const QString& text);
 // Writes EOF and puts the file in place. Throws AppError when that fails.
 void XlsClose(XlsFile& f);

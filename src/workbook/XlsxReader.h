@@ -1,5 +1,5 @@
 #pragma once
-#include "common/WorkbookReader.h"
+#include "workbook/WorkbookReader.h"
 
 // The first worksheet of an Office Open XML workbook (.xlsx). Every part is read through a size cap, so
 // that a small zip cannot unpack into gigabytes. Throws AppError with the reason.

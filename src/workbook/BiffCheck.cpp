@@ -1,4 +1,4 @@
-#include "common/BiffCheck.h"
+#include "workbook/BiffCheck.h"
 
 #include "common/AppError.h"
 

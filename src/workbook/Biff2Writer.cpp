@@ -1,4 +1,4 @@
-#include "common/Biff2Writer.h"
+#include "workbook/Biff2Writer.h"
 
 #include "common/AppError.h"
 #include "common/GbkText.h"
@@ -182,7 +182,17 @@ void XlsWriteNumber(XlsFile& f, quint16 row, quint16 column, double value)
 
 void XlsWriteLabel(XlsFile& f, quint16 row, quint16 column, const QString& text)
 {
-    const QByteArray bytes = recordText(text);
+    bool replaced = false;
+    const QByteArray gbk = GbkText::fromUnicode(text, &replaced);
+    const QByteArray bytes = GbkText::truncated(gbk, 255);
+    const bool cut = bytes.size() < gbk.size();
+    const bool nul = bytes.contains('\0');
+    if (cut || replaced || nul) {
+        ++f.labelChanges.cells;
+        f.labelChanges.cut += cut;
+        f.labelChanges.replaced += replaced;
+        f.labelChanges.nul += nul;
+    }
     cellStart(f, kLabel, quint16(bytes.size() + 8), row, column);
     put8(f, quint8(bytes.size()));
     f.buffer.append(bytes);

@@ -1,0 +1,50 @@
+#include "data/DbErrorText.h"
+
+#include "common/AppError.h"
+
+#include <QSqlError>
+
+namespace DbErrorText {
+
+int sqliteCode(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? (code & 0xFF) : -1;
+}
+
+QString databaseText(const QSqlError& error)
+{
+    const QString text = error.databaseText();
+    return text.isEmpty() ? error.text() : text;
+}
+
+QString cause(int sqliteCode, const QString& databaseText)
+{
+    switch (sqliteCode & 0xFF) {
+    case SqliteReadOnly:
+        return QStringLiteral("数据库是只读的，无法写入，本次操作没有保存。");
+    case SqliteFull:
+        return QStringLiteral("磁盘已满，数据库无法写入，本次操作没有保存。");
+    case SqliteBusy:
+    case SqliteLocked:
+        return QStringLiteral("数据库正被其他程序使用（已锁定），本次操作没有保存，请稍后再试。");
+    default:
+        break;
+    }
+    if (databaseText.contains(QStringLiteral("pattern too complex"), Qt::CaseInsensitive))
+        return QStringLiteral("查找的文字太长，数据库无法按它查找，数据没有任何改动。");
+    return {};
+}
+
+QString describe(const QSqlError& error) { return describe(sqliteCode(error), databaseText(error)); }
+
+QString describe(int sqliteCode, const QString& databaseText)
+{
+    const QString sentence = cause(sqliteCode, databaseText);
+    return sentence.isEmpty() ? databaseText : sentence + '\n' + databaseText;
+}
+
+}
+
+DbError::DbError(const QSqlError& error) : AppError(DbErrorText::describe(error)) {}
