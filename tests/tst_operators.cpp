@@ -288,6 +288,7 @@ private slots:
     void movingAwayStoresThroughTheSave()
     {
         addLi();
+        env->addOperator(QStringLiteral("wu"), QStringLiteral("吴"), QStringLiteral("1"), QStringLiteral("003"));
         Tuserfm* w = open();
         clickRow(w, QStringLiteral("li"));
         click(w, "spSkinButton2");
@@ -297,14 +298,14 @@ private slots:
         QCOMPARE(env->messageTexts(), QStringList{"输入用户ID号长度应为3位!"});
         QCOMPARE(w->state(), Tuserfm::State::Edit);
         QCOMPARE(field(w, "DBEdit1")->text(), QStringLiteral("li"));
-        QCOMPARE(operators().last(), QStringLiteral("li|李四|002|1"));
+        QCOMPARE(operators().at(1), QStringLiteral("li|李四|002|1"));
 
         env->clearMessages();
         field(w, "DBEdit3")->setText(QStringLiteral("009"));
         answerPassword(QStringLiteral("99"));
         clickRow(w, QStringLiteral("admin"));
         QCOMPARE(env->messageTexts(), QStringList());
-        QCOMPARE(operators().last(), QStringLiteral("li|李四|009|1"));
+        QCOMPARE(operators().at(1), QStringLiteral("li|李四|009|1"));
         QCOMPARE(w->state(), Tuserfm::State::Browse);
         QCOMPARE(field(w, "DBEdit1")->text(), QStringLiteral("admin"));
         QCOMPARE(session().SelectedOperatorCode, QStringLiteral("ADMIN"));
@@ -318,11 +319,21 @@ private slots:
         });
         click(w, "spSkinButton1");
         QCOMPARE(w->state(), Tuserfm::State::Edit);
-        QCOMPARE(operators().last(), QStringLiteral("li|李四|009|1"));
+        QCOMPARE(operators().at(1), QStringLiteral("li|李四|009|1"));
         // "取消" drops it
         click(w, "spSkinButton4");
         QCOMPARE(field(w, "DBEdit3")->text(), QStringLiteral("009"));
         QCOMPARE(w->state(), Tuserfm::State::Browse);
+
+        // a key that moves the row stores first, then moves on from the stored record
+        field(w, "DBEdit2")->setReadOnly(false);
+        field(w, "DBEdit2")->setText(QStringLiteral("李四一"));
+        answerPassword(QStringLiteral("98"));
+        QTest::keyClick(w->grid(), Qt::Key_Down);
+        QCOMPARE(operators().at(1), QStringLiteral("li|李四一|009|1"));
+        QCOMPARE(w->state(), Tuserfm::State::Browse);
+        QCOMPARE(field(w, "DBEdit1")->text(), QStringLiteral("wu"));
+        QCOMPARE(env->messageTexts(), QStringList());
     }
 
     void editRefusesTheSuperUser_data()
@@ -520,13 +531,13 @@ private slots:
         QCOMPARE(session().SelectedOperatorCode, QStringLiteral("LI"));
         QString shown;
         env->dialogs.push_back([&shown](QDialog* d) {
-            shown = field(d, "Edit1")->text();
+            shown = field(d, "Edit1")->text() + QString::number(field(d, "Edit1")->maxLength());
             field(d, "Edit1")->setText(QStringLiteral(" 李小四 "));
             click(d, "BitBtn1");
             return d->result();
         });
         click(w, "spSkinButton8");
-        QCOMPARE(shown, QStringLiteral("李四"));
+        QCOMPARE(shown, QStringLiteral("李四10"));
         QCOMPARE(operators(), (QStringList{"admin|系统管理员|001|1", "li|李小四|002|1"}));
         QCOMPARE(grantsOf(QStringLiteral("li")), QStringList{"N13"});
         QCOMPARE(w->state(), Tuserfm::State::Insert);

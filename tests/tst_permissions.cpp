@@ -166,6 +166,45 @@ private slots:
         QCOMPARE(grantNames(env, QStringLiteral("other")), QStringList{"N18"});
     }
 
+    void aChangedCodeCarriesItsGrants_data()
+    {
+        QTest::addColumn<QString>("newCode");
+        QTest::addColumn<QStringList>("underNew");
+        QTest::addColumn<int>("left");  // grant rows in the table afterwards
+
+        QTest::newRow("another code") << "zhao" << QStringList{"N13", "N18"} << 2;
+        QTest::newRow("the same code") << "li" << QStringList{"N13", "N18"} << 3;
+        QTest::newRow("only the letter case") << "LI" << QStringList{"N13", "N18"} << 3;
+    }
+
+    void aChangedCodeCarriesItsGrants()
+    {
+        QFETCH(QString, newCode);
+        QFETCH(QStringList, underNew);
+        QFETCH(int, left);
+        TestEnv env;
+        env.addOperator(QStringLiteral("li"), QStringLiteral("李四"), QStringLiteral("42"), QStringLiteral("002"));
+        for (const char* g : {"N13", "N18"})
+            env.exec(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname) values('li',?,'')"), {g});
+        // left by an operator deleted earlier under the new code
+        env.exec(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname) values('zhao','s_csh','')"));
+        OperatorStore store;
+        OperatorRow li = store.list().at(1);
+        li.code = newCode;
+        QCOMPARE(store.save(li, QStringLiteral("42")), OperatorStore::SaveResult::Saved);
+        QCOMPARE(grantNames(env, newCode), underNew);
+        QCOMPARE(env.scalar(QStringLiteral("select count(*) from yhqxb")).toInt(), left);
+    }
+
+    void trimmingTheFirstCodeNeverMakesTwoLogins()
+    {
+        TestEnv env;
+        env.exec(QStringLiteral("update userk set dm='li ' where dm='admin'"));
+        env.addOperator(QStringLiteral("li"), QStringLiteral("李四"), QStringLiteral("42"), QStringLiteral("002"));
+        OperatorStore().trimFirstCode();
+        QCOMPARE(OperatorStore().codes(), (QStringList{"li ", "li"}));
+    }
+
     void operatorNamesAreDistinctAndSorted()
     {
         TestEnv env;

@@ -307,7 +307,9 @@ bool Tuserfm::postPending()
 {
     if (m_state == State::Browse)
         return true;
-    save();
+    // a record stored by moving away stays current until the move
+    if (save())
+        setCurrent(m_savedId);
     return m_state == State::Browse;
 }
 
@@ -457,6 +459,7 @@ bool Tuserfm::save()
         break;
     }
     fieldsWritable(false);
+    m_savedId = row.id;
     reload(0);
     return true;
 }

@@ -73,6 +73,7 @@ private:
     QVector<OperatorRow> m_rows;
     qint64 m_currentId = 0;      // 0: the blank new record
     qint64 m_beforeInsertId = 0;
+    qint64 m_savedId = 0;        // the record the last save stored
     State m_state = State::Browse;
     bool m_loading = false;
 };
