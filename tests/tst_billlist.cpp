@@ -1,7 +1,9 @@
 #include "Biff2Records.h"
+#include "GridTicks.h"
 #include "MainWindowFixture.h"
 
 #include "bills/TFormdjgl.h"
+#include "charging/TFormxzsf.h"
 #include "common/Clock.h"
 #include "data/Session.h"
 #include "settings/TGlobal.h"
@@ -130,6 +132,12 @@ class BillListTest : public QObject {
     {
         for (const char* djh : bills)
             env->exec(QStringLiteral("update d_djb set sfxz = 1 where djh = ?"), {djh});
+    }
+    // Ticks bills in the list's "选择" column; each tick is stored at once.
+    void tickInGrid(TFormdjgl* w, std::initializer_list<const char*> bills)
+    {
+        for (const char* djh : bills)
+            clickTick(w->grid(), listed(w).indexOf(QString::fromLatin1(djh)), QStringLiteral("sfxz"));
     }
     QString ticked() const
     {
@@ -360,8 +368,9 @@ private slots:
         env->exec(QStringLiteral("update d_djb set shf = '是' where djh = 'D05'"));
         env->exec(QStringLiteral("update d_mxb set shf = '是' where djh = 'D05'"));
         TFormdjgl* w = open();
-        tick({"D01", "D03"});
-        w->grid()->refresh();
+        tickInGrid(w, {"D01", "D03"});
+        // each click is in the bill at once
+        QCOMPARE(ticked(), QStringLiteral("D01 D03"));
         clickRow(w, QStringLiteral("D02"));
         w->grid()->setCurrentRow(3);
         env->answers.push_back(answer == QLatin1String("yes"));
@@ -434,8 +443,7 @@ private slots:
         QFETCH(QString, dates);
         QFETCH(QString, tickedAfter);
         TFormdjgl* w = open();
-        tick({"D02", "D03"});
-        w->grid()->refresh();
+        tickInGrid(w, {"D02", "D03"});
         clickRow(w, QStringLiteral("D02"));
         w->grid()->setCurrentRow(3);
         QString preset, today;
@@ -472,6 +480,70 @@ private slots:
         run(w, "MenuItem7");
         QCOMPARE(env->messageTexts(), QStringList{"此记录已经审核了，不能再修改！"});
         QVERIFY(env->dialogsShown.isEmpty());
+    }
+
+    void newBillOpensTheChargeEntryPrepared()
+    {
+        GlobalSettings->ss_bl = QStringLiteral("否");
+        TFormdjgl* w = open();
+        QStringList seen;
+        QString listedWhileOpen;
+        env->dialogs.push_back([&](QDialog* d) {
+            auto* entry = qobject_cast<TFormxzsf*>(d);
+            for (const char* name : {"Edit1", "ComboBox1", "Edit8", "ComboBox11"})
+                seen << entry->text(QString::fromLatin1(name));
+            seen << (child<QCheckBox>(d, "cbbc")->isChecked() ? "cbbc" : "-")
+                 << (child<QComboBox>(d, "ComboBox11")->isEnabled() ? "enabled" : "-")
+                 << (child<QPushButton>(d, "BitBtn3")->isVisible() ? "重填" : "-");
+            // a save shows the new bill in the list behind the dialog, by the last query
+            env->exec(QStringLiteral("insert into d_djb (djh, hh, hm, drq, dyf, shf, zje, xh) "
+                                     "values ('D07', '1-03', '孙八', '2026-06-15', '否', '否', 9, 9)"));
+            set(w, {{"Edit1", "1-01"}});
+            emit entry->billSaved();
+            listedWhileOpen = joined(w);
+            return int(QDialog::Rejected);
+        });
+        click(w, "spSkinButton1");
+        QCOMPARE(env->dialogsShown, QStringList{"Formxzsf"});
+        QCOMPARE(seen, QStringList({"2026", "06", "2026-06-15", "系统管理员", "-", "enabled", "重填"}));
+        QCOMPARE(listedWhileOpen, QStringLiteral("D01 D02 D03 D04 D07"));
+        // closed: the list is queried again with the filters as they stand
+        QCOMPARE(joined(w), QStringLiteral("D01"));
+        QVERIFY(env->messages.isEmpty());
+    }
+
+    void changeOpensTheBillAndReturnsToTheClickedOne()
+    {
+        TFormdjgl* w = open();
+        clickRow(w, QStringLiteral("D04"));
+        w->grid()->setCurrentRow(1);
+        QStringList seen;
+        env->dialogs.push_back([&](QDialog* d) {
+            auto* entry = qobject_cast<TFormxzsf*>(d);
+            for (const char* name : {"Edit3", "Edit4", "Edit6", "Edit1", "ComboBox11", "Edit8"})
+                seen << entry->text(QString::fromLatin1(name));
+            seen << (child<QPushButton>(d, "BitBtn3")->isHidden() ? "no 重填" : "重填");
+            return int(QDialog::Rejected);
+        });
+        click(w, "spSkinButton2");
+        QCOMPARE(seen, QStringList({"D02", "1-02", "李四", "2026", "王五", "2026-06-15", "no 重填"}));
+        QCOMPARE(w->grid()->currentText(QStringLiteral("djh")), QStringLiteral("D04"));
+
+        // an audited bill is not opened
+        clickRow(w, QStringLiteral("D03"));
+        env->dialogsShown.clear();
+        click(w, "spSkinButton2");
+        QCOMPARE(env->messageTexts(), QStringList{"此记录已经审核了，不能再修改！"});
+        QVERIFY(env->dialogsShown.isEmpty());
+
+        // a bill deleted meanwhile elsewhere: said so, and the list shows what is left
+        env->clearMessages();
+        env->exec(QStringLiteral("delete from d_djb where djh = 'D01'"));
+        clickRow(w, QStringLiteral("D01"));
+        click(w, "spSkinButton2");
+        QCOMPARE(env->messageTexts(), QStringList{"此记录已经不存在了！"});
+        QVERIFY(env->dialogsShown.isEmpty());
+        QCOMPARE(joined(w), QStringLiteral("D02 D03 D04"));
     }
 
     void exportWritesTheListedBills()

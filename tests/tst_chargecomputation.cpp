@@ -21,12 +21,22 @@ Q_DECLARE_METATYPE(Fields)
 class ChargeComputationTest : public QObject {
     Q_OBJECT
 
+    // Runs the routine on the row's given texts and compares the expected ones.
+    static void run(void (ChargeComputation::*routine)(), const QString& decimals)
+    {
+        QFETCH(Fields, given);
+        QFETCH(Fields, expected);
+        Texts t;
+        t.values = given;
+        (ChargeComputation(t, decimals).*routine)();
+        compareFields(t, expected);
+    }
+
     static void compareFields(const Texts& t, const Fields& expected)
     {
         for (auto it = expected.begin(); it != expected.end(); ++it) {
-            if (t.text(it.key()) != it.value())
-                qWarning("%s", qPrintable(it.key()));
-            QCOMPARE(t.text(it.key()), it.value());
+            QVERIFY2(t.text(it.key()) == it.value(),
+                     qPrintable(QStringLiteral("%1: %2, expected %3").arg(it.key(), t.text(it.key()), it.value())));
         }
     }
 
@@ -100,12 +110,7 @@ private slots:
     void shownMeters()
     {
         QFETCH(QString, decimals);
-        QFETCH(Fields, given);
-        QFETCH(Fields, expected);
-        Texts t;
-        t.values = given;
-        ChargeComputation(t, decimals).shownMeters();
-        compareFields(t, expected);
+        run(&ChargeComputation::shownMeters, decimals);
     }
 
     // Texts that are no number, and results that are not finite, stop where they stand.
@@ -136,15 +141,7 @@ private slots:
             << with({{"Edit11", ""}, {"Edit13", ""}, {"Edit15", ""}, {"Edit23", "1.7e308"}, {"Edit24", "1.7e308"}})
             << Fields{{"Edit27", "old"}};
     }
-    void badInput()
-    {
-        QFETCH(Fields, given);
-        QFETCH(Fields, expected);
-        Texts t;
-        t.values = given;
-        ChargeComputation(t, QStringLiteral("0")).shownMeters();
-        compareFields(t, expected);
-    }
+    void badInput() { run(&ChargeComputation::shownMeters, QStringLiteral("0")); }
 
     void propertyFee_data()
     {
@@ -165,12 +162,7 @@ private slots:
     void propertyFee()
     {
         QFETCH(QString, decimals);
-        QFETCH(Fields, given);
-        QFETCH(Fields, expected);
-        Texts t;
-        t.values = given;
-        ChargeComputation(t, decimals).propertyFee();
-        compareFields(t, expected);
+        run(&ChargeComputation::propertyFee, decimals);
     }
 
     void hiddenMeters_data()
@@ -191,15 +183,7 @@ private slots:
             << Fields{{"Edit5", "1"}, {"Edit34", "x"}, {"Edit10", "10"}, {"Edit14", "2"}}
             << Fields{{"Edit35", "0"}, {"Edit15", ""}};
     }
-    void hiddenMeters()
-    {
-        QFETCH(Fields, given);
-        QFETCH(Fields, expected);
-        Texts t;
-        t.values = given;
-        ChargeComputation(t, QStringLiteral("2")).hiddenMeters();
-        compareFields(t, expected);
-    }
+    void hiddenMeters() { run(&ChargeComputation::hiddenMeters, QStringLiteral("2")); }
 };
 
 QTEST_MAIN(ChargeComputationTest)

@@ -552,7 +552,13 @@ private slots:
         }
         enter(QApplication::focusWidget());
         QCOMPARE(focused(*d), QStringLiteral("combobox12"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(d->isVisible());
+        // Enter on a button presses it
+        w("BitBtn6")->setFocus();
+        enter(w("BitBtn6"));
+        QVERIFY(!d->isVisible());
+        QCOMPARE(d->result(), int(QDialog::Rejected));
     }
 
     void rememberedChoices()

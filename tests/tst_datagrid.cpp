@@ -1,3 +1,4 @@
+#include "GridTicks.h"
 #include "TestEnv.h"
 
 #include "common/AppError.h"
@@ -220,6 +221,43 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, grid.refresh());
         QVERIFY(!grid.isDataOpen());
         QCOMPARE(grid.recordCount(), 0);
+    }
+
+    void tickColumnStoresEachClick()
+    {
+        TestEnv env;
+        makeTable(env);
+        env.exec(QStringLiteral("alter table t add column tick INTEGER NOT NULL DEFAULT 0"));
+        DataGrid grid;
+        grid.setColumns({{QStringLiteral("tick"), QStringLiteral("选择"), 40}, {QStringLiteral("name"), QStringLiteral("名称"), 80}});
+        QList<std::pair<QString, bool>> stored;
+        bool refuse = false;
+        grid.setCheckField(QStringLiteral("tick"), [&](int row, bool ticked) {
+            if (refuse)
+                throw DbError(QStringLiteral("database is locked"));
+            stored.append({grid.text(row, QStringLiteral("name")), ticked});
+        });
+        QVERIFY(showLoaded(grid, QStringLiteral("select * from t")));
+        const QModelIndex first = grid.model()->index(0, 0);
+        QVERIFY(grid.model()->flags(first) & Qt::ItemIsUserCheckable);
+        QVERIFY(!(grid.model()->flags(grid.model()->index(0, 1)) & Qt::ItemIsUserCheckable));
+        // the box alone, no 0 beside it; the export still reads the value
+        QCOMPARE(first.data(Qt::DisplayRole), QVariant());
+        QCOMPARE(first.data(Qt::EditRole).toLongLong(), 0);
+
+        clickTick(&grid, 2, QStringLiteral("tick"));
+        clickTick(&grid, 0, QStringLiteral("tick"));
+        clickTick(&grid, 2, QStringLiteral("tick"));
+        QCOMPARE(stored, (QList<std::pair<QString, bool>>{{"abc", true}, {"张三", true}, {"abc", false}}));
+        QCOMPARE(first.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QVERIFY(grid.gridModel()->isChecked(0));
+        QVERIFY(!grid.gridModel()->isChecked(2));
+
+        // a tick that cannot be stored is not shown either
+        refuse = true;
+        clickTick(&grid, 1, QStringLiteral("tick"));
+        QCOMPARE(env.messageTexts(), QStringList{"database is locked"});
+        QVERIFY(!grid.gridModel()->isChecked(1));
     }
 
     void currentRowIsFirstAfterEveryLoad()

@@ -1,28 +1,28 @@
 #include "bills/TFormdjgl.h"
 
-#include "app/TBrDateForm.h"
-#include "data/HouseholdStore.h"
 #include "bills/TFormdyzt.h"
+#include "charging/TFormxzsf.h"
 #include "common/AppError.h"
 #include "common/Clock.h"
 #include "common/DateText.h"
 #include "common/NumberText.h"
+#include "data/HouseholdStore.h"
+#include "data/OperatorStore.h"
 #include "data/Session.h"
 #include "data/Tdbhouse.h"
 #include "settings/TGlobal.h"
 #include "ui/DataGrid.h"
+#include "ui/DatePickButton.h"
 #include "ui/FieldKeys.h"
 #include "ui/ListExport.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
 #include "ui/TextFields.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -33,7 +33,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 QPointer<TFormdjgl> Formdjgl;
@@ -43,7 +42,6 @@ namespace {
 const QString kAll = QStringLiteral("所有");
 const QString kYes = QStringLiteral("是");
 const QString kNo = QStringLiteral("否");
-const QString kOperators = QStringLiteral("select loginuser from userk order by loginuser ");
 
 const QList<GridColumn> kColumns = {
     {QStringLiteral("sfxz"), QStringLiteral("选择"), 40},
@@ -109,20 +107,6 @@ QString checkedDate(const QString& text)
     return DateText::fromDateTime(moment);
 }
 
-QStringList operatorNames()
-{
-    TQuery& q = dbhouse->qcx;
-    q.close();
-    q.clearSql();
-    q.addSql(kOperators);
-    q.open();
-    QStringList names;
-    for (q.first(); !q.eof(); q.next())
-        names << q.fieldText(QStringLiteral("loginuser"));
-    q.close();
-    return names;
-}
-
 void fillList(QComboBox* combo, const QStringList& values)
 {
     const QSignalBlocker block(combo);
@@ -159,18 +143,13 @@ QLabel* redLabel(QWidget* parent, const QString& text, bool bold)
 
 }
 
-TFormdjgl::TFormdjgl(QWidget* parent) : QWidget(parent)
+TFormdjgl::TFormdjgl(QWidget* parent) : ListForm(parent, "Formdjgl", QStringLiteral("收费单据管理"))
 {
-    setObjectName(QStringLiteral("Formdjgl"));
-    setWindowTitle(QStringLiteral("收费单据管理"));
     setFont(QFont(QStringLiteral("宋体"), 9));
+    buildFilters(buildFilterBox());
 
-    auto* filters = new QGroupBox(QStringLiteral("查询条件"), this);
-    buildFilters(filters);
-
-    dbgrid3 = new DataGrid(this);
+    dbgrid3 = buildGrid(kColumns);
     dbgrid3->setObjectName(QStringLiteral("dbgrid3"));
-    dbgrid3->setColumns(kColumns);
     dbgrid3->setShowSerialNo(true);
     dbgrid3->setEnterMovesLikeTab(true);
     dbgrid3->setToolTip(QStringLiteral("审核后的记录不能修改和打印了！"));
@@ -184,11 +163,21 @@ TFormdjgl::TFormdjgl(QWidget* parent) : QWidget(parent)
     dbgrid3->setRowTextColor([this](int row) {
         return dbgrid3->text(row, QStringLiteral("dyf")) == kNo ? QColor() : QColor(Qt::red);
     });
+    // a tick is part of the bill as soon as it is clicked: the commands on ticked bills see it
+    dbgrid3->setCheckField(QStringLiteral("sfxz"), [this](int row, bool ticked) {
+        BillStore::setTick(dbgrid3->value(row, QStringLiteral("iid")).toLongLong(), ticked);
+    });
     connect(dbgrid3, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (hasRows() && index.isValid())
             session().CurrentRowKey = dbgrid3->text(index.row(), QStringLiteral("djh"));
     });
+    buildTotal();
+    installFieldKeys(this);
+}
 
+// The status bar `sb1`: "总金额" and the total of the listed bills.
+void TFormdjgl::buildTotal()
+{
     auto* bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("sb1"));
     bar->setSizeGripEnabled(false);
@@ -203,15 +192,10 @@ TFormdjgl::TFormdjgl(QWidget* parent) : QWidget(parent)
     total->setFrameShadow(QFrame::Sunken);
     bar->addWidget(caption);
     bar->addWidget(total);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(filters);
-    layout->addWidget(dbgrid3, 1);
-    layout->addWidget(bar);
-    installFieldKeys(this);
+    body()->addWidget(bar);
 }
 
-void TFormdjgl::buildFilters(QWidget* box)
+void TFormdjgl::buildFilters(QGroupBox* box)
 {
     Edit1 = edit(box, "Edit1", 120);
     ccbb1 = new QCheckBox(QStringLiteral("按填单日期查询"), box);
@@ -225,21 +209,10 @@ void TFormdjgl::buildFilters(QWidget* box)
     Label1->setObjectName(QStringLiteral("Label1"));
     Edit2 = edit(box, "Edit2", 90);
     Edit3 = edit(box, "Edit3", 90);
-    BitBtn2 = new QPushButton(QStringLiteral(">>>"), box);
-    BitBtn3 = new QPushButton(QStringLiteral(">>>"), box);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    for (QPushButton* b : {BitBtn2, BitBtn3}) {
-        b->setAutoDefault(false);
-        b->setFixedWidth(36);
-        b->hide();
-    }
-    for (QLineEdit* e : {Edit2, Edit3})
-        e->installEventFilter(this);
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { pickDate(Edit2, BitBtn2, Edit3); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { pickDate(Edit3, BitBtn3, ComboBox1); });
-
     ComboBox1 = combo(box, "ComboBox1", true, 100);
+    BitBtn2 = addDatePickButton(Edit2, "BitBtn2", Edit3);
+    BitBtn3 = addDatePickButton(Edit3, "BitBtn3", ComboBox1);
+
     ComboBox3 = combo(box, "ComboBox3", true, 90);
     ComboBox4 = combo(box, "ComboBox4", true, 80);
     ComboBox13 = combo(box, "ComboBox13", false, 100);
@@ -369,24 +342,16 @@ QMenu* TFormdjgl::addMenu(QPushButton* button, const char* name, const QList<std
     return menu;
 }
 
-void TFormdjgl::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    Messages::guard([this] { FormShow(); });
-}
-
-void TFormdjgl::FormShow()
+void TFormdjgl::firstShow()
 {
     const QDate today = Clock::today();
     Edit2->setText(today.addDays(-365).toString(DateText::displayFormat()));
     Edit3->setText(today.addDays(365).toString(DateText::displayFormat()));
-    fillList(ComboBox1, HouseholdStore().distinctValues(QStringLiteral("xqmc")));
-    fillList(ComboBox3, HouseholdStore().distinctValues(QStringLiteral("dmc")));
-    fillList(ComboBox4, HouseholdStore().distinctValues(QStringLiteral("dymc")));
-    fillList(cbczy, operatorNames());
+    HouseholdStore households;
+    fillList(ComboBox1, households.distinctValues(QStringLiteral("xqmc")));
+    fillList(ComboBox3, households.distinctValues(QStringLiteral("dmc")));
+    fillList(ComboBox4, households.distinctValues(QStringLiteral("dymc")));
+    fillList(cbczy, OperatorStore().names());
     cbczy->setCurrentText(session().CurrentOperatorName);
     // only with strall may an operator see the bills of the others
     const bool everyOperator = GlobalSettings->strall == QLatin1String("1");
@@ -396,35 +361,6 @@ void TFormdjgl::FormShow()
     ComboBox2->setCurrentText(kAll);
     ComboBox13->setCurrentIndex(0);
     BitBtn1Click();
-}
-
-void TFormdjgl::closeEvent(QCloseEvent* event)
-{
-    dbgrid3->closeData();
-    dbhouse->qdjcx.close();
-    QWidget::closeEvent(event);
-}
-
-bool TFormdjgl::eventFilter(QObject* watched, QEvent* event)
-{
-    // the ">>>" beside a date shows while its field has the focus, and while the focus is on it
-    QPushButton* button = watched == Edit2 ? BitBtn2 : watched == Edit3 ? BitBtn3 : nullptr;
-    if (button && event->type() == QEvent::FocusIn) {
-        button->show();
-    } else if (button && event->type() == QEvent::FocusOut) {
-        QTimer::singleShot(0, button, [button] {
-            if (QApplication::focusWidget() != button)
-                button->hide();
-        });
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TFormdjgl::pickDate(QLineEdit* field, QPushButton* button, QWidget* next)
-{
-    if (TBrDateForm::pickInto(field))
-        next->setFocus();
-    button->hide();
 }
 
 void TFormdjgl::ccbbClick(QCheckBox* box)
@@ -438,8 +374,6 @@ void TFormdjgl::ccbbClick(QCheckBox* box)
 }
 
 QString TFormdjgl::totalText() const { return total->text(); }
-
-bool TFormdjgl::hasRows() const { return dbgrid3->isDataOpen() && dbgrid3->recordCount() > 0; }
 
 std::pair<QString, QString> TFormdjgl::checkedPeriod() const
 {
@@ -491,30 +425,18 @@ void TFormdjgl::BitBtn1Click()
     const BillStore::ListFilter filter = readFilter();
     clearPeriodTicks({filter.from, filter.to});
     m_lastFilter = filter;
-    try {
-        BillStore::openList(dbhouse->qdjcx, filter);
-        dbgrid3->showQuery(dbhouse->qdjcx);
-        total->setText(NumberText::format(BillStore::listTotal(filter)));
-    } catch (...) {
-        dbgrid3->closeData();
-        throw;
-    }
+    BillStore::prepareList(dbhouse->qdjcx, filter);
+    openList(dbhouse->qdjcx);
+    total->setText(NumberText::format(BillStore::listTotal(filter)));
 }
 
 void TFormdjgl::reopenList()
 {
     if (!m_lastFilter)
         return;
-    try {
-        dbhouse->qdjcx.close();
-        dbhouse->qdjcx.open();
-        dbgrid3->showQuery(dbhouse->qdjcx);
-        // the total stays the total of what is listed
-        total->setText(NumberText::format(BillStore::listTotal(*m_lastFilter)));
-    } catch (...) {
-        dbgrid3->closeData();
-        throw;
-    }
+    dbgrid3->refresh();
+    // the total stays the total of what is listed
+    total->setText(NumberText::format(BillStore::listTotal(*m_lastFilter)));
 }
 
 void TFormdjgl::returnToLastClicked()
@@ -534,7 +456,7 @@ QVector<BillStore::BillKey> TFormdjgl::walk(Scope scope, const QString& shf) con
     for (int r = 0; r < dbgrid3->recordCount(); ++r) {
         if (dbgrid3->text(r, QStringLiteral("shf")) != shf)
             continue;
-        if (scope == Scope::Ticked && dbgrid3->value(r, QStringLiteral("sfxz")).toLongLong() == 0)
+        if (scope == Scope::Ticked && !dbgrid3->gridModel()->isChecked(r))
             continue;
         bills.append({dbgrid3->value(r, QStringLiteral("iid")).toLongLong(), dbgrid3->text(r, QStringLiteral("djh"))});
     }
@@ -543,9 +465,61 @@ QVector<BillStore::BillKey> TFormdjgl::walk(Scope scope, const QString& shf) con
 
 // ---- new, change, delete, export
 
-void TFormdjgl::spSkinButton1Click() {}
+namespace {
 
-void TFormdjgl::spSkinButton2Click() {}
+// The dialog as every opening prepares it: the operator, changeable only with strall.
+void setOperator(TFormxzsf& dialog)
+{
+    dialog.setText(QStringLiteral("ComboBox11"), session().CurrentOperatorName);
+    dialog.findChild<QComboBox*>(QStringLiteral("ComboBox11"))->setEnabled(GlobalSettings->strall == QLatin1String("1"));
+}
+
+}
+
+void TFormdjgl::spSkinButton1Click()
+{
+    // the list is queried again however the dialog ends, an error inside it included
+    Messages::guard([this] {
+        TFormxzsf dialog(this);
+        connect(&dialog, &TFormxzsf::billSaved, this, Messages::guarded([this] { reopenList(); }));
+        dialog.findChild<QCheckBox*>(QStringLiteral("cbbc"))->setChecked(GlobalSettings->ss_bl == kYes);
+        dialog.BitBtn3Click();
+        setOperator(dialog);
+        const QDate today = Clock::today();
+        dialog.setText(QStringLiteral("Edit1"), today.toString(QStringLiteral("yyyy")));
+        dialog.setText(QStringLiteral("ComboBox1"), today.toString(QStringLiteral("MM")));
+        dialog.setText(QStringLiteral("Edit8"), today.toString(QStringLiteral("yyyy-MM-dd")));
+        Messages::runModal(&dialog);
+    });
+    BitBtn1Click();
+}
+
+void TFormdjgl::spSkinButton2Click()
+{
+    if (!hasRows())
+        return;
+    if (dbgrid3->currentText(QStringLiteral("shf")) == kYes) {
+        Messages::plain(QStringLiteral("此记录已经审核了，不能再修改！"));
+        return;
+    }
+    Messages::guard([this] {
+        // the list holds only what it shows: the whole bill is read as it stands now
+        const QSqlRecord bill = BillStore::bill(currentBill().iid);
+        if (bill.isEmpty()) {
+            Messages::plain(QStringLiteral("此记录已经不存在了！"));
+            return;
+        }
+        TFormxzsf dialog(this);
+        connect(&dialog, &TFormxzsf::billSaved, this, Messages::guarded([this] { reopenList(); }));
+        dialog.BitBtn3Click();
+        dialog.findChild<QWidget*>(QStringLiteral("BitBtn3"))->hide();
+        setOperator(dialog);
+        dialog.fillFromBill(bill);
+        Messages::runModal(&dialog);
+    });
+    BitBtn1Click();
+    dbgrid3->Locate(QStringLiteral("djh"), session().CurrentRowKey);
+}
 
 void TFormdjgl::spSkinButton3Click()
 {

@@ -1,13 +1,14 @@
 #pragma once
 #include "data/BillStore.h"
+#include "ui/ListForm.h"
 
 #include <QPointer>
-#include <QWidget>
 #include <optional>
 
 class DataGrid;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -16,7 +17,7 @@ class QRadioButton;
 
 // "收费单据管理": the bill list with its filters and total; new and changed bills through the
 // charge-entry dialog; audit, charge status and delete of the listed bills.
-class TFormdjgl : public QWidget {
+class TFormdjgl : public ListForm {
     Q_OBJECT
 public:
     explicit TFormdjgl(QWidget* parent = nullptr);
@@ -39,22 +40,18 @@ public:
     void MenuItem9Click();
     void N6Click();
 
-    DataGrid* grid() const { return dbgrid3; }
     QString totalText() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void firstShow() override;
 
 private:
     enum class Scope { Current, Listed, Ticked };
-    void FormShow();
-    void buildFilters(QWidget* box);
+    void buildFilters(QGroupBox* box);
+    void buildTotal();
     QMenu* addMenu(QPushButton* button, const char* name,
                    const QList<std::pair<const char*, QString>>& items);
     void ccbbClick(QCheckBox* box);
-    void pickDate(QLineEdit* field, QPushButton* button, QWidget* next);
 
     // The filters as the store takes them; throws AppError for a period, year or month that is no
     // date or number, before anything has changed.
@@ -63,7 +60,6 @@ private:
     std::pair<QString, QString> checkedPeriod() const;
     void clearPeriodTicks(const std::pair<QString, QString>& period);
 
-    bool hasRows() const;
     // The last query run again unchanged, with its total.
     void reopenList();
     // Reopens the list and moves to the bill last clicked (its number's beginning), else the first row.
@@ -98,7 +94,6 @@ private:
     DataGrid* dbgrid3;
     QLabel* total;
     std::optional<BillStore::ListFilter> m_lastFilter;
-    bool m_shown = false;
 };
 
 extern QPointer<TFormdjgl> Formdjgl;

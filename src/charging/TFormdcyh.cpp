@@ -1,5 +1,6 @@
 #include "charging/TFormdcyh.h"
 
+#include "bills/QueryFilters.h"
 #include "common/AppError.h"
 #include "data/HouseholdStore.h"
 #include "data/HouseholdStore.h"
@@ -16,25 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
-
-namespace {
-
-const QString All = QStringLiteral("所有");
-
-QComboBox* filter(QWidget* parent, const char* name, int lines)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    c->setMaxVisibleItems(lines);
-    c->setMinimumWidth(140);
-    return c;
-}
-
-}
 
 TFormdcyh::TFormdcyh(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
@@ -48,8 +31,10 @@ TFormdcyh::TFormdcyh(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Customize
     ListWindow::Buttons buttons(conditions, row);
     QPushButton* ok = buttons.add("BitBtn1", QStringLiteral("确定"));
     QPushButton* cancel = buttons.add("BitBtn2", QStringLiteral("取消"));
-    ComboBox1 = filter(conditions, "ComboBox1", 20);
-    ComboBox2 = filter(conditions, "ComboBox2", 30);
+    ComboBox1 = QueryFilters::choice(conditions, "ComboBox1", 140);
+    ComboBox1->setMaxVisibleItems(20);
+    ComboBox2 = QueryFilters::choice(conditions, "ComboBox2", 140);
+    ComboBox2->setMaxVisibleItems(30);
     Edit1 = new QLineEdit(conditions);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     TextFields::filter(Edit1);
@@ -104,24 +89,17 @@ void TFormdcyh::showEvent(QShowEvent* event)
 void TFormdcyh::FormShow()
 {
     DBGrid1->setFocus();
-    const auto fill = [](QComboBox* combo, const QString& column) {
-        const QSignalBlocker block(combo);
-        combo->clear();
-        combo->addItem(All);
-        combo->addItems(HouseholdStore().distinctValues(column));
-        combo->setEditText(All);
-    };
-    fill(ComboBox1, QStringLiteral("xqmc"));
-    fill(ComboBox2, QStringLiteral("dmc"));
+    // filled without a search: the grid keeps the lookup's households until the operator changes a filter
+    HouseholdStore households;
+    QueryFilters::fill(ComboBox1, households.distinctValues(QStringLiteral("xqmc")));
+    QueryFilters::fill(ComboBox2, households.distinctValues(QStringLiteral("dmc")));
 }
 
 void TFormdcyh::BitBtn3Click()
 {
     try {
-        const auto condition = [](const QComboBox* c) {
-            return c->currentText() == All ? std::nullopt : std::optional<QString>(c->currentText());
-        };
-        HouseholdStore::openPickerSearch(dbhouse->qdcyh, Edit1->text(), condition(ComboBox1), condition(ComboBox2));
+        HouseholdStore::openPickerSearch(dbhouse->qdcyh, Edit1->text(), QueryFilters::condition(ComboBox1),
+                                         QueryFilters::condition(ComboBox2));
     } catch (const AppError&) {
         DBGrid1->closeData();
         throw;

@@ -1,13 +1,17 @@
 #include "data/BillStore.h"
 
 #include "common/AppError.h"
+#include "common/DateText.h"
+#include "data/DbErrorText.h"
 #include "data/TQuery.h"
 #include "data/Tdbhouse.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <sqlite3.h>
 #include <QStringList>
 #include <algorithm>
 
@@ -151,49 +155,170 @@ QStringList parameterNames(const QString& sql)
     return names;
 }
 
+// The statement with its named parameters written as positional ones, in the same order. The driver
+// then binds without looking each name up at every run, which matters to bulk writes. A statement that
+// names a parameter twice keeps its names.
+QString positional(const QString& sql)
+{
+    static const QRegularExpression re(QStringLiteral(":(\\w+)"));
+    QString out = sql;
+    if (out.count(re) != parameterNames(sql).size())
+        return sql;
+    return out.replace(re, QStringLiteral("?"));
+}
+
+// The program's connection as SQLite's own handle. The save's statements run on it directly: bound
+// through the driver, a bill of a hundred values cost ten times the work of SQLite itself, which made
+// bulk writes of many thousand bills slow. Same connection, so the same transaction.
+sqlite3* connectionHandle()
+{
+    QSqlDatabase db = QSqlDatabase::database(Tdbhouse::connectionName(), false);
+    if (!db.isOpen())
+        throw DbError(QStringLiteral("数据库连接未打开"));
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3* const*>(h.data()))
+        throw DbError(QStringLiteral("数据库连接不是 SQLite"));
+    return *static_cast<sqlite3* const*>(h.data());
+}
+
 // A statement prepared once on the program's connection, bound by position in the order of its
-// parameters (faster than by name, the same meaning).
+// parameters. After every run it is reset, so it holds no lock between runs.
 class Prepared {
 public:
-    explicit Prepared(const QString& sql)
-        : m_names(parameterNames(sql)), m_query(QSqlDatabase::database(Tdbhouse::connectionName(), false))
+    explicit Prepared(const QString& sql) : m_names(parameterNames(sql)), m_db(connectionHandle())
     {
-        m_query.setForwardOnly(true);
-        if (!m_query.prepare(sql))
-            throw DbError(m_query.lastError());
+        const QString text = positional(sql);
+        if (sqlite3_prepare16_v2(m_db, text.utf16(), int(text.size() * sizeof(char16_t)), &m_stmt, nullptr)
+            != SQLITE_OK)
+            throw DbError(lastError());
     }
+    ~Prepared() { sqlite3_finalize(m_stmt); }
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+
     const QStringList& names() const { return m_names; }
-    void bind(int i, const QVariant& v) { m_query.bindValue(i, v); }
+
+    void bind(int i, const QVariant& v)
+    {
+        int rc = SQLITE_OK;
+        const int at = i + 1;
+        switch (v.metaType().id()) {
+        case QMetaType::UnknownType:
+        case QMetaType::Nullptr:
+            rc = sqlite3_bind_null(m_stmt, at);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Bool:
+            rc = v.isNull() ? sqlite3_bind_null(m_stmt, at) : sqlite3_bind_int64(m_stmt, at, v.toLongLong());
+            break;
+        case QMetaType::Double:
+            rc = v.isNull() ? sqlite3_bind_null(m_stmt, at) : sqlite3_bind_double(m_stmt, at, v.toDouble());
+            break;
+        case QMetaType::QDate:
+        case QMetaType::QDateTime:
+            // dates are text, as everywhere else
+            return bind(i, v.metaType().id() == QMetaType::QDate ? DateText::toDb(v.toDate())
+                                                                 : DateText::toDb(v.toDateTime()));
+        default: {
+            if (v.isNull()) {
+                rc = sqlite3_bind_null(m_stmt, at);
+                break;
+            }
+            const QString text = v.toString();
+            rc = sqlite3_bind_text16(m_stmt, at, text.utf16(), int(text.size() * sizeof(char16_t)),
+                                     SQLITE_TRANSIENT);
+        }
+        }
+        if (rc != SQLITE_OK)
+            throw DbError(lastError());
+    }
     void bind(const QString& name, const QVariant& v)
     {
-        const int i = m_names.indexOf(name);
+        const int i = int(m_names.indexOf(name));
         if (i < 0)
             throw AppError(QStringLiteral("语句没有参数 %1").arg(name));
-        m_query.bindValue(i, v);
+        bind(i, v);
     }
-    QSqlQuery& exec()
+
+    // Runs a change.
+    void exec()
     {
-        if (!m_query.exec())
-            throw DbError(m_query.lastError());
-        return m_query;
+        const int rc = sqlite3_step(m_stmt);
+        finish(rc == SQLITE_DONE || rc == SQLITE_ROW);
+    }
+    // Runs a query of one row of whole numbers; an empty result reads as zeros.
+    QVector<qint64> row(int columns)
+    {
+        QVector<qint64> values(columns, 0);
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            for (int c = 0; c < columns; ++c)
+                values[c] = sqlite3_column_int64(m_stmt, c);
+        finish(rc == SQLITE_DONE || rc == SQLITE_ROW);
+        return values;
     }
 
 private:
+    QString lastError() const
+    {
+        return DbErrorText::describe(sqlite3_extended_errcode(m_db),
+                                     QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(m_db))));
+    }
+    void finish(bool ok)
+    {
+        const QString error = ok ? QString() : lastError();
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        if (!ok)
+            throw DbError(error);
+    }
+
     QStringList m_names;
-    QSqlQuery m_query;
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
 };
 
 // Binds every parameter of the statement from the values, by name; a value missing is a fault of
-// the caller, never a NULL written silently.
+// the caller, never a NULL written silently. Values given in the statement's order bind without a search.
 void bindAll(Prepared& st, const BillStore::Columns& values)
 {
     for (int i = 0; i < st.names().size(); ++i) {
         const QString& n = st.names()[i];
+        if (i < values.size() && values[i].first == n) {
+            st.bind(i, values[i].second);
+            continue;
+        }
         auto it = std::find_if(values.begin(), values.end(), [&](const auto& p) { return p.first == n; });
         if (it == values.end())
             throw AppError(QStringLiteral("缺少要写入的值：%1").arg(n));
         st.bind(i, it->second);
     }
+}
+
+// Where each parameter of a fee-line statement takes its value: the line's own fields, or one of the
+// bill's values that every line carries (kLineBillColumns, from index kFromBill on).
+enum LineSource { Name, Amount, Year, Month, Area, Months, UnitPrice, Building, Unit, Note, kFromBill };
+
+QVector<int> lineSources(const QStringList& names)
+{
+    static const QStringList own = {QStringLiteral("xmmc"), QStringLiteral("je"), QStringLiteral("nf"),
+                                    QStringLiteral("yf"), QStringLiteral("wymj"), QStringLiteral("wysl"),
+                                    QStringLiteral("wydj"), QStringLiteral("dmc"), QStringLiteral("dymc"),
+                                    QStringLiteral("bzsm")};
+    QVector<int> sources;
+    for (const QString& n : names) {
+        if (n == u"xmlb")
+            sources << Name;
+        else if (own.contains(n))
+            sources << int(own.indexOf(n));
+        else if (kLineBillColumns.contains(n))
+            sources << kFromBill + int(kLineBillColumns.indexOf(n));
+        else
+            throw AppError(QStringLiteral("明细语句的参数没有来源：%1").arg(n));
+    }
+    return sources;
 }
 
 // The insert whose parameters are exactly the given columns.
@@ -377,6 +502,25 @@ struct BillStore::Writer::Statements {
     Prepared lineItemA{kLineItemA};
     Prepared lineItemB{kLineItemB};
     Prepared linesCharged{kLinesCharged};
+    QVector<int> propertySources = lineSources(lineProperty.names());
+    QVector<int> meterASources = lineSources(lineMeterA.names());
+    QVector<int> meterBSources = lineSources(lineMeterB.names());
+    QVector<int> shortSources = lineSources(lineShort.names());
+    QVector<int> itemASources = lineSources(lineItemA.names());
+    QVector<int> itemBSources = lineSources(lineItemB.names());
+
+    const QVector<int>& sources(FeeLine::Form form) const
+    {
+        switch (form) {
+        case FeeLine::Form::Property: return propertySources;
+        case FeeLine::Form::MeterA: return meterASources;
+        case FeeLine::Form::MeterB: return meterBSources;
+        case FeeLine::Form::Short: return shortSources;
+        case FeeLine::Form::ItemA: return itemASources;
+        case FeeLine::Form::ItemB: return itemBSources;
+        }
+        return shortSources;
+    }
 
     Prepared& line(FeeLine::Form form)
     {
@@ -409,11 +553,9 @@ BillStore::SaveResult BillStore::Writer::write(const Bill& bill)
     const QVariant djh = bill.value(QStringLiteral("djh"));
 
     d->count.bind(0, djh);
-    QSqlQuery& count = d->count.exec();
-    const bool found = count.next();
-    const qint64 existing = found ? count.value(0).toLongLong() : 0;
-    const qint64 audited = found ? count.value(1).toLongLong() : 0;
-    count.finish();
+    const QVector<qint64> count = d->count.row(2);
+    const qint64 existing = count[0];
+    const qint64 audited = count[1];
     if (audited > 0)
         return SaveResult::RefusedAudited;
 
@@ -426,39 +568,33 @@ BillStore::SaveResult BillStore::Writer::write(const Bill& bill)
     bindAll(row, bill.columns);
     row.exec();
 
+    QVector<QVariant> carried(kLineBillColumns.size());
+    for (int i = 0; i < kLineBillColumns.size(); ++i)
+        carried[i] = bill.value(kLineBillColumns[i]);
     for (const FeeLine& line : bill.lines) {
         Prepared& st = d->line(line.form);
-        for (int i = 0; i < st.names().size(); ++i) {
-            const QString& n = st.names()[i];
+        const QVector<int>& sources = d->sources(line.form);
+        for (int i = 0; i < sources.size(); ++i) {
             QVariant v;
-            if (n == u"xmmc" || n == u"xmlb")
-                v = line.name;
-            else if (n == u"je")
-                v = line.amount;
-            else if (n == u"nf")
-                v = bill.yearText;
-            else if (n == u"yf")
-                v = bill.monthText;
-            else if (n == u"wymj")
-                v = line.area;
-            else if (n == u"wysl")
-                v = line.months;
-            else if (n == u"wydj")
-                v = line.unitPrice;
-            else if (n == u"dmc")
-                v = line.building;
-            else if (n == u"dymc")
-                v = line.unit;
-            else if (n == u"bzsm")
-                v = line.note;
-            else
-                v = bill.value(n);
+            switch (sources[i]) {
+            case Name: v = line.name; break;
+            case Amount: v = line.amount; break;
+            case Year: v = bill.yearText; break;
+            case Month: v = bill.monthText; break;
+            case Area: v = line.area; break;
+            case Months: v = line.months; break;
+            case UnitPrice: v = line.unitPrice; break;
+            case Building: v = line.building; break;
+            case Unit: v = line.unit; break;
+            case Note: v = line.note; break;
+            default: v = carried[sources[i] - kFromBill]; break;
+            }
             st.bind(i, v);
         }
         st.exec();
     }
 
-    d->linesCharged.bind(QStringLiteral("dyf"), bill.value(QStringLiteral("dyf")));
+    d->linesCharged.bind(QStringLiteral("dyf"), carried[kLineBillColumns.indexOf(QStringLiteral("dyf"))]);
     d->linesCharged.bind(QStringLiteral("djh"), djh);
     d->linesCharged.exec();
     return existing > 0 ? SaveResult::Updated : SaveResult::Inserted;
@@ -490,14 +626,13 @@ void BillStore::fillBillReceipt(const Columns& row)
 
 const QStringList& BillStore::listFields() { return kListFields; }
 
-void BillStore::openList(TQuery& list, const ListFilter& filter)
+void BillStore::prepareList(TQuery& list, const ListFilter& filter)
 {
     list.close();
     list.clearSql();
     list.addSql(kListSelect.arg(kListFields.join(QLatin1Char(','))));
     addListConditions(list, filter);
     list.addSql(kListOrder);
-    list.open();
 }
 
 double BillStore::listTotal(const ListFilter& filter)

@@ -99,9 +99,9 @@ public:
     };
     // The fields the bill list reads: the columns its grid shows and the key iid.
     static const QStringList& listFields();
-    // Writes the list's statement with its values into `list` and opens it; the statement stays
-    // there, so that opening it again repeats the same query.
-    static void openList(TQuery& list, const ListFilter& filter);
+    // Writes the list's statement with its values into `list` (closed); the statement stays there,
+    // so that opening it again repeats the same query.
+    static void prepareList(TQuery& list, const ListFilter& filter);
     // The sum of zje over the bills the filter lists; 0 for none.
     static double listTotal(const ListFilter& filter);
     // Unticks every bill whose fill-in (or collection) date lies in the period, whatever else is listed.

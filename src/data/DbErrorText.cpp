@@ -37,11 +37,12 @@ QString cause(int sqliteCode, const QString& databaseText)
     return {};
 }
 
-QString describe(const QSqlError& error)
+QString describe(const QSqlError& error) { return describe(sqliteCode(error), databaseText(error)); }
+
+QString describe(int sqliteCode, const QString& databaseText)
 {
-    const QString own = databaseText(error);
-    const QString sentence = cause(sqliteCode(error), own);
-    return sentence.isEmpty() ? own : sentence + '\n' + own;
+    const QString sentence = cause(sqliteCode, databaseText);
+    return sentence.isEmpty() ? databaseText : sentence + '\n' + databaseText;
 }
 
 }

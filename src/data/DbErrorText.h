@@ -20,6 +20,8 @@ enum SqliteCode {
 };
 
 QString describe(const QSqlError& error);
+// The same for an error read from SQLite's own handle.
+QString describe(int sqliteCode, const QString& databaseText);
 
 // The Chinese sentence for an SQLite result code (extended codes included) and its message; empty when
 // the cause is none a clerk can act on.

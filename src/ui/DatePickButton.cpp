@@ -32,7 +32,7 @@ private:
 
 }
 
-QPushButton* addDatePickButton(QLineEdit* field, const char* name, QLineEdit* next)
+QPushButton* addDatePickButton(QLineEdit* field, const char* name, QWidget* next)
 {
     auto* button = new QPushButton(QStringLiteral(">>>"), field->parentWidget());
     button->setObjectName(QString::fromLatin1(name));

@@ -2,6 +2,7 @@
 
 #include "common/AppError.h"
 #include "data/TQuery.h"
+#include "ui/Messages.h"
 
 #include <QCollator>
 #include <QColor>
@@ -538,8 +539,13 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
+    const bool tick = !m_checkField.isEmpty() && fieldName(index.column()).compare(m_checkField, Qt::CaseInsensitive) == 0;
     switch (role) {
     case Qt::DisplayRole:
+        // a tick shows as its box alone
+        return tick ? QVariant() : value(index.row(), index.column());
+    case Qt::CheckStateRole:
+        return tick ? QVariant(isChecked(index.row()) ? Qt::Checked : Qt::Unchecked) : QVariant();
     case Qt::EditRole:
         return value(index.row(), index.column());
     case TextRole:
@@ -559,6 +565,37 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+void GridModel::setCheckField(const QString& field, std::function<void(int, bool)> store)
+{
+    m_checkField = field;
+    m_storeCheck = std::move(store);
+}
+
+bool GridModel::isChecked(int row) const { return value(row, m_checkField).toLongLong() != 0; }
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && !m_checkField.isEmpty()
+        && fieldName(index.column()).compare(m_checkField, Qt::CaseInsensitive) == 0)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::CheckStateRole || !(flags(index) & Qt::ItemIsUserCheckable))
+        return false;
+    const bool ticked = value.toInt() == Qt::Checked;
+    bool stored = false;
+    Messages::guard([&] {
+        if (m_storeCheck)
+            m_storeCheck(index.row(), ticked);
+        stored = true;
+    });
+    return stored && setValue(index.row(), m_checkField, qlonglong(ticked ? 1 : 0));
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -92,10 +92,18 @@ public:
     // A window's own colouring of rows (text colour; an invalid colour keeps the default).
     void setRowTextColor(std::function<QColor(int row)> color);
 
+    // A tick column: the column of `field` shows its value (0 or not) as a check box the user clicks.
+    // A click is first handed to `store` (the tick is written to its row in the database at once),
+    // then kept in the loaded row; when `store` throws, the error is shown and the tick stays as it was.
+    void setCheckField(const QString& field, std::function<void(int row, bool ticked)> store);
+    bool isChecked(int row) const;
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     class Rows;
 
@@ -115,5 +123,7 @@ private:
     QVector<int> m_columnField;     // column -> field index, -1 when the result lacks it
     QList<SortKey> m_sortKeys;
     std::function<QColor(int)> m_rowTextColor;
+    QString m_checkField;
+    std::function<void(int, bool)> m_storeCheck;
     bool m_open = false;
 };
