@@ -301,6 +301,9 @@ private slots:
         QTest::newRow("audited") << "update d_djb set shf = '是'" << "此记录已经审核了，不能再修改！";
         QTest::newRow("trigger") << "create trigger refuse before insert on d_mxb begin select raise(abort, '磁盘已满'); end"
                                  << "磁盘已满";
+        // another program is writing: the save waits its while, then says so
+        QTest::newRow("locked") << "begin immediate"
+                                << "数据库正被其他程序使用（已锁定），本次操作没有保存，请稍后再试。\ndatabase is locked";
     }
     void storedBillKeptOnRefusal()
     {
@@ -315,6 +318,8 @@ private slots:
         c->setText(QStringLiteral("Edit10"), QStringLiteral("999"));
         c->BitBtn5Click();
         QCOMPARE(env->messageTexts(), QStringList{message});
+        if (arrange.startsWith(u"begin"))
+            env->exec(QStringLiteral("rollback"));
         QCOMPARE(c->result(), 0); // still open
         QCOMPARE(bills()[0].value("sds2").toDouble(), 150.0);
         QCOMPARE(lines(djh), QStringList{QStringLiteral("水费=136")});

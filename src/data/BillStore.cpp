@@ -541,7 +541,8 @@ BillStore::Writer::~Writer() = default;
 
 BillStore::SaveResult BillStore::Writer::save(const Bill& bill)
 {
-    Tdbhouse::Transaction transaction;
+    // the write lock first: two counters saving one number must not both find it new
+    Tdbhouse::Transaction transaction(Tdbhouse::Transaction::Mode::Immediate);
     const SaveResult result = write(bill);
     if (result != SaveResult::RefusedAudited)
         transaction.commit();
