@@ -569,9 +569,20 @@ BillStore::SaveResult BillStore::Writer::write(const Bill& bill)
     bindAll(row, bill.columns);
     row.exec();
 
+    // where the carried values stand when the bill lists its columns in the insert's order
+    static const QVector<int> carriedAt = [] {
+        QVector<int> at;
+        for (const QString& c : kLineBillColumns)
+            at << int(billColumns().indexOf(c));
+        return at;
+    }();
     QVector<QVariant> carried(kLineBillColumns.size());
-    for (int i = 0; i < kLineBillColumns.size(); ++i)
-        carried[i] = bill.value(kLineBillColumns[i]);
+    for (int i = 0; i < kLineBillColumns.size(); ++i) {
+        const int at = carriedAt[i];
+        carried[i] = at < bill.columns.size() && bill.columns[at].first == kLineBillColumns[i]
+                         ? bill.columns[at].second
+                         : bill.value(kLineBillColumns[i]);
+    }
     for (const FeeLine& line : bill.lines) {
         Prepared& st = d->line(line.form);
         const QVector<int>& sources = d->sources(line.form);
