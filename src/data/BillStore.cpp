@@ -556,7 +556,8 @@ BillStore::Writer::~Writer() = default;
 
 BillStore::SaveResult BillStore::Writer::save(const Bill& bill)
 {
-    Tdbhouse::Transaction transaction;
+    // the write lock first: two counters saving one number must not both find it new
+    Tdbhouse::Transaction transaction(Tdbhouse::Transaction::Mode::Immediate);
     const SaveResult result = write(bill);
     if (result != SaveResult::RefusedAudited)
         transaction.commit();
@@ -583,9 +584,20 @@ BillStore::SaveResult BillStore::Writer::write(const Bill& bill)
     bindAll(row, bill.columns);
     row.exec();
 
+    // where the carried values stand when the bill lists its columns in the insert's order
+    static const QVector<int> carriedAt = [] {
+        QVector<int> at;
+        for (const QString& c : kLineBillColumns)
+            at << int(billColumns().indexOf(c));
+        return at;
+    }();
     QVector<QVariant> carried(kLineBillColumns.size());
-    for (int i = 0; i < kLineBillColumns.size(); ++i)
-        carried[i] = bill.value(kLineBillColumns[i]);
+    for (int i = 0; i < kLineBillColumns.size(); ++i) {
+        const int at = carriedAt[i];
+        carried[i] = at < bill.columns.size() && bill.columns[at].first == kLineBillColumns[i]
+                         ? bill.columns[at].second
+                         : bill.value(kLineBillColumns[i]);
+    }
     for (const FeeLine& line : bill.lines) {
         Prepared& st = d->line(line.form);
         const QVector<int>& sources = d->sources(line.form);
