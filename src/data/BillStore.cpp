@@ -365,7 +365,6 @@ const QStringList kListFields = {
     QStringLiteral("iid")};
 
 const QString kListSelect = QStringLiteral("select %1 from d_djb where (hh like :hh or hm like :hm) ");
-const QString kListSum = QStringLiteral("select sum(zje) as expr1001 from d_djb where (hh like :hh or hm like :hm) ");
 const QString kListFrom = QStringLiteral(" and drq>= :rq0 ");
 const QString kListTo = QStringLiteral(" and drq<= :rq1 ");
 const QString kListCollectedFrom = QStringLiteral(" and sfrq>= :rq0 ");
@@ -660,19 +659,6 @@ void BillStore::prepareList(TQuery& list, const ListFilter& filter)
     list.addSql(kListSelect.arg(kListFields.join(QLatin1Char(','))));
     addListConditions(list, filter);
     list.addSql(kListOrder);
-}
-
-double BillStore::listTotal(const ListFilter& filter)
-{
-    TQuery& sum = dbhouse->qsum;
-    sum.close();
-    sum.clearSql();
-    sum.addSql(kListSum);
-    addListConditions(sum, filter);
-    sum.open();
-    const double total = sum.fieldDouble(QStringLiteral("expr1001"));
-    sum.close();
-    return total;
 }
 
 void BillStore::clearTicks(bool byCollectionDate, const QString& from, const QString& to)
