@@ -556,6 +556,14 @@ private slots:
                                     "2025-06-03 电费 -10", "2025-06-05 水费 8"}));
         QCOMPARE(child<QLabel>(w, "ssbb4_panel1")->text(), QStringLiteral("148.75"));
         QCOMPARE(child<QLabel>(w, "ssbb4_panel0")->text(), QStringLiteral("金额合计"));
+        env->answerFileDialog(env->path("对帐"));
+        click(w, "BitBtn43");
+        QString error;
+        const Table sheet = readXlsCells(env->path("对帐.xls"), &error);
+        QCOMPARE(sheet.value(0), QStringList({"收费日期", "费用名称", "金额"}));
+        QCOMPARE(sheet.value(5), QStringList({"2025-06-05", "水费", "8"}));
+        env->clearMessages();
+        env->dialogsShown.clear();
 
         set(w, "Edit56", "2020-01-01");
         set(w, "Edit57", "2020-12-31");
