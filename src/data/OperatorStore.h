@@ -49,6 +49,8 @@ public:
     // Checks the old password against the stored hash, as the login does, then stores the new one.
     // Throws AppError when the operator was gone.
     PasswordChange changePassword(qint64 id, const QString& oldPassword, const QString& newPassword);
+    // Whether the password matches the stored hash of the first operator with this code; false when none.
+    bool passwordMatches(const QString& code, const QString& password);
 
     // Throws AppError unless exactly the one row changed.
     void rename(qint64 id, const QString& name);
@@ -61,6 +63,8 @@ public:
     QStringList warehouseNames();
 
 private:
+    // The count (or id) a statement returns as `n`.
+    qint64 number(const QString& sql, const QVector<std::pair<QString, QVariant>>& params);
     QString codeOf(qint64 id);
     bool codeTaken(const QString& code, qint64 exceptId);
     void changeCode(qint64 id, const QString& oldCode, const QString& newCode);
