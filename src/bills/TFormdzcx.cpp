@@ -2,6 +2,7 @@
 
 #include "bills/QueryFilters.h"
 #include "common/Clock.h"
+#include "common/DateText.h"
 #include "common/NumberText.h"
 #include "data/FeeQueryStore.h"
 #include "data/Tdbhouse.h"
@@ -57,8 +58,8 @@ TFormdzcx::TFormdzcx(QWidget* parent) : ListForm(parent, "Formdzcx", QStringLite
 void TFormdzcx::firstShow()
 {
     const QDate today = Clock::today();
-    Edit56->setText(today.addDays(-60).toString(QStringLiteral("yyyy-MM-dd")));
-    Edit57->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
+    Edit56->setText(today.addDays(-60).toString(DateText::displayFormat()));
+    Edit57->setText(today.toString(DateText::displayFormat()));
 }
 
 void TFormdzcx::BitBtn42Click()
