@@ -451,10 +451,6 @@ bool Tuserfm::save()
         Messages::hint(QStringLiteral("用户重复，请重新输入!"));
         dropPending();
         return false;
-    case OperatorStore::SaveResult::Missing:
-        Messages::plain(QStringLiteral("该用户已不存在，请重新选择！"));
-        reload(0);
-        return false;
     case OperatorStore::SaveResult::Saved:
         break;
     }
