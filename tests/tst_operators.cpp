@@ -415,6 +415,21 @@ private slots:
         QCOMPARE(grantsOf(QStringLiteral("li")), QStringList{"N13"});
     }
 
+    void aBlankRecordIsDroppedByMovingAway()
+    {
+        addLi();
+        Tuserfm* w = open();
+        click(w, "spSkinButton1");
+        click(w, "spSkinButton1");
+        QCOMPARE(listed(w), (QStringList{"admin", "li", ""}));
+        clickRow(w, QStringLiteral("li"));
+        QCOMPARE(env->messageTexts(), QStringList());
+        QCOMPARE(env->dialogsShown, QStringList());
+        QCOMPARE(w->state(), Tuserfm::State::Browse);
+        QCOMPARE(listed(w), (QStringList{"admin", "li"}));
+        QCOMPARE(field(w, "DBEdit1")->text(), QStringLiteral("li"));
+    }
+
     void deletingWhileAddingDropsTheBlankRecord()
     {
         addLi();
