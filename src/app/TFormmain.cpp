@@ -2,6 +2,9 @@
 
 #include "admin/Tuserfm.h"
 #include "admin/Tyhsqglfm.h"
+#include "admin/TFormxtbf.h"
+#include "admin/TFormxtcsh.h"
+#include "admin/TFormzxbz.h"
 #include "app/Tloginfm.h"
 #include "basicdata/TFormdyzl.h"
 #include "basicdata/TFormqtcs.h"
@@ -151,6 +154,9 @@ TFormmain::TFormmain(QWidget* parent) : QMainWindow(parent)
         Messages::runModal(&dialog);
     };
     setOpener(QStringLiteral("N2"), openImport);
+    setOpener(QStringLiteral("s_sjbf"), [this] { openChild(Formxtbf, false); });
+    setOpener(QStringLiteral("s_csh"), [this] { openChild(Formxtcsh, true); });
+    setOpener(QStringLiteral("N4"), [this] { openChild(Formzxbz, false); });
     setOpener(QStringLiteral("TFormdyzl"), openImport);
 
     m_timer = new QTimer(this);

@@ -22,6 +22,7 @@ const QString kUpdate = QStringLiteral("update userk set dm= :dm,loginuser= :log
                                        "yfjejx= :yfjejx,ckmc= :ckmc where rowid= :id ");
 const QString kDelete = QStringLiteral("delete from userk where rowid= :id ");
 const QString kPasswordOf = QStringLiteral("select pd from userk where rowid= :id ");
+const QString kPasswordOfCode = QStringLiteral("select pd from userk where dm= :dm order by rowid ");
 const QString kSetPassword = QStringLiteral("update userk set pd= :pd where rowid= :id and pd= :old ");
 const QString kRename = QStringLiteral("update userk set loginuser= :t0 where rowid= :id ");
 const QString kFirst = QStringLiteral("select rowid as id,dm from userk order by rowid limit 1 ");
@@ -212,6 +213,17 @@ OperatorStore::PasswordChange OperatorStore::changePassword(qint64 id, const QSt
         throw AppError(kGone);
     transaction.commit();
     return PasswordChange::Changed;
+}
+
+bool OperatorStore::passwordMatches(const QString& code, const QString& password)
+{
+    m_read.close();
+    m_read.setSql(kPasswordOfCode);
+    m_read.setParam(QStringLiteral("dm"), code);
+    m_read.open();
+    const QString stored = m_read.eof() ? QString() : m_read.fieldText(QStringLiteral("pd"));
+    m_read.close();
+    return PasswordHash::verify(password, stored);
 }
 
 void OperatorStore::rename(qint64 id, const QString& name)

@@ -50,6 +50,8 @@ public:
     // Checks the old password against the stored hash, as the login does, then stores the new one.
     // Throws AppError when the operator was gone.
     PasswordChange changePassword(qint64 id, const QString& oldPassword, const QString& newPassword);
+    // Whether the password matches the stored hash of the first operator with this code; false when none.
+    bool passwordMatches(const QString& code, const QString& password);
 
     // Throws AppError unless exactly the one row changed.
     void rename(qint64 id, const QString& name);
