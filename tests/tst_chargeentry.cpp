@@ -270,7 +270,7 @@ private slots:
         QFETCH(QString, hm);
         QFETCH(QString, focus);
         QFETCH(int, pickerRows);
-        addHousehold(3, QStringLiteral("103"), QStringLiteral("孙八1号"));
+        addHousehold(3, QStringLiteral("303"), QStringLiteral("孙八1号"));  // found by its name
         addHousehold(1, QStringLiteral("101"), QStringLiteral("王五"));
         addHousehold(2, QStringLiteral("102"), QStringLiteral("钱七"));
         addHousehold(4, QStringLiteral("201"), QStringLiteral("赵六"));

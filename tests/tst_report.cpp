@@ -1,3 +1,4 @@
+#include "ReportFiles.h"
 #include "TestEnv.h"
 
 #include "common/AppPaths.h"
@@ -27,14 +28,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("阳光花园物业管理处");
 const QString kCapitals = QStringLiteral("贰佰柒拾陆元陆角整");
-
-void installShippedTemplates(const TestEnv& env)
-{
-    QDir().mkpath(env.path(QStringLiteral("report")));
-    const QDir shipped(QStringLiteral(SOURCE_DIR "/resources/report"));
-    for (const QString& f : shipped.entryList({QStringLiteral("*.rmf")}, QDir::Files))
-        QFile::copy(shipped.filePath(f), env.path(QStringLiteral("report/") + f));
-}
 
 void writeFile(const QString& path, const QByteArray& content)
 {
@@ -95,29 +88,9 @@ bool renderPdf(ReportEngine& engine, const QString& path)
     return engine.render(&writer);
 }
 
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The text layer of a PDF, or of one page (from 1), without blanks: pdftotext spaces CJK text as it likes.
-QString pdfText(const QString& pdf, int page = 0)
-{
-    QStringList args;
-    if (page > 0)
-        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
-    QString text = run(QStringLiteral("pdftotext"), args << pdf << QStringLiteral("-"));
-    text.remove(' ');
-    return text;
-}
-
 int pdfPages(const QString& pdf)
 {
-    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
     for (const QString& line : info.split('\n'))
         if (line.startsWith(QLatin1String("Pages:")))
             return line.mid(6).trimmed().toInt();
@@ -127,7 +100,7 @@ int pdfPages(const QString& pdf)
 // "W x H" of the first page in millimetres, rounded.
 QString pdfPaper(const QString& pdf)
 {
-    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
     for (const QString& line : info.split('\n')) {
         if (!line.startsWith(QLatin1String("Page size:")))
             continue;

@@ -5,9 +5,9 @@
 #include "data/FeeQueryStore.h"
 #include "data/Session.h"
 #include "settings/TGlobal.h"
-#include "ui/TextFields.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
+#include "ui/TextFields.h"
 
 #include <QBoxLayout>
 #include <QComboBox>

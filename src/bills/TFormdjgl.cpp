@@ -1,6 +1,8 @@
 #include "bills/TFormdjgl.h"
 
+#include "bills/BatchPrint.h"
 #include "bills/TFormdyzt.h"
+#include "charging/TFormdyts.h"
 #include "charging/TFormxzsf.h"
 #include "common/AppError.h"
 #include "common/Clock.h"
@@ -18,6 +20,8 @@
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
 #include "ui/TextFields.h"
+#include "report/ReportDesigner.h"
+#include "report/ReportEngine.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -42,6 +46,7 @@ namespace {
 const QString kAll = QStringLiteral("所有");
 const QString kYes = QStringLiteral("是");
 const QString kNo = QStringLiteral("否");
+const QString kMeterSheetTemplate = QStringLiteral("sttzd2");
 
 const QList<GridColumn> kColumns = {
     {QStringLiteral("sfxz"), QStringLiteral("选择"), 40},
@@ -286,18 +291,54 @@ void TFormdjgl::buildFilters(QGroupBox* box)
                                      [this] { spSkinButton2Click(); }, [this] { spSkinButton3Click(); },
                                      [this] { spSkinButton7Click(); }});
     ListWindow::Buttons commands(box, row3);
+    const auto run = [this](void (TFormdjgl::*handler)()) { return [this, handler] { (this->*handler)(); }; };
     addMenu(commands.add("spSkinButton9", QStringLiteral("审核")), "pop1",
-            {{"N1", QStringLiteral("单个审核")},
-             {"N3", QStringLiteral("查询出来的记录全部审核")},
-             {"N8", QStringLiteral("钩选的记录审核")}});
+            {{"N1", QStringLiteral("单个审核"), run(&TFormdjgl::N1Click)},
+             {nullptr, {}, {}},
+             {"N3", QStringLiteral("查询出来的记录全部审核"), run(&TFormdjgl::N3Click)},
+             {nullptr, {}, {}},
+             {"N8", QStringLiteral("钩选的记录审核"), run(&TFormdjgl::N8Click)}});
     addMenu(commands.add("spSkinButton10", QStringLiteral("取消审核")), "pop2",
-            {{"MenuItem1", QStringLiteral("单个审核取消")},
-             {"MenuItem3", QStringLiteral("查询出来的记录全部审核取消")},
-             {"N10", QStringLiteral("钩选的记录审核取消")}});
+            {{"MenuItem1", QStringLiteral("单个审核取消"), run(&TFormdjgl::MenuItem1Click)},
+             {nullptr, {}, {}},
+             {"MenuItem3", QStringLiteral("查询出来的记录全部审核取消"), run(&TFormdjgl::MenuItem3Click)},
+             {nullptr, {}, {}},
+             {"N10", QStringLiteral("钩选的记录审核取消"), run(&TFormdjgl::N10Click)}});
     addMenu(commands.add("spSkinButton8", QStringLiteral("收费状态更改")), "popzt",
-            {{"MenuItem7", QStringLiteral("单个更改状态")},
-             {"MenuItem9", QStringLiteral("查询出来的记录更改状态")},
-             {"N6", QStringLiteral("钩选的记录更改状态")}});
+            {{"MenuItem7", QStringLiteral("单个更改状态"), run(&TFormdjgl::MenuItem7Click)},
+             {nullptr, {}, {}},
+             {"MenuItem9", QStringLiteral("查询出来的记录更改状态"), run(&TFormdjgl::MenuItem9Click)},
+             {nullptr, {}, {}},
+             {"N6", QStringLiteral("钩选的记录更改状态"), run(&TFormdjgl::N6Click)}});
+    addMenu(commands.add("spSkinButton5", QStringLiteral("批量打印")), "poppl",
+            {{"MenuItem12", QStringLiteral("查询出来的记录全部打印"), run(&TFormdjgl::MenuItem12Click)},
+             {"MenuItem13", {}, {}},
+             {"MenuItem14", QStringLiteral("钩选的记录打印"), run(&TFormdjgl::MenuItem14Click)}});
+    addMenu(commands.add("spSkinButton12", QStringLiteral("批量通知单打印")), "poptzd",
+            {{"MenuItem10", QStringLiteral("查询出来的记录全部打印(通知单)"), run(&TFormdjgl::MenuItem10Click)},
+             {"MenuItem11", {}, {}},
+             {"MenuItem15", QStringLiteral("钩选的记录打印(通知单)"), run(&TFormdjgl::MenuItem15Click)}});
+    addMenu(commands.add("spSkinButton11", QStringLiteral("批量打印设计")), "pop9",
+            {{"A42", QStringLiteral("电费打印设计"), run(&TFormdjgl::A42Click)},
+             {"MenuItem4", QStringLiteral("所有费用打印设计"), run(&TFormdjgl::MenuItem4Click)},
+             {"MenuItem5", QStringLiteral("水电费打印设计"), run(&TFormdjgl::MenuItem5Click)},
+             {"MenuItem6", QStringLiteral("水费打印设计"), run(&TFormdjgl::MenuItem6Click)},
+             {"N4", QStringLiteral("物业费打印设计"), run(&TFormdjgl::N4Click)}});
+    addMenu(commands.add("spSkinButton13", QStringLiteral("打印抄表单")), "popcb",
+            {{"MenuItem16", QStringLiteral("打印水电抄表单(打印出来的单据方便抄表员抄表)"), run(&TFormdjgl::MenuItem16Click)},
+             {nullptr, {}, {}},
+             {"MenuItem18", QStringLiteral("仅打印水抄表单"), run(&TFormdjgl::MenuItem18Click)},
+             {"N11", QStringLiteral("仅打印电抄表单"), run(&TFormdjgl::N11Click)},
+             {nullptr, {}, {}},
+             {"N13", QStringLiteral("抄表单设计"), run(&TFormdjgl::N13Click)}});
+    // the five prints, run by the print menus through their handlers
+    const std::pair<const char*, const char*> prints[] = {
+        {"BitBtn4", "所有打印"}, {"BitBtn5", "打印水电"}, {"BitBtn6", "打印水"}, {"BitBtn7", "打印电"}, {"BitBtn8", "物业打印"}};
+    for (int i = 0; i < 5; ++i) {
+        const auto layout = BatchPrint::Layout(i + 1);
+        connect(commands.addHidden(prints[i].first, QString::fromUtf8(prints[i].second)), &QPushButton::clicked, this,
+                Messages::guarded([this, layout] { printBatch(layout); }));
+    }
     row3->addStretch(1);
 
     auto* row4 = new QHBoxLayout;
@@ -314,29 +355,16 @@ void TFormdjgl::buildFilters(QGroupBox* box)
     v->addLayout(row4);
 }
 
-QMenu* TFormdjgl::addMenu(QPushButton* button, const char* name, const QList<std::pair<const char*, QString>>& items)
+QMenu* TFormdjgl::addMenu(QPushButton* button, const char* name, const QList<MenuEntry>& entries)
 {
     auto* menu = new QMenu(this);
     menu->setObjectName(QString::fromLatin1(name));
-    const std::map<QString, std::function<void()>> handlers = {
-        {QStringLiteral("N1"), [this] { N1Click(); }},
-        {QStringLiteral("N3"), [this] { N3Click(); }},
-        {QStringLiteral("N8"), [this] { N8Click(); }},
-        {QStringLiteral("MenuItem1"), [this] { MenuItem1Click(); }},
-        {QStringLiteral("MenuItem3"), [this] { MenuItem3Click(); }},
-        {QStringLiteral("N10"), [this] { N10Click(); }},
-        {QStringLiteral("MenuItem7"), [this] { MenuItem7Click(); }},
-        {QStringLiteral("MenuItem9"), [this] { MenuItem9Click(); }},
-        {QStringLiteral("N6"), [this] { N6Click(); }},
-    };
-    bool first = true;
-    for (const auto& [itemName, caption] : items) {
-        if (!first)
-            menu->addSeparator();
-        first = false;
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(QString::fromLatin1(itemName));
-        connect(a, &QAction::triggered, this, Messages::guarded(handlers.at(a->objectName())));
+    for (const MenuEntry& e : entries) {
+        QAction* a = e.run ? menu->addAction(e.caption) : menu->addSeparator();
+        if (e.name)
+            a->setObjectName(QString::fromLatin1(e.name));
+        if (e.run)
+            connect(a, &QAction::triggered, this, Messages::guarded(e.run));
     }
     connect(button, &QPushButton::clicked, menu, [menu] { menu->popup(QCursor::pos()); });
     return menu;
@@ -653,3 +681,98 @@ void TFormdjgl::chargeStatus(Scope scope)
 void TFormdjgl::MenuItem7Click() { chargeStatus(Scope::Current); }
 void TFormdjgl::MenuItem9Click() { chargeStatus(Scope::Listed); }
 void TFormdjgl::N6Click() { chargeStatus(Scope::Ticked); }
+
+// ---- batch prints of receipts and notices
+
+void TFormdjgl::batchPrint(bool notice, bool tickedOnly)
+{
+    if (!hasRows())
+        return;
+    // the period of the tick clearing is checked before anything is printed or cleared
+    std::pair<QString, QString> period;
+    if (tickedOnly)
+        period = checkedPeriod();
+    session().PrintAsNotice = notice;
+    session().PrintCheckedOnly = tickedOnly;
+    const QString lastChoice = GlobalSettings->strdywz;
+    Messages::guard([&] {
+        const int choice = TFormdyts::choose(this);
+        if (choice == 0)
+            return;
+        bool printed = false;
+        try {
+            printed = printBatch(BatchPrint::Layout(choice));
+        } catch (...) {
+            GlobalSettings->strdywz = lastChoice;
+            throw;
+        }
+        // the choice is kept only for a print that was shown
+        if (!printed)
+            GlobalSettings->strdywz = lastChoice;
+    });
+    if (tickedOnly) {
+        clearPeriodTicks(period);
+        reopenList();
+    }
+}
+
+bool TFormdjgl::printBatch(BatchPrint::Layout layout)
+{
+    if (!hasRows())
+        return false;
+    const bool tickedOnly = session().PrintCheckedOnly;
+    QVector<qint64> bills;
+    for (int r = 0; r < dbgrid3->recordCount(); ++r) {
+        // an audited bill is never printed
+        if (dbgrid3->text(r, QStringLiteral("shf")) != kNo)
+            continue;
+        if (tickedOnly && !dbgrid3->gridModel()->isChecked(r))
+            continue;
+        bills.append(dbgrid3->value(r, QStringLiteral("iid")).toLongLong());
+    }
+    const QString title = session().PrintAsNotice ? GlobalSettings->strdtzd : GlobalSettings->strdybtr;
+    const QDate printDate = Clock::today();
+    BillStore::fillBatchBuffer(bills, [&](const QSqlRecord& bill) {
+        return BatchPrint::row(bill, layout, title, printDate);
+    });
+    ReportEngine report;
+    if (!report.load(BatchPrint::templateName(layout)) || !report.prepare())
+        return false;
+    report.preview(this);
+    return true;
+}
+
+void TFormdjgl::MenuItem12Click() { batchPrint(false, false); }
+void TFormdjgl::MenuItem10Click() { batchPrint(true, false); }
+void TFormdjgl::MenuItem14Click() { batchPrint(false, true); }
+void TFormdjgl::MenuItem15Click() { batchPrint(true, true); }
+
+void TFormdjgl::design(const QString& name)
+{
+    ReportEngine report;
+    report.load(name);
+    ReportDesigner::design(report, this);
+}
+
+void TFormdjgl::MenuItem4Click() { design(QStringLiteral("st")); }
+void TFormdjgl::MenuItem5Click() { design(QStringLiteral("stsdp")); }
+void TFormdjgl::MenuItem6Click() { design(QStringLiteral("stsp")); }
+void TFormdjgl::A42Click() { design(QStringLiteral("stdp")); }
+void TFormdjgl::N4Click() { design(QStringLiteral("stwy")); }
+
+// ---- meter-reading sheets
+
+void TFormdjgl::meterSheet(BillStore::MeterSheet sheet)
+{
+    if (!Messages::ask(QStringLiteral("您确定要打印抄表单吗？")))
+        return;
+    BillStore::fillMeterSheet(sheet, Clock::today().year());
+    ReportEngine report;
+    if (report.load(kMeterSheetTemplate) && report.prepare())
+        report.preview(this);
+}
+
+void TFormdjgl::MenuItem16Click() { meterSheet(BillStore::MeterSheet::WaterAndElectricity); }
+void TFormdjgl::MenuItem18Click() { meterSheet(BillStore::MeterSheet::Water); }
+void TFormdjgl::N11Click() { meterSheet(BillStore::MeterSheet::Electricity); }
+void TFormdjgl::N13Click() { design(kMeterSheetTemplate); }

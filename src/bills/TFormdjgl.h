@@ -1,4 +1,5 @@
 #pragma once
+#include "bills/BatchPrint.h"
 #include "data/BillStore.h"
 #include "ui/ListForm.h"
 
@@ -39,6 +40,22 @@ public:
     void MenuItem7Click();
     void MenuItem9Click();
     void N6Click();
+    // Batch prints: all listed or ticked bills, as receipts or notices.
+    void MenuItem12Click();
+    void MenuItem14Click();
+    void MenuItem10Click();
+    void MenuItem15Click();
+    // The designers of the five layouts.
+    void MenuItem4Click();
+    void MenuItem5Click();
+    void MenuItem6Click();
+    void A42Click();
+    void N4Click();
+    // Meter-reading sheets: water and electricity, water, electricity; the designer.
+    void MenuItem16Click();
+    void MenuItem18Click();
+    void N11Click();
+    void N13Click();
 
     QString totalText() const;
 
@@ -49,8 +66,12 @@ private:
     enum class Scope { Current, Listed, Ticked };
     void buildFilters(QGroupBox* box);
     void buildTotal();
-    QMenu* addMenu(QPushButton* button, const char* name,
-                   const QList<std::pair<const char*, QString>>& items);
+    struct MenuEntry {
+        const char* name;
+        QString caption;
+        std::function<void()> run;  // none: a separator
+    };
+    QMenu* addMenu(QPushButton* button, const char* name, const QList<MenuEntry>& entries);
     void ccbbClick(QCheckBox* box);
 
     // The filters as the store takes them; throws AppError for a period, year or month that is no
@@ -69,6 +90,12 @@ private:
 
     void audit(Scope scope, bool on);
     void chargeStatus(Scope scope);
+    void batchPrint(bool notice, bool tickedOnly);
+    // Fills the print buffer from the listed bills and shows the layout's preview; false when
+    // nothing was shown.
+    bool printBatch(BatchPrint::Layout layout);
+    void design(const QString& name);
+    void meterSheet(BillStore::MeterSheet sheet);
 
     QLineEdit* Edit1;
     QCheckBox* ccbb1;

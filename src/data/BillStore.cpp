@@ -1,6 +1,7 @@
 #include "data/BillStore.h"
 
 #include "common/AppError.h"
+#include "common/Clock.h"
 #include "common/DateText.h"
 #include "data/DbErrorText.h"
 #include "data/TQuery.h"
@@ -19,10 +20,10 @@ namespace {
 
 // ---- previous readings (charge entry) ----
 
-// The last row of "where hh= :hh and nf<= :nf order by iid", read straight from the index on
-// (hh, nf, iid) instead of fetching every earlier bill.
-const QString SelectLastBillUpTo =
-    QStringLiteral("select * from d_djb where  hh= :hh and nf<= :nf  order by iid desc limit 1 ");
+// The last row of "where hh= :hh and nf<= :nf order by iid": the highest iid comes from the covering
+// index on (hh, nf, iid) alone, then the one bill by its row id, instead of sorting every earlier bill.
+const QString SelectLastBillUpTo = QStringLiteral(
+    "select * from d_djb where iid= (select max(iid) from d_djb where  hh= :hh and nf<= :nf ) ");
 
 // ---- save of a bill with its fee lines; receipt buffers ----
 
@@ -393,6 +394,20 @@ const QString kChargeBill = QStringLiteral("update d_djb set dyf= :dyf,sfrq= :sf
 const QString kChargeLines = QStringLiteral("update d_mxb set dyf= :dyf,sfrq= :sfrq where djh= :djh ");
 const QString kDeleteBill = QStringLiteral("delete from d_djb where iid= :iid ");
 
+// The batch print buffer: emptied, then one insert naming the columns the print writes.
+const QString kClearBatchBuffer = QStringLiteral("delete from d_djbdy  ");
+const QString kBatchRow = QStringLiteral("insert into d_djbdy(%1) values(%2)");
+
+// The meter-reading sheet.
+const QString kClearSheet = QStringLiteral("delete from x_cbmxb  ");
+const QString kSheetHouseholds = QStringLiteral("select hh,hm,lxdh from d_khmcb order by hh ");
+const QString kPreviousWater =
+    QStringLiteral("select sds2 from d_djb where  hh= :hh and nf<= :nf and sds2<> :t1  order by iid desc limit 1 ");
+const QString kPreviousPower =
+    QStringLiteral("select dds2 from d_djb where  hh= :hh and nf<= :nf and dds2<> :t1  order by iid desc limit 1 ");
+const QString kSheetRow = QStringLiteral("insert into x_cbmxb(yhbh,yhmc,lxdh,sqcs,bqcs,shsl,hjsl,xmmc,ixh,dysj)"
+                                         " values(:yhbh,:yhmc,:lxdh,:sqcs,:bqcs,:shsl,:hjsl,:xmmc,:ixh,:dysj) ");
+
 // A statement prepared once for a command and run for each row it binds.
 class RowStatement {
 public:
@@ -700,4 +715,80 @@ void BillStore::deleteBill(const BillKey& b)
     RowStatement(kDeleteLines).bind(QStringLiteral("djh"), b.djh).exec();
     RowStatement(kDeleteBill).bind(QStringLiteral("iid"), b.iid).exec();
     transaction.commit();
+}
+
+int BillStore::fillBatchBuffer(const QVector<qint64>& bills, const std::function<BufferRow(const QSqlRecord&)>& row)
+{
+    Tdbhouse::Transaction transaction;
+    RowStatement(kClearBatchBuffer).exec();
+    RowStatement read(kBillRow);
+    read.query().setForwardOnly(true);
+    std::unique_ptr<RowStatement> insert;
+    int written = 0;
+    for (qint64 iid : bills) {
+        read.bind(QStringLiteral("iid"), iid).exec();
+        // a bill deleted since it was listed is not printed
+        if (!read.query().next())
+            continue;
+        const BufferRow values = row(read.query().record());
+        read.query().finish();
+        if (!insert) {
+            QStringList columns, params;
+            for (const auto& v : values) {
+                columns << v.first;
+                params << QLatin1Char(':') + v.first;
+            }
+            insert = std::make_unique<RowStatement>(kBatchRow.arg(columns.join(','), params.join(',')));
+        }
+        for (const auto& [column, value] : values)
+            insert->bind(column, value);
+        insert->exec();
+        ++written;
+    }
+    transaction.commit();
+    return written;
+}
+
+int BillStore::fillMeterSheet(MeterSheet sheet, int year)
+{
+    const bool water = sheet != MeterSheet::Electricity;
+    const bool power = sheet != MeterSheet::Water;
+    Tdbhouse::Transaction transaction;
+    RowStatement(kClearSheet).exec();
+    RowStatement households(kSheetHouseholds);
+    households.query().setForwardOnly(true);
+    households.exec();
+    RowStatement previousWater(kPreviousWater);
+    RowStatement previousPower(kPreviousPower);
+    RowStatement insert(kSheetRow);
+    const auto previous = [year](RowStatement& st, const QVariant& hh) {
+        st.bind(QStringLiteral("hh"), hh).bind(QStringLiteral("nf"), year).bind(QStringLiteral("t1"), 0).exec();
+        const double reading = st.query().next() ? st.query().value(0).toDouble() : 0.0;
+        st.query().finish();
+        return reading;
+    };
+    const QVariant none(QMetaType::fromType<double>());
+    int count = 0;
+    while (households.query().next()) {
+        const QVariant hh = households.query().value(0);
+        const auto write = [&](const char* meter, double reading) {
+            insert.bind(QStringLiteral("yhbh"), hh)
+                .bind(QStringLiteral("yhmc"), households.query().value(1))
+                .bind(QStringLiteral("lxdh"), households.query().value(2))
+                .bind(QStringLiteral("sqcs"), reading)
+                .bind(QStringLiteral("bqcs"), none)
+                .bind(QStringLiteral("shsl"), none)
+                .bind(QStringLiteral("hjsl"), none)
+                .bind(QStringLiteral("xmmc"), QString::fromUtf8(meter))
+                .bind(QStringLiteral("ixh"), ++count)
+                .bind(QStringLiteral("dysj"), Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                .exec();
+        };
+        if (water)
+            write("水表", previous(previousWater, hh));
+        if (power)
+            write("电表", previous(previousPower, hh));
+    }
+    transaction.commit();
+    return count;
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -120,4 +121,17 @@ public:
     static void setCharged(const QVector<BillKey>& bills, const QString& dyf, const QVariant& sfrq);
     // Deletes a bill with its fee lines.
     static void deleteBill(const BillKey& bill);
+
+    // Empties the bill print buffer d_djbdy and writes one row for each bill (by iid, in that order)
+    // that still exists, all in one transaction: `row` makes the buffer row's values, by column name,
+    // from the bill's whole row. Every row must name the same columns. Returns the rows written.
+    using BufferRow = QVector<std::pair<QString, QVariant>>;
+    static int fillBatchBuffer(const QVector<qint64>& bills, const std::function<BufferRow(const QSqlRecord&)>& row);
+
+    // The meter-reading sheet x_cbmxb, emptied and filled in one transaction for every household in
+    // the order of its number: a water row, an electricity row or both, numbered from 1, each with the
+    // meter's previous reading (that of the household's last entered bill of `year` or earlier whose
+    // reading of the meter is not 0; 0 without one) and the moment it is written. Returns the rows.
+    enum class MeterSheet { WaterAndElectricity, Water, Electricity };
+    static int fillMeterSheet(MeterSheet sheet, int year);
 };
