@@ -246,6 +246,14 @@ private slots:
         child<QRadioButton>(w, "RadioButton1")->click();
         QCOMPARE(edit1->text(), AppPaths::programDir() + QStringLiteral("backup"));
         QVERIFY(!edit1->isEnabled() && !child<QLineEdit>(w, "Edit2")->isEnabled());
+
+        // a typed name is a folder of the program folder, made on the way
+        child<QRadioButton>(w, "RadioButton2")->click();
+        edit1->clear();
+        QTest::keyClicks(edit1, QStringLiteral("copy2"));
+        click(w, "spb1");
+        QCOMPARE(env->messageTexts(), QStringList{"数据备份完毕"});
+        QCOMPARE(householdsIn(AppPaths::programDir() + QStringLiteral("copy2/vederuv.db")), sorted({"李四", "张三"}));
     }
 
     void theSourceButtonFollowsTheFocus()
