@@ -1,6 +1,7 @@
 // The charge entry over the scale database (1,000 households, 240,000 bills): one household lookup with
 // its previous readings must stay under 5 ms, one recomputation after a keystroke under 1 ms, each at
 // the median. Prints the figures and the plan of the previous-reading statement.
+#include "BenchTools.h"
 #include "ScaleDatabase.h"
 
 #include "charging/TFormxzsf.h"
@@ -13,48 +14,12 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
-#include <QSqlDatabase>
 #include <QSqlQuery>
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-
-namespace {
-
-QSqlQuery query(const QString& sql)
-{
-    QSqlQuery q(QSqlDatabase::database(Tdbhouse::connectionName()));
-    q.exec(sql);
-    return q;
-}
-
-void printPlan(const QString& sql)
-{
-    std::printf("plan: %s\n", qPrintable(sql.simplified()));
-    QSqlQuery q = query(QStringLiteral("explain query plan ") + sql);
-    while (q.next())
-        std::printf("  %s\n", qPrintable(q.value(3).toString()));
-}
-
-// Median and largest of `runs` timings, in milliseconds.
-std::pair<double, double> timeRuns(int runs, const std::function<void(int)>& work)
-{
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work(i);
-        ms.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.back()};
-}
-
-}
 
 int main(int argc, char** argv)
 {
+    using namespace BenchTools;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
