@@ -420,22 +420,25 @@ private slots:
         QTest::addColumn<QStringList>("inPdf");
         const QStringList bill = household() + water()
                                  + QStringList{"Edit16=1000", "Edit17=1100", "Edit19=0", "Edit21=0.6", "edbzsm=峰谷",
-                                               "Edit34=10", "Edit36=0", "Edit38=0.7", "ComboBox6=垃圾费",
+                                               "Edit34=10", "Edit36=0", "Edit38=0.7", "Edit41=20", "Edit43=0",
+                                               "Edit45=0.1", "ComboBox6=垃圾费",
                                                "Edit23=10", "exmbzsm1=全年", "gb1=show", "Edit28=80",
                                                "Edit29=1.5", "Edit30=1", "combobox12=一季度"};
-        // the bill: water 136, electricity 60, water 2: 7 (hidden), item 10, property 120; total 326
+        // the bill: water 136, electricity 60, hidden water 2: 7 and electricity 2: 2, item 10, property 120;
+        // total 326, the hidden meters never in a total
         QTest::newRow("all charges") << 1 << bill << QStringList{"水费1=136|1|3月1日-3月31日", "电费1=60|1|峰谷"}
                                      << "326"
                                      << QStringList{"阳光物业", "王五", "1-101", "2024年3月15日", "202403", "水费1",
                                                     "电费1", "垃圾费", "全年", "面积:80", "物业费:120", "一季度",
                                                     "叁佰贰拾陆元整", "￥326.00", "张三"};
         QTest::newRow("water and electricity")
-            << 2 << bill << QStringList{"水费1=136|1|3月1日-3月31日", "水费2=7|1|", "电费1=60|1|峰谷"} << "196"
+            << 2 << bill << QStringList{"水费1=136|1|3月1日-3月31日", "水费2=7|1|", "电费1=60|1|峰谷", "电费2=2|1|"}
+            << "196"
             << QStringList{"水费2", "壹佰玖拾陆元整", "￥196.00"};
         QTest::newRow("water") << 3 << bill << QStringList{"水费1=136||3月1日-3月31日", "水费2=7||"} << "136"
                                << QStringList{"水费1", "水费2", "壹佰叁拾陆元整", "￥136.00"};
-        QTest::newRow("electricity") << 4 << bill << QStringList{"电费1=60|1|峰谷"} << "60"
-                                     << QStringList{"电费1", "陆拾元整", "￥60.00"};
+        QTest::newRow("electricity") << 4 << bill << QStringList{"电费1=60|1|峰谷", "电费2=2|1|"} << "60"
+                                     << QStringList{"电费1", "电费2", "陆拾元整", "￥60.00"};
         QTest::newRow("property fee") << 5 << bill << QStringList{} << "130"
                                       << QStringList{"阳光物业", "M-7", "物业费:", "120.00", "垃圾费", "10.00",
                                                      "全年", "壹佰叁拾元整", "￥130.00", "李四"};
