@@ -1,5 +1,9 @@
 #include "ChargeEntryDialog.h"
+#include "MainWindowFixture.h"
 #include "TestEnv.h"
+
+#include "bills/TFormdjgl.h"
+#include "ui/DataGrid.h"
 
 #include "charging/Receipts.h"
 #include "charging/TFormdyts.h"
@@ -568,6 +572,48 @@ private slots:
         QCOMPARE(env->dialogsShown, QStringList{QStringLiteral("Formdyts")});
         QCOMPARE(lines(djh), QStringList{QStringLiteral("水费=136")});
         QCOMPARE(env->scalar(QStringLiteral("select count(*) from tb_mxb2")).toInt(), 1);
+    }
+
+    // As the clerk works: the bill list's 新增, a bill entered and saved while the list shows it behind
+    // the dialog, then the list's 修改 of it.
+    void throughTheBillList()
+    {
+        env.reset();
+        std::unique_ptr<MainWindowFixture> main;
+        QVERIFY(startLoggedIn(env, main));
+        installTemplates();
+        GlobalSettings->s_dyts = QStringLiteral("否");
+        main->window->menuItem(QStringLiteral("N13"))->trigger();
+        TFormdjgl* list = Formdjgl;
+        QVERIFY(list);
+        int listedAfterSave = -1;
+        QString numberAfterSave;
+        env->dialogs.push_back([&](QDialog* d) {
+            auto* entry = qobject_cast<TFormxzsf*>(d);
+            enter(*entry, household() + water());
+            click(d, "BitBtn5");
+            listedAfterSave = list->grid()->recordCount();
+            numberAfterSave = entry->text(QStringLiteral("Edit4"));
+            return int(QDialog::Rejected);
+        });
+        click(list, "spSkinButton1");
+        QCOMPARE(env->messageTexts(), QStringList());
+        QCOMPARE(listedAfterSave, 1);
+        QCOMPARE(numberAfterSave, QString()); // reset for the next bill
+        const QString djh = list->grid()->text(0, QStringLiteral("djh"));
+        QCOMPARE(lines(djh), QStringList{QStringLiteral("水费=136")});
+
+        env->dialogs.push_back([&](QDialog* d) {
+            static_cast<TFormxzsf*>(d)->setText(QStringLiteral("Edit10"), QStringLiteral("160"));
+            click(d, "BitBtn5");
+            return d->result();
+        });
+        list->grid()->setCurrentRow(0);
+        click(list, "spSkinButton2");
+        QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("修改成功！")});
+        QCOMPARE(lines(djh), QStringList{QStringLiteral("水费=156")});
+        QCOMPARE(list->grid()->text(0, QStringLiteral("sje")), QStringLiteral("156"));
+        main.reset();
     }
 
     // The designer buttons open the designer on the receipt's file.
