@@ -1,5 +1,9 @@
 #include "ChargeEntryDialog.h"
+#include "MainWindowFixture.h"
 #include "TestEnv.h"
+
+#include "bills/TFormdjgl.h"
+#include "ui/DataGrid.h"
 
 #include "charging/Receipts.h"
 #include "charging/TFormdyts.h"
@@ -420,22 +424,25 @@ private slots:
         QTest::addColumn<QStringList>("inPdf");
         const QStringList bill = household() + water()
                                  + QStringList{"Edit16=1000", "Edit17=1100", "Edit19=0", "Edit21=0.6", "edbzsm=峰谷",
-                                               "Edit34=10", "Edit36=0", "Edit38=0.7", "ComboBox6=垃圾费",
+                                               "Edit34=10", "Edit36=0", "Edit38=0.7", "Edit41=20", "Edit43=0",
+                                               "Edit45=0.1", "ComboBox6=垃圾费",
                                                "Edit23=10", "exmbzsm1=全年", "gb1=show", "Edit28=80",
                                                "Edit29=1.5", "Edit30=1", "combobox12=一季度"};
-        // the bill: water 136, electricity 60, water 2: 7 (hidden), item 10, property 120; total 326
+        // the bill: water 136, electricity 60, hidden water 2: 7 and electricity 2: 2, item 10, property 120;
+        // total 326, the hidden meters never in a total
         QTest::newRow("all charges") << 1 << bill << QStringList{"水费1=136|1|3月1日-3月31日", "电费1=60|1|峰谷"}
                                      << "326"
                                      << QStringList{"阳光物业", "王五", "1-101", "2024年3月15日", "202403", "水费1",
                                                     "电费1", "垃圾费", "全年", "面积:80", "物业费:120", "一季度",
                                                     "叁佰贰拾陆元整", "￥326.00", "张三"};
         QTest::newRow("water and electricity")
-            << 2 << bill << QStringList{"水费1=136|1|3月1日-3月31日", "水费2=7|1|", "电费1=60|1|峰谷"} << "196"
+            << 2 << bill << QStringList{"水费1=136|1|3月1日-3月31日", "水费2=7|1|", "电费1=60|1|峰谷", "电费2=2|1|"}
+            << "196"
             << QStringList{"水费2", "壹佰玖拾陆元整", "￥196.00"};
         QTest::newRow("water") << 3 << bill << QStringList{"水费1=136||3月1日-3月31日", "水费2=7||"} << "136"
                                << QStringList{"水费1", "水费2", "壹佰叁拾陆元整", "￥136.00"};
-        QTest::newRow("electricity") << 4 << bill << QStringList{"电费1=60|1|峰谷"} << "60"
-                                     << QStringList{"电费1", "陆拾元整", "￥60.00"};
+        QTest::newRow("electricity") << 4 << bill << QStringList{"电费1=60|1|峰谷", "电费2=2|1|"} << "60"
+                                     << QStringList{"电费1", "电费2", "陆拾元整", "￥60.00"};
         QTest::newRow("property fee") << 5 << bill << QStringList{} << "130"
                                       << QStringList{"阳光物业", "M-7", "物业费:", "120.00", "垃圾费", "10.00",
                                                      "全年", "壹佰叁拾元整", "￥130.00", "李四"};
@@ -565,6 +572,48 @@ private slots:
         QCOMPARE(env->dialogsShown, QStringList{QStringLiteral("Formdyts")});
         QCOMPARE(lines(djh), QStringList{QStringLiteral("水费=136")});
         QCOMPARE(env->scalar(QStringLiteral("select count(*) from tb_mxb2")).toInt(), 1);
+    }
+
+    // As the clerk works: the bill list's 新增, a bill entered and saved while the list shows it behind
+    // the dialog, then the list's 修改 of it.
+    void throughTheBillList()
+    {
+        env.reset();
+        std::unique_ptr<MainWindowFixture> main;
+        QVERIFY(startLoggedIn(env, main));
+        installTemplates();
+        GlobalSettings->s_dyts = QStringLiteral("否");
+        main->window->menuItem(QStringLiteral("N13"))->trigger();
+        TFormdjgl* list = Formdjgl;
+        QVERIFY(list);
+        int listedAfterSave = -1;
+        QString numberAfterSave;
+        env->dialogs.push_back([&](QDialog* d) {
+            auto* entry = qobject_cast<TFormxzsf*>(d);
+            enter(*entry, household() + water());
+            click(d, "BitBtn5");
+            listedAfterSave = list->grid()->recordCount();
+            numberAfterSave = entry->text(QStringLiteral("Edit4"));
+            return int(QDialog::Rejected);
+        });
+        click(list, "spSkinButton1");
+        QCOMPARE(env->messageTexts(), QStringList());
+        QCOMPARE(listedAfterSave, 1);
+        QCOMPARE(numberAfterSave, QString()); // reset for the next bill
+        const QString djh = list->grid()->text(0, QStringLiteral("djh"));
+        QCOMPARE(lines(djh), QStringList{QStringLiteral("水费=136")});
+
+        env->dialogs.push_back([&](QDialog* d) {
+            static_cast<TFormxzsf*>(d)->setText(QStringLiteral("Edit10"), QStringLiteral("160"));
+            click(d, "BitBtn5");
+            return d->result();
+        });
+        list->grid()->setCurrentRow(0);
+        click(list, "spSkinButton2");
+        QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("修改成功！")});
+        QCOMPARE(lines(djh), QStringList{QStringLiteral("水费=156")});
+        QCOMPARE(list->grid()->text(0, QStringLiteral("sje")), QStringLiteral("156"));
+        main.reset();
     }
 
     // The designer buttons open the designer on the receipt's file.
