@@ -7,6 +7,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlField>
 #include <sqlite3.h>
 
 namespace {
@@ -166,4 +167,18 @@ QByteArrayView SqliteStatement::utf8(int column) const
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
     return QByteArrayView(text, sqlite3_column_bytes(m_stmt, column));
+}
+
+QSqlRecord SqliteStatement::record() const
+{
+    // the names and types of the columns once, the values of every row into a copy
+    if (m_columns.isEmpty())
+        for (int c = 0; c < columnCount(); ++c)
+            m_columns.append(QSqlField(columnName(c), columnType(c)));
+    QSqlRecord r = m_columns;
+    for (int c = 0; c < r.count(); ++c) {
+        const QVariant v = value(c);
+        r.setValue(c, v.isValid() ? v : QVariant(r.field(c).metaType()));
+    }
+    return r;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArrayView>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
@@ -31,6 +32,10 @@ public:
     // The type of a column as the driver gives it in a record: from the declared type, or for an
     // expression from the value of the current row.
     QMetaType columnType(int column) const;
+    // The current row as a record: every column by name, typed as value() gives it, a NULL as a null
+    // value of the column's type.
+    QSqlRecord record() const;
+
     // The current row's values one by one, as stored.
     enum StorageClass { Integer = 1, Real = 2, Text = 3, Blob = 4, Null = 5 };
     StorageClass storageClass(int column) const;
@@ -48,4 +53,5 @@ private:
 
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
+    mutable QSqlRecord m_columns;  // the columns of record(), made at its first call
 };
