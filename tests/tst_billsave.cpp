@@ -1,5 +1,9 @@
 #include "ChargeEntryDialog.h"
+#include "MainWindowFixture.h"
 #include "TestEnv.h"
+
+#include "bills/TFormdjgl.h"
+#include "ui/DataGrid.h"
 
 #include "charging/Receipts.h"
 #include "charging/TFormdyts.h"
@@ -179,6 +183,36 @@ private slots:
         }
     }
 
+    // The save keeps the clerk's last entries in 36 settings and writes the settings file.
+    void rememberedEntries()
+    {
+        const QStringList pairs = {
+            "str_sfyr=ComboBox10=李四", "str_czyr=ComboBox11=王五", "strjysdj=Edit14=2.5", "strjyddj=Edit21=0.65",
+            "strjysdj2=Edit30=3", "strjyddj2=Edit45=0.2", "strjyddj3=Edit52=0.3", "strjyddj4=Edit59=0.4",
+            "strjyddj5=Edit66=0.5", "strjbz=Edit32=备注甲", "strjsh1=Edit12=11", "strjsh2=Edit36=12",
+            "strjsh3=Edit19=13", "strjsh4=Edit43=14", "strjsh5=Edit50=15", "strjsh6=Edit57=16", "strjsh7=Edit64=17",
+            "ss_kxnr1=ComboBox2=内容1", "ss_kxlb1=ComboBox6=项1", "ss_je1=Edit23=1", "ss_kxnr2=ComboBox3=内容2",
+            "ss_kxlb2=ComboBox7=项2", "ss_je2=Edit24=2", "ss_kxnr3=ComboBox4=内容3", "ss_kxlb3=ComboBox8=项3",
+            "ss_je3=Edit25=3", "ss_kxnr4=ComboBox5=内容4", "ss_kxlb4=ComboBox9=项4", "ss_je4=Edit26=4",
+            "ss_sbzsm=esbzsm=水注", "ss_dbzsm=edbzsm=电注", "ss_xmbzsm1=exmbzsm1=注1", "ss_xmbzsm2=exmbzsm2=注2",
+            "ss_xmbzsm3=exmbzsm3=注3", "ss_xmbzsm4=exmbzsm4=注4", "ss_wybzsm=combobox12=物注"};
+        QCOMPARE(pairs.size(), 36);
+        auto d = newBillDialog();
+        enter(*d, household());
+        for (const QString& p : pairs)
+            d->setText(p.section(u'=', 1, 1), p.section(u'=', 2));
+        d->BitBtn5Click();
+        QCOMPARE(env->messageTexts(), QStringList());
+        const QString ini = env->iniText();
+        for (const QString& p : pairs) {
+            const QString key = p.section(u'=', 0, 0), value = p.section(u'=', 2);
+            for (const TGlobal::Key& k : TGlobal::keys())
+                if (key == QLatin1StringView(k.name))
+                    QCOMPARE(key + u'=' + (*GlobalSettings).*k.field, key + u'=' + value);
+            QVERIFY2(ini.contains(u'\n' + key + u'=' + value), qPrintable(key));
+        }
+    }
+
     // The forms of the lines: what each one names and leaves alone.
     void lineForms()
     {
@@ -301,6 +335,9 @@ private slots:
         QTest::newRow("audited") << "update d_djb set shf = '是'" << "此记录已经审核了，不能再修改！";
         QTest::newRow("trigger") << "create trigger refuse before insert on d_mxb begin select raise(abort, '磁盘已满'); end"
                                  << "磁盘已满";
+        // another program is writing: the save waits its while, then says so
+        QTest::newRow("locked") << "begin immediate"
+                                << "数据库正被其他程序使用（已锁定），本次操作没有保存，请稍后再试。\ndatabase is locked";
     }
     void storedBillKeptOnRefusal()
     {
@@ -315,6 +352,8 @@ private slots:
         c->setText(QStringLiteral("Edit10"), QStringLiteral("999"));
         c->BitBtn5Click();
         QCOMPARE(env->messageTexts(), QStringList{message});
+        if (arrange.startsWith(u"begin"))
+            env->exec(QStringLiteral("rollback"));
         QCOMPARE(c->result(), 0); // still open
         QCOMPARE(bills()[0].value("sds2").toDouble(), 150.0);
         QCOMPARE(lines(djh), QStringList{QStringLiteral("水费=136")});
@@ -385,25 +424,31 @@ private slots:
         QTest::addColumn<QStringList>("inPdf");
         const QStringList bill = household() + water()
                                  + QStringList{"Edit16=1000", "Edit17=1100", "Edit19=0", "Edit21=0.6", "edbzsm=峰谷",
-                                               "Edit34=10", "Edit36=0", "Edit38=0.7", "ComboBox6=垃圾费",
+                                               "Edit34=10", "Edit36=0", "Edit38=0.7", "Edit41=20", "Edit43=0",
+                                               "Edit45=0.1", "ComboBox6=垃圾费",
                                                "Edit23=10", "exmbzsm1=全年", "gb1=show", "Edit28=80",
                                                "Edit29=1.5", "Edit30=1", "combobox12=一季度"};
-        // the bill: water 136, electricity 60, water 2: 7 (hidden), item 10, property 120; total 326
+        // the bill: water 136, electricity 60, hidden water 2: 7 and electricity 2: 2, item 10, property 120;
+        // total 326, the hidden meters never in a total
         QTest::newRow("all charges") << 1 << bill << QStringList{"水费1=136|1|3月1日-3月31日", "电费1=60|1|峰谷"}
                                      << "326"
                                      << QStringList{"阳光物业", "王五", "1-101", "2024年3月15日", "202403", "水费1",
                                                     "电费1", "垃圾费", "全年", "面积:80", "物业费:120", "一季度",
                                                     "叁佰贰拾陆元整", "￥326.00", "张三"};
         QTest::newRow("water and electricity")
-            << 2 << bill << QStringList{"水费1=136|1|3月1日-3月31日", "水费2=7|1|", "电费1=60|1|峰谷"} << "196"
+            << 2 << bill << QStringList{"水费1=136|1|3月1日-3月31日", "水费2=7|1|", "电费1=60|1|峰谷", "电费2=2|1|"}
+            << "196"
             << QStringList{"水费2", "壹佰玖拾陆元整", "￥196.00"};
         QTest::newRow("water") << 3 << bill << QStringList{"水费1=136||3月1日-3月31日", "水费2=7||"} << "136"
                                << QStringList{"水费1", "水费2", "壹佰叁拾陆元整", "￥136.00"};
-        QTest::newRow("electricity") << 4 << bill << QStringList{"电费1=60|1|峰谷"} << "60"
-                                     << QStringList{"电费1", "陆拾元整", "￥60.00"};
+        QTest::newRow("electricity") << 4 << bill << QStringList{"电费1=60|1|峰谷", "电费2=2|1|"} << "60"
+                                     << QStringList{"电费1", "电费2", "陆拾元整", "￥60.00"};
         QTest::newRow("property fee") << 5 << bill << QStringList{} << "130"
                                       << QStringList{"阳光物业", "M-7", "物业费:", "120.00", "垃圾费", "10.00",
                                                      "全年", "壹佰叁拾元整", "￥130.00", "李四"};
+        QTest::newRow("water and electricity, sum of decimals")
+            << 2 << (household() + QStringList{"Edit15=12.3", "Edit22=7.7"})
+            << QStringList{"水费1=12.3|1|", "电费1=7.7|1|"} << "20" << QStringList{"贰拾元整", "￥20.00"};
         QTest::newRow("all charges, no meter amount")
             << 1 << (household() + QStringList{"ComboBox6=垃圾费", "Edit23=10.5"}) << QStringList{" =||"} << "10.5"
             << QStringList{"拾元伍角整", "￥10.50"};
@@ -527,6 +572,48 @@ private slots:
         QCOMPARE(env->dialogsShown, QStringList{QStringLiteral("Formdyts")});
         QCOMPARE(lines(djh), QStringList{QStringLiteral("水费=136")});
         QCOMPARE(env->scalar(QStringLiteral("select count(*) from tb_mxb2")).toInt(), 1);
+    }
+
+    // As the clerk works: the bill list's 新增, a bill entered and saved while the list shows it behind
+    // the dialog, then the list's 修改 of it.
+    void throughTheBillList()
+    {
+        env.reset();
+        std::unique_ptr<MainWindowFixture> main;
+        QVERIFY(startLoggedIn(env, main));
+        installTemplates();
+        GlobalSettings->s_dyts = QStringLiteral("否");
+        main->window->menuItem(QStringLiteral("N13"))->trigger();
+        TFormdjgl* list = Formdjgl;
+        QVERIFY(list);
+        int listedAfterSave = -1;
+        QString numberAfterSave;
+        env->dialogs.push_back([&](QDialog* d) {
+            auto* entry = qobject_cast<TFormxzsf*>(d);
+            enter(*entry, household() + water());
+            click(d, "BitBtn5");
+            listedAfterSave = list->grid()->recordCount();
+            numberAfterSave = entry->text(QStringLiteral("Edit4"));
+            return int(QDialog::Rejected);
+        });
+        click(list, "spSkinButton1");
+        QCOMPARE(env->messageTexts(), QStringList());
+        QCOMPARE(listedAfterSave, 1);
+        QCOMPARE(numberAfterSave, QString()); // reset for the next bill
+        const QString djh = list->grid()->text(0, QStringLiteral("djh"));
+        QCOMPARE(lines(djh), QStringList{QStringLiteral("水费=136")});
+
+        env->dialogs.push_back([&](QDialog* d) {
+            static_cast<TFormxzsf*>(d)->setText(QStringLiteral("Edit10"), QStringLiteral("160"));
+            click(d, "BitBtn5");
+            return d->result();
+        });
+        list->grid()->setCurrentRow(0);
+        click(list, "spSkinButton2");
+        QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("修改成功！")});
+        QCOMPARE(lines(djh), QStringList{QStringLiteral("水费=156")});
+        QCOMPARE(list->grid()->text(0, QStringLiteral("sje")), QStringLiteral("156"));
+        main.reset();
     }
 
     // The designer buttons open the designer on the receipt's file.

@@ -146,9 +146,15 @@ bool Tdbhouse::isConnected() const
     return QSqlDatabase::database(connectionName(), false).isOpen();
 }
 
-Tdbhouse::Transaction::Transaction()
+Tdbhouse::Transaction::Transaction(Mode mode)
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
+    if (mode == Mode::Immediate) {
+        QSqlQuery begin(db);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            throw DbError(begin.lastError());
+        return;
+    }
     if (!db.transaction())
         throw DbError(db.lastError());
 }
