@@ -13,6 +13,7 @@
 #include "common/Clock.h"
 #include "data/FeeQueryStore.h"
 #include "data/Session.h"
+#include "data/SqliteStatement.h"
 #include "data/Tdbhouse.h"
 #include "settings/TGlobal.h"
 #include "ui/DataGrid.h"
@@ -166,19 +167,19 @@ int main(int argc, char** argv)
                     detailSeconds / shell);
     // where the window's time goes: the driver alone, and the driver into the grid's model
     const double driver = timed([&] {
-        QSqlQuery q = list.run();
-        const int width = q.record().count();
+        const auto c = list.cursor();
+        const int width = c->columnCount();
         qint64 cells = 0;
-        while (q.next())
+        while (c->next())
             for (int f = 0; f < width; ++f)
-                cells += q.value(f).isValid();
+                cells += c->value(f).isValid();
     });
     const double model = timed([&] {
-        QSqlQuery q = list.run();
+        const auto c = list.cursor();
         GridModel m;
-        m.setResult(q);
+        m.setResult(*c);
     });
-    std::printf("  %-44s %7.3f s\n  %-44s %7.3f s\n", "the list, bare QSqlQuery loop", driver,
+    std::printf("  %-44s %7.3f s\n  %-44s %7.3f s\n", "the list, bare SQLite loop", driver,
                 "the list into a GridModel", model);
 
     // ---- summary of one year

@@ -1,6 +1,7 @@
 // Saves bills into the scale database (240,000 bills, 720,000 fee lines): a new bill and the rewrite of an
 // existing one must each stay under 10 ms at the median. Prints the figures and the plans of the
 // statements that find a bill and its lines by number. The bills it adds are removed again.
+#include "BenchTools.h"
 #include "ScaleDatabase.h"
 
 #include "ChargeEntryDialog.h"
@@ -26,35 +27,6 @@
 #include <functional>
 
 namespace {
-
-QSqlQuery query(const QString& sql)
-{
-    QSqlQuery q(QSqlDatabase::database(Tdbhouse::connectionName()));
-    q.exec(sql);
-    return q;
-}
-
-void printPlan(const QString& sql)
-{
-    std::printf("plan: %s\n", qPrintable(sql.simplified()));
-    QSqlQuery q = query(QStringLiteral("explain query plan ") + sql);
-    while (q.next())
-        std::printf("  %s\n", qPrintable(q.value(3).toString()));
-}
-
-// Median and largest of `runs` timings, in milliseconds.
-std::pair<double, double> timeRuns(int runs, const std::function<void(int)>& work)
-{
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work(i);
-        ms.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.back()};
-}
 
 BillStore::Bill benchBill(int i)
 {
@@ -94,6 +66,7 @@ BillStore::Bill benchBill(int i)
 
 int main(int argc, char** argv)
 {
+    using namespace BenchTools;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

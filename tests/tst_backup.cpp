@@ -246,6 +246,14 @@ private slots:
         child<QRadioButton>(w, "RadioButton1")->click();
         QCOMPARE(edit1->text(), AppPaths::programDir() + QStringLiteral("backup"));
         QVERIFY(!edit1->isEnabled() && !child<QLineEdit>(w, "Edit2")->isEnabled());
+
+        // a typed name is a folder of the program folder, made on the way
+        child<QRadioButton>(w, "RadioButton2")->click();
+        edit1->clear();
+        QTest::keyClicks(edit1, QStringLiteral("copy2"));
+        click(w, "spb1");
+        QCOMPARE(env->messageTexts(), QStringList{"数据备份完毕"});
+        QCOMPARE(householdsIn(AppPaths::programDir() + QStringLiteral("copy2/vederuv.db")), sorted({"李四", "张三"}));
     }
 
     void theSourceButtonFollowsTheFocus()
@@ -357,13 +365,14 @@ private slots:
         QTest::newRow("a file in its place") << QStringLiteral("${scratch}a-file") << "路径不存在，不能备份！";
         QTest::newRow("empty") << QString() << "路径不存在，不能备份！";
         QTest::newRow("read-only folder") << QStringLiteral("${scratch}read-only")
-                                          << "数据备份出错，请确定退出了所有应用程序！";
+                                          << "数据备份出错，请确定退出了所有应用程序！\n无法创建备份文件：${scratch}read-only/vederuv.db.tmp\nPermission denied";
     }
     void backupRefusals()
     {
         QFETCH(QString, folder);
         QFETCH(QString, message);
         folder.replace(QStringLiteral("${program}"), AppPaths::programDir()).replace(QStringLiteral("${scratch}"), scratch);
+        message.replace(QStringLiteral("${scratch}"), scratch);
         QFile::link(AppPaths::programDir() + QStringLiteral("dat"), scratch + QStringLiteral("link-to-dat"));
         writeFile(scratch + QStringLiteral("a-file"), "text");
         QDir().mkdir(scratch + QStringLiteral("read-only"));
@@ -407,7 +416,8 @@ private slots:
         click(w, "spb1");
         const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         umount(QFile::encodeName(folder).constData());
-        QCOMPARE(env->messageTexts(), QStringList{"数据备份出错，请确定退出了所有应用程序！"});
+        QCOMPARE(env->messageTexts(), QStringList{"数据备份出错，请确定退出了所有应用程序！\n"
+                                                  "磁盘已满，数据库无法写入，本次操作没有保存。\ndatabase or disk is full"});
         QCOMPARE(left, QStringList());
         verifyLiveWorks({"李四", "张三"});
     }
@@ -533,6 +543,35 @@ private slots:
         QCOMPARE(QFile::permissions(before) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
         verifyLiveWorks({"李四", "张三"});
         QCOMPARE(householdsIn(copy), sorted({"李四", "张三"}));
+
+        // and the backup at exit copies the restored database
+        main->window->close();
+        const QString atExit = GlobalSettings->strautopath + '/'
+            + Clock::now().toString(QStringLiteral("yyyyMMddHH")) + QStringLiteral("vederuv.db");
+        QCOMPARE(householdsIn(atExit), sorted({"李四", "张三", "新户"}));
+    }
+
+    void theReplacedDatabaseIsCopiedWhereItCannotBeLinked()
+    {
+        if (geteuid() != 0)
+            QSKIP("another file system for backup/ needs a tmpfs, which only root can mount");
+        const QString backup = AppPaths::programDir() + QStringLiteral("backup");
+        QDir().mkdir(backup);
+        if (mount("tmpfs", QFile::encodeName(backup).constData(), "tmpfs", 0, "size=8m,mode=0700") != 0)
+            QSKIP("this machine does not allow mounting a tmpfs");
+        const QString copy = backupNow(QStringLiteral("stick"));
+        addHousehold(QStringLiteral("王五"));
+        TFormxtbf* w = open();
+        child<QRadioButton>(w, "rb3")->click();
+        child<QLineEdit>(w, "Edit2")->setText(copy);
+        click(w, "spb2");
+        const QStringList kept = QDir(backup).entryList(QDir::Files);
+        const QStringList before = kept.isEmpty() ? QStringList() : householdsIn(backup + '/' + kept.first());
+        umount(QFile::encodeName(backup).constData());
+        QCOMPARE(env->messageTexts().mid(1), QStringList{"数据已经恢复!"});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(before, sorted({"李四", "王五", "张三"}));
+        verifyLiveWorks({"李四", "张三"});
     }
 
     void restoreNeedsItsSourceAndAYes()

@@ -1,5 +1,6 @@
 #include "ExportReaders.h"
 #include "MainWindowFixture.h"
+#include "ReadOnlyFile.h"
 
 #include "bills/TFormdzcx.h"
 #include "bills/TFormsdcx.h"
@@ -406,18 +407,56 @@ private slots:
         }
     }
 
+    void exportToAnUnwritablePlaceReportsTheError_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("missing folder") << "HTML file (*.htm)" << "没有的文件夹/fees.htm" << false << false;
+        QTest::newRow("read-only folder") << "Comma separated values (*.csv)" << "只读/fees.csv" << true << false;
+        QTest::newRow("read-only folder, file kept") << "Text files (*.txt)" << "只读/fees.txt" << true << true;
+    }
     void exportToAnUnwritablePlaceReportsTheError()
     {
+        QFETCH(QString, filter);
+        QFETCH(QString, name);
+        QFETCH(bool, readOnly);
+        QFETCH(bool, existing);
         TFormsdcx* w = openDetail();
-        const QString path = env->path("没有的文件夹/fees.htm");
-        answerSave("HTML file (*.htm)", path);
+        const QString path = env->path(name);
+        QDir().mkpath(env->path("只读"));
+        if (existing) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        std::unique_ptr<ReadOnlyFile> lock;
+        if (readOnly) {
+            lock = std::make_unique<ReadOnlyFile>(env->path("只读"));
+            if (!lock->made())
+                QSKIP("no way to make a folder read-only here");
+        }
+        answerSave(filter, path);
+        env->answers.push_back(true);  // overwrite, when asked
         click(w, "BitBtn2");
-        QCOMPARE(env->messages.size(), 1);
-        QCOMPARE(env->messages[0].kind, Messages::Kind::Error);
-        QCOMPARE(env->messages[0].caption, QStringLiteral("错误"));
-        QVERIFY2(env->messages[0].text.contains(QDir::toNativeSeparators(path)), qPrintable(env->messages[0].text));
+        const QStringList folder = QDir(env->path("只读")).entryList(QDir::Files | QDir::Hidden);
+        lock.reset();
+
+        QCOMPARE(env->messages.last().kind, Messages::Kind::Error);
+        QCOMPARE(env->messages.last().caption, QStringLiteral("错误"));
+        QVERIFY2(env->messages.last().text.contains(QDir::toNativeSeparators(path)), qPrintable(env->messages.last().text));
+        QVERIFY(!env->messageTexts().contains("导出成功  "));
         QCOMPARE(env->openedFolders, QStringList());
-        QVERIFY(!QFile::exists(path));
+        if (existing) {
+            QCOMPARE(folder, QStringList{"fees.txt"});
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("old"));
+        } else {
+            QVERIFY(!QFile::exists(path));
+            QCOMPARE(folder, QStringList());
+        }
     }
 
     void exportCancelledOrOfAnEmptyListDoesNothing()
@@ -517,6 +556,14 @@ private slots:
                                     "2025-06-03 电费 -10", "2025-06-05 水费 8"}));
         QCOMPARE(child<QLabel>(w, "ssbb4_panel1")->text(), QStringLiteral("148.75"));
         QCOMPARE(child<QLabel>(w, "ssbb4_panel0")->text(), QStringLiteral("金额合计"));
+        env->answerFileDialog(env->path("对帐"));
+        click(w, "BitBtn43");
+        QString error;
+        const Table sheet = readXlsCells(env->path("对帐.xls"), &error);
+        QCOMPARE(sheet.value(0), QStringList({"收费日期", "费用名称", "金额"}));
+        QCOMPARE(sheet.value(5), QStringList({"2025-06-05", "水费", "8"}));
+        env->clearMessages();
+        env->dialogsShown.clear();
 
         set(w, "Edit56", "2020-01-01");
         set(w, "Edit57", "2020-12-31");

@@ -192,6 +192,17 @@ private slots:
         QCOMPARE(enabled, QStringList({"s_czysqgl", "N9", "N4", "n22"}));
     }
 
+    void anEmptyStoredPasswordMatchesNothing()
+    {
+        // passwords are kept as hashes: an operator without one cannot be confirmed by an empty entry
+        env->exec(QStringLiteral("update userk set pd='' where dm='admin'"));
+        env->exec(QStringLiteral("delete from yhqxb where loginuser='admin'"));
+        const QString empty;
+        repair(openSupport(), &empty);
+        QCOMPARE(env->messageTexts(), QStringList{"密码不对！"});
+        QCOMPARE(adminGrants(), QStringList());
+    }
+
     void repairOnlyForTheAdministrator()
     {
         session().CurrentOperatorIsAdmin = false;

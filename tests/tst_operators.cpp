@@ -415,6 +415,21 @@ private slots:
         QCOMPARE(grantsOf(QStringLiteral("li")), QStringList{"N13"});
     }
 
+    void aBlankRecordIsDroppedByMovingAway()
+    {
+        addLi();
+        Tuserfm* w = open();
+        click(w, "spSkinButton1");
+        click(w, "spSkinButton1");
+        QCOMPARE(listed(w), (QStringList{"admin", "li", ""}));
+        clickRow(w, QStringLiteral("li"));
+        QCOMPARE(env->messageTexts(), QStringList());
+        QCOMPARE(env->dialogsShown, QStringList());
+        QCOMPARE(w->state(), Tuserfm::State::Browse);
+        QCOMPARE(listed(w), (QStringList{"admin", "li"}));
+        QCOMPARE(field(w, "DBEdit1")->text(), QStringLiteral("li"));
+    }
+
     void deletingWhileAddingDropsTheBlankRecord()
     {
         addLi();
@@ -564,7 +579,7 @@ private slots:
         QCOMPARE(operators().last(), QStringLiteral("li|李小四|002|1"));
     }
 
-    void renameOfAnOperatorDeletedMeanwhileIsReported()
+    void changesOfAnOperatorDeletedMeanwhileAreReported()
     {
         addLi();
         Tuserfm* w = open();
@@ -576,7 +591,12 @@ private slots:
             return d->result();
         });
         click(w, "spSkinButton8");
-        QCOMPARE(env->messageTexts(), QStringList{"该用户已不存在，请重新选择！"});
+        answerChange(QStringLiteral("42"), QStringLiteral("5"), QStringLiteral("5"));
+        click(w, "spSkinButton6");
+        field(w, "DBEdit3")->setText(QStringLiteral("005"));
+        answerPassword(QStringLiteral("5"));
+        click(w, "spSkinButton5");
+        QCOMPARE(env->messageTexts(), QStringList(3, QStringLiteral("该用户已不存在，请重新选择！")));
         QCOMPARE(operators(), QStringList{"admin|系统管理员|001|1"});
     }
 };

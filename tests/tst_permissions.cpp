@@ -324,7 +324,7 @@ private slots:
         grantByDoubleClick(w, QStringLiteral("收费管理/单据管理"));
         select(list(w, "Look1"), QStringLiteral("收费管理"));
         click(w, "sb2");
-        QCOMPARE(env->messageTexts(), QStringList(2, QStringLiteral("该操作员已不存在，请重新选择！")));
+        QCOMPARE(env->messageTexts(), QStringList(2, QStringLiteral("该用户已不存在，请重新选择！")));
         QCOMPARE(env->scalar(QStringLiteral("select count(*) from yhqxb")).toInt(), 0);
     }
 

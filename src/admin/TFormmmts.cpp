@@ -16,6 +16,7 @@ TFormmmts::TFormmmts(QWidget* owner) : QDialog(owner)
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setEchoMode(QLineEdit::Password);
+    Edit1->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // "*"
     ListWindow::Buttons buttons(this, nullptr);
     QPushButton* ok = buttons.add("BitBtn1", QStringLiteral("确定"));
     QPushButton* cancel = buttons.add("BitBtn2", QStringLiteral("取消"));

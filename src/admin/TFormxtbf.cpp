@@ -228,8 +228,9 @@ void TFormxtbf::BitBtn1Click()
     }
     try {
         DatabaseBackup::backupTo(folder);
-    } catch (const std::exception&) {
-        Messages::hint(QStringLiteral("数据备份出错，请确定退出了所有应用程序！"));
+    } catch (const std::exception& e) {
+        // the cause on a second line: a full or read-only medium is not a matter of other programs
+        Messages::hint(QStringLiteral("数据备份出错，请确定退出了所有应用程序！\n") + QString::fromUtf8(e.what()));
         return;
     }
     Messages::hint(QStringLiteral("数据备份完毕"));

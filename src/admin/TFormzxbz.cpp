@@ -49,7 +49,6 @@ TFormzxbz::TFormzxbz(QWidget* parent) : QWidget(parent)
         grid->addWidget(value, row++, 1);
     };
     line(QStringLiteral("技术支持："), new QLabel(QStringLiteral("请与为贵单位安装本系统的技术人员联系"), Panel1));
-    line(QStringLiteral("工作时间："), new QLabel(QStringLiteral("周一至周五 9:00-17:00"), Panel1));
     auto* address = new QLineEdit(AppPaths::helpDir(), Panel1);
     address->setObjectName(QStringLiteral("Edit1"));
     address->setReadOnly(true);

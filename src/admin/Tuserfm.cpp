@@ -97,7 +97,7 @@ Tuserfm::Tuserfm(QWidget* parent) : ListForm(parent, "userfm", QStringLiteral("�
     QPushButton* rename = skin.add("spSkinButton8", QStringLiteral("修改姓名"));
 
     // the hidden buttons that carry the commands; a skin button runs its command whatever their state
-    ListWindow::Buttons hidden(this, nullptr);
+    ListWindow::Buttons hidden(this, skin.row());
     const struct {
         const char* name;
         const char* caption;
@@ -275,8 +275,11 @@ void Tuserfm::fieldsWritable(bool writable)
 
 void Tuserfm::fieldChanged()
 {
-    if (!m_loading && m_state == State::Browse && currentRecord())
+    if (m_loading)
+        return;
+    if (m_state == State::Browse && currentRecord())
         m_state = State::Edit;
+    m_modified = m_state != State::Browse;
 }
 
 void Tuserfm::appendBlank()
@@ -285,6 +288,7 @@ void Tuserfm::appendBlank()
         return;
     m_beforeInsertId = m_currentId;
     m_state = State::Insert;
+    m_modified = false;
     m_currentId = 0;
     showGrid();
 }
@@ -307,6 +311,11 @@ bool Tuserfm::postPending()
 {
     if (m_state == State::Browse)
         return true;
+    // a blank record nobody typed into is dropped, as a table object does
+    if (m_state == State::Insert && !m_modified) {
+        dropPending();
+        return true;
+    }
     // a record stored by moving away stays current until the move
     if (save())
         setCurrent(m_savedId);
@@ -450,10 +459,6 @@ bool Tuserfm::save()
     case OperatorStore::SaveResult::DuplicateId:
         Messages::hint(QStringLiteral("用户重复，请重新输入!"));
         dropPending();
-        return false;
-    case OperatorStore::SaveResult::Missing:
-        Messages::plain(QStringLiteral("该用户已不存在，请重新选择！"));
-        reload(0);
         return false;
     case OperatorStore::SaveResult::Saved:
         break;

@@ -75,6 +75,7 @@ private:
     qint64 m_beforeInsertId = 0;
     qint64 m_savedId = 0;        // the record the last save stored
     State m_state = State::Browse;
+    bool m_modified = false;     // a field of the pending record was changed
     bool m_loading = false;
 };
 

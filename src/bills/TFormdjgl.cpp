@@ -403,6 +403,10 @@ void TFormdjgl::ccbbClick(QCheckBox* box)
 
 QString TFormdjgl::totalText() const { return total->text(); }
 
+// The sum of zje over exactly the listed bills, added in extended precision: right to the fen where
+// a running sum in doubles would show digits like .80000006.
+void TFormdjgl::showTotal() { total->setText(NumberText::format(dbgrid3->gridModel()->sum(QStringLiteral("zje")))); }
+
 std::pair<QString, QString> TFormdjgl::checkedPeriod() const
 {
     return {checkedDate(Edit2->text()), checkedDate(Edit3->text())};
@@ -452,19 +456,19 @@ void TFormdjgl::BitBtn1Click()
     // every value is checked before the ticks are cleared or the list is closed
     const BillStore::ListFilter filter = readFilter();
     clearPeriodTicks({filter.from, filter.to});
-    m_lastFilter = filter;
+    m_queried = true;
     BillStore::prepareList(dbhouse->qdjcx, filter);
     openList(dbhouse->qdjcx);
-    total->setText(NumberText::format(BillStore::listTotal(filter)));
+    showTotal();
 }
 
 void TFormdjgl::reopenList()
 {
-    if (!m_lastFilter)
+    if (!m_queried)
         return;
     dbgrid3->refresh();
     // the total stays the total of what is listed
-    total->setText(NumberText::format(BillStore::listTotal(*m_lastFilter)));
+    showTotal();
 }
 
 void TFormdjgl::returnToLastClicked()

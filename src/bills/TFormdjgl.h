@@ -4,7 +4,6 @@
 #include "ui/ListForm.h"
 
 #include <QPointer>
-#include <optional>
 
 class DataGrid;
 class QCheckBox;
@@ -80,6 +79,7 @@ private:
     // The period of the tick clearing, checked; throws AppError.
     std::pair<QString, QString> checkedPeriod() const;
     void clearPeriodTicks(const std::pair<QString, QString>& period);
+    void showTotal();
 
     // The last query run again unchanged, with its total.
     void reopenList();
@@ -120,7 +120,7 @@ private:
     QRadioButton* rbb6;
     DataGrid* dbgrid3;
     QLabel* total;
-    std::optional<BillStore::ListFilter> m_lastFilter;
+    bool m_queried = false;  // the list holds a query to run again
 };
 
 extern QPointer<TFormdjgl> Formdjgl;

@@ -2,6 +2,7 @@
 
 #include "bills/QueryFilters.h"
 #include "common/Clock.h"
+#include "common/DateText.h"
 #include "common/NumberText.h"
 #include "data/FeeQueryStore.h"
 #include "data/Tdbhouse.h"
@@ -9,15 +10,14 @@
 #include "ui/DatePickButton.h"
 #include "ui/FieldKeys.h"
 #include "ui/ListExport.h"
-#include "ui/ListWindow.h"
 #include "ui/Messages.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
+#include <QPushButton>
 
 QPointer<TFormdzcx> Formdzcx;
 
@@ -57,8 +57,8 @@ TFormdzcx::TFormdzcx(QWidget* parent) : ListForm(parent, "Formdzcx", QStringLite
 void TFormdzcx::firstShow()
 {
     const QDate today = Clock::today();
-    Edit56->setText(today.addDays(-60).toString(QStringLiteral("yyyy-MM-dd")));
-    Edit57->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
+    Edit56->setText(today.addDays(-60).toString(DateText::displayFormat()));
+    Edit57->setText(today.toString(DateText::displayFormat()));
 }
 
 void TFormdzcx::BitBtn42Click()

@@ -540,7 +540,7 @@ bool TFormxzsf::lookup()
     } else {
         TFormdcyh picker(this);
         // a cancelled choice leaves the bill as it was: no household the clerk did not choose
-        if (Messages::runModal(&picker) != QDialog::Accepted)
+        if (!TFormdcyh::confirmed(Messages::runModal(&picker)))
             return false;
         household = picker.currentHousehold();
     }

@@ -4,6 +4,7 @@
 #include "common/Clock.h"
 #include "common/DateText.h"
 #include "data/DbErrorText.h"
+#include "data/SqliteStatement.h"
 #include "data/TQuery.h"
 #include "data/Tdbhouse.h"
 
@@ -365,7 +366,6 @@ const QStringList kListFields = {
     QStringLiteral("iid")};
 
 const QString kListSelect = QStringLiteral("select %1 from d_djb where (hh like :hh or hm like :hm) ");
-const QString kListSum = QStringLiteral("select sum(zje) as expr1001 from d_djb where (hh like :hh or hm like :hm) ");
 const QString kListFrom = QStringLiteral(" and drq>= :rq0 ");
 const QString kListTo = QStringLiteral(" and drq<= :rq1 ");
 const QString kListCollectedFrom = QStringLiteral(" and sfrq>= :rq0 ");
@@ -401,36 +401,14 @@ const QString kBatchRow = QStringLiteral("insert into d_djbdy(%1) values(%2)");
 // The meter-reading sheet.
 const QString kClearSheet = QStringLiteral("delete from x_cbmxb  ");
 const QString kSheetHouseholds = QStringLiteral("select hh,hm,lxdh from d_khmcb order by hh ");
+// The household's bills walked back from the last entered on the index (hh, iid): the first that
+// qualifies ends the look-up ("+nf" keeps the planner off the year's index, which would sort them all).
 const QString kPreviousWater =
-    QStringLiteral("select sds2 from d_djb where  hh= :hh and nf<= :nf and sds2<> :t1  order by iid desc limit 1 ");
+    QStringLiteral("select sds2 from d_djb where  hh= :hh and +nf<= :nf and sds2<> :t1  order by iid desc limit 1 ");
 const QString kPreviousPower =
-    QStringLiteral("select dds2 from d_djb where  hh= :hh and nf<= :nf and dds2<> :t1  order by iid desc limit 1 ");
+    QStringLiteral("select dds2 from d_djb where  hh= :hh and +nf<= :nf and dds2<> :t1  order by iid desc limit 1 ");
 const QString kSheetRow = QStringLiteral("insert into x_cbmxb(yhbh,yhmc,lxdh,sqcs,bqcs,shsl,hjsl,xmmc,ixh,dysj)"
                                          " values(:yhbh,:yhmc,:lxdh,:sqcs,:bqcs,:shsl,:hjsl,:xmmc,:ixh,:dysj) ");
-
-// A statement prepared once for a command and run for each row it binds.
-class RowStatement {
-public:
-    explicit RowStatement(const QString& sql) : m_query(QSqlDatabase::database(Tdbhouse::connectionName(), false))
-    {
-        if (!m_query.prepare(sql))
-            throw DbError(m_query.lastError());
-    }
-    RowStatement& bind(const QString& name, const QVariant& value)
-    {
-        m_query.bindValue(':' + name, value);
-        return *this;
-    }
-    void exec()
-    {
-        if (!m_query.exec())
-            throw DbError(m_query.lastError());
-    }
-    QSqlQuery& query() { return m_query; }
-
-private:
-    QSqlQuery m_query;
-};
 
 // Writes the list's conditions, in the list's order, into one statement.
 void addListConditions(TQuery& q, const BillStore::ListFilter& f)
@@ -662,46 +640,32 @@ void BillStore::prepareList(TQuery& list, const ListFilter& filter)
     list.addSql(kListOrder);
 }
 
-double BillStore::listTotal(const ListFilter& filter)
-{
-    TQuery& sum = dbhouse->qsum;
-    sum.close();
-    sum.clearSql();
-    sum.addSql(kListSum);
-    addListConditions(sum, filter);
-    sum.open();
-    const double total = sum.fieldDouble(QStringLiteral("expr1001"));
-    sum.close();
-    return total;
-}
-
 void BillStore::clearTicks(bool byCollectionDate, const QString& from, const QString& to)
 {
     Tdbhouse::Transaction transaction;
-    RowStatement clear(byCollectionDate ? kClearTicksCollected : kClearTicks);
+    SqliteStatement clear(byCollectionDate ? kClearTicksCollected : kClearTicks);
     clear.bind(QStringLiteral("t0"), 0).bind(QStringLiteral("rq0"), from).bind(QStringLiteral("rq1"), to).exec();
     transaction.commit();
 }
 
 void BillStore::setTick(qint64 iid, bool ticked)
 {
-    RowStatement tick(kSetTick);
+    SqliteStatement tick(kSetTick);
     tick.bind(QStringLiteral("sfxz"), ticked ? 1 : 0).bind(QStringLiteral("iid"), iid).exec();
 }
 
 QSqlRecord BillStore::bill(qint64 iid)
 {
-    RowStatement row(kBillRow);
-    row.query().setForwardOnly(true);
-    row.bind(QStringLiteral("iid"), iid).exec();
-    return row.query().next() ? row.query().record() : QSqlRecord();
+    SqliteStatement row(kBillRow);
+    row.bind(QStringLiteral("iid"), iid);
+    return row.next() ? row.record() : QSqlRecord();
 }
 
 void BillStore::setAudited(const QVector<BillKey>& bills, const QString& shf)
 {
     Tdbhouse::Transaction transaction;
-    RowStatement bill(kAuditBill);
-    RowStatement lines(kAuditLines);
+    SqliteStatement bill(kAuditBill);
+    SqliteStatement lines(kAuditLines);
     for (const BillKey& b : bills) {
         bill.bind(QStringLiteral("shf"), shf).bind(QStringLiteral("djh"), b.djh).exec();
         lines.bind(QStringLiteral("shf"), shf).bind(QStringLiteral("djh"), b.djh).exec();
@@ -712,8 +676,8 @@ void BillStore::setAudited(const QVector<BillKey>& bills, const QString& shf)
 void BillStore::setCharged(const QVector<BillKey>& bills, const QString& dyf, const QVariant& sfrq)
 {
     Tdbhouse::Transaction transaction;
-    RowStatement bill(kChargeBill);
-    RowStatement lines(kChargeLines);
+    SqliteStatement bill(kChargeBill);
+    SqliteStatement lines(kChargeLines);
     for (const BillKey& b : bills) {
         bill.bind(QStringLiteral("dyf"), dyf).bind(QStringLiteral("sfrq"), sfrq).bind(QStringLiteral("iid"), b.iid).exec();
         lines.bind(QStringLiteral("dyf"), dyf).bind(QStringLiteral("sfrq"), sfrq).bind(QStringLiteral("djh"), b.djh).exec();
@@ -724,33 +688,34 @@ void BillStore::setCharged(const QVector<BillKey>& bills, const QString& dyf, co
 void BillStore::deleteBill(const BillKey& b)
 {
     Tdbhouse::Transaction transaction;
-    RowStatement(kDeleteLines).bind(QStringLiteral("djh"), b.djh).exec();
-    RowStatement(kDeleteBill).bind(QStringLiteral("iid"), b.iid).exec();
+    SqliteStatement(kDeleteLines).bind(QStringLiteral("djh"), b.djh).exec();
+    SqliteStatement(kDeleteBill).bind(QStringLiteral("iid"), b.iid).exec();
     transaction.commit();
 }
 
 int BillStore::fillBatchBuffer(const QVector<qint64>& bills, const std::function<BufferRow(const QSqlRecord&)>& row)
 {
     Tdbhouse::Transaction transaction;
-    RowStatement(kClearBatchBuffer).exec();
-    RowStatement read(kBillRow);
-    read.query().setForwardOnly(true);
-    std::unique_ptr<RowStatement> insert;
+    SqliteStatement(kClearBatchBuffer).exec();
+    SqliteStatement read(kBillRow);
+    std::unique_ptr<SqliteStatement> insert;
     int written = 0;
     for (qint64 iid : bills) {
-        read.bind(QStringLiteral("iid"), iid).exec();
+        read.bind(QStringLiteral("iid"), iid);
         // a bill deleted since it was listed is not printed
-        if (!read.query().next())
+        const bool found = read.next();
+        const QSqlRecord bill = found ? read.record() : QSqlRecord();
+        read.reset();
+        if (!found)
             continue;
-        const BufferRow values = row(read.query().record());
-        read.query().finish();
+        const BufferRow values = row(bill);
         if (!insert) {
             QStringList columns, params;
             for (const auto& v : values) {
                 columns << v.first;
                 params << QLatin1Char(':') + v.first;
             }
-            insert = std::make_unique<RowStatement>(kBatchRow.arg(columns.join(','), params.join(',')));
+            insert = std::make_unique<SqliteStatement>(kBatchRow.arg(columns.join(','), params.join(',')));
         }
         for (const auto& [column, value] : values)
             insert->bind(column, value);
@@ -766,27 +731,25 @@ int BillStore::fillMeterSheet(MeterSheet sheet, int year)
     const bool water = sheet != MeterSheet::Electricity;
     const bool power = sheet != MeterSheet::Water;
     Tdbhouse::Transaction transaction;
-    RowStatement(kClearSheet).exec();
-    RowStatement households(kSheetHouseholds);
-    households.query().setForwardOnly(true);
-    households.exec();
-    RowStatement previousWater(kPreviousWater);
-    RowStatement previousPower(kPreviousPower);
-    RowStatement insert(kSheetRow);
-    const auto previous = [year](RowStatement& st, const QVariant& hh) {
-        st.bind(QStringLiteral("hh"), hh).bind(QStringLiteral("nf"), year).bind(QStringLiteral("t1"), 0).exec();
-        const double reading = st.query().next() ? st.query().value(0).toDouble() : 0.0;
-        st.query().finish();
+    SqliteStatement(kClearSheet).exec();
+    SqliteStatement households(kSheetHouseholds);
+    SqliteStatement previousWater(kPreviousWater);
+    SqliteStatement previousPower(kPreviousPower);
+    SqliteStatement insert(kSheetRow);
+    const auto previous = [year](SqliteStatement& st, const QVariant& hh) {
+        st.bind(QStringLiteral("hh"), hh).bind(QStringLiteral("nf"), year).bind(QStringLiteral("t1"), 0);
+        const double reading = st.next() ? st.value(0).toDouble() : 0.0;
+        st.reset();
         return reading;
     };
     const QVariant none(QMetaType::fromType<double>());
     int count = 0;
-    while (households.query().next()) {
-        const QVariant hh = households.query().value(0);
+    while (households.next()) {
+        const QVariant hh = households.value(0);
         const auto write = [&](const char* meter, double reading) {
             insert.bind(QStringLiteral("yhbh"), hh)
-                .bind(QStringLiteral("yhmc"), households.query().value(1))
-                .bind(QStringLiteral("lxdh"), households.query().value(2))
+                .bind(QStringLiteral("yhmc"), households.value(1))
+                .bind(QStringLiteral("lxdh"), households.value(2))
                 .bind(QStringLiteral("sqcs"), reading)
                 .bind(QStringLiteral("bqcs"), none)
                 .bind(QStringLiteral("shsl"), none)

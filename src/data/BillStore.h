@@ -103,8 +103,6 @@ public:
     // Writes the list's statement with its values into `list` (closed); the statement stays there,
     // so that opening it again repeats the same query.
     static void prepareList(TQuery& list, const ListFilter& filter);
-    // The sum of zje over the bills the filter lists; 0 for none.
-    static double listTotal(const ListFilter& filter);
     // Unticks every bill whose fill-in (or collection) date lies in the period, whatever else is listed.
     static void clearTicks(bool byCollectionDate, const QString& from, const QString& to);
     static void setTick(qint64 iid, bool ticked);

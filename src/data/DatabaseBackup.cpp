@@ -140,14 +140,6 @@ void check(Connection& db)
     }
 }
 
-// The error box's text for a result code: what a clerk can act on first, then SQLite's own words.
-QString described(int code)
-{
-    const QString own = QString::fromUtf8(sqlite3_errstr(code));
-    const QString sentence = DbErrorText::cause(code, own);
-    return sentence.isEmpty() ? own : sentence + '\n' + own;
-}
-
 void removeSidecars(const QString& database)
 {
     // a journal left beside the file belongs to the old database and must never be applied to the new one
@@ -188,7 +180,7 @@ QString copyPagesInto(const QString& source, const QString& target)
     const int rc = sqlite3_backup_step(copy, -1);
     sqlite3_backup_finish(copy);
     if (rc != SQLITE_DONE)
-        return described(rc);
+        return DbErrorText::describe(rc, QString::fromUtf8(sqlite3_errstr(rc)));
     QFile file(target);
     if (!file.open(QIODevice::ReadWrite) || ::fsync(file.handle()) != 0)
         return QStringLiteral("fsync %1").arg(target);

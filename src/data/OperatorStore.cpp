@@ -141,14 +141,7 @@ OperatorStore::SaveResult OperatorStore::save(OperatorRow& row, const QString& p
 {
     const QString hash = PasswordHash::make(password);
     Tdbhouse::Transaction transaction;
-    QString oldCode;
-    if (row.id != 0) {
-        try {
-            oldCode = codeOf(row.id);
-        } catch (const AppError&) {
-            return SaveResult::Missing;
-        }
-    }
+    const QString oldCode = row.id != 0 ? codeOf(row.id) : QString();
     // the unique indexes refuse these too; asking first tells which one
     if (codeTaken(row.code, row.id))
         return SaveResult::DuplicateCode;

@@ -37,9 +37,10 @@ public:
     // True when an operator other than `exceptId` holds the ID.
     bool userIdTaken(const QString& userId, qint64 exceptId);
 
-    enum class SaveResult { Saved, DuplicateCode, DuplicateId, Missing };
+    enum class SaveResult { Saved, DuplicateCode, DuplicateId };
     // Stores the operator with the password's hash: a new row when its id is 0 (the id is then set),
-    // else the row of that id. A changed code carries the operator's grants with it.
+    // else the row of that id. A changed code carries the operator's grants with it. Throws AppError when
+    // the row was gone.
     SaveResult save(OperatorRow& row, const QString& password);
 
     // Deletes an operator; its grants stay. Throws AppError when it is the last operator or was gone.

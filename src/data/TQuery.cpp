@@ -1,5 +1,7 @@
 #include "data/TQuery.h"
 
+#include "data/SqliteStatement.h"
+
 #include "common/AppError.h"
 #include "common/DateText.h"
 #include "common/NumberText.h"
@@ -98,7 +100,13 @@ void TQuery::open()
     m_active = true;
 }
 
-QSqlQuery TQuery::run() const { return prepared(m_connection, sqlText(), m_params); }
+std::unique_ptr<SqliteStatement> TQuery::cursor() const
+{
+    auto statement = std::make_unique<SqliteStatement>(sqlText());
+    for (const auto& [name, value] : m_params)
+        statement->bind(name, value);
+    return statement;
+}
 
 int TQuery::execSql()
 {

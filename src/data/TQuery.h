@@ -1,10 +1,13 @@
 #pragma once
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+class SqliteStatement;
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 #include <utility>
 
 // A named statement object of the database module. A user runs it always in the same order:
@@ -32,9 +35,10 @@ public:
 
     // Runs the query and fetches every row; throws DbError with the driver's text.
     void open();
-    // Runs the query and hands back the driver's cursor before its first row, forward-only, for a
-    // reader that keeps the rows its own way (a grid); this object stays closed. Throws DbError.
-    QSqlQuery run() const;
+    // The query prepared and bound on SQLite's own handle, before its first row, for a reader that
+    // keeps the rows its own way (a grid): no copy of every value by the driver. This object stays
+    // closed. Throws DbError.
+    std::unique_ptr<SqliteStatement> cursor() const;
     // Runs an insert, update or delete; returns the number of rows it changed. Throws DbError.
     int execSql();
 

@@ -1,6 +1,7 @@
 #include "ui/DataGrid.h"
 
 #include "common/NumberText.h"
+#include "data/SqliteStatement.h"
 #include "data/Tdbhouse.h"
 #include "ui/GridFindDialog.h"
 #include "ui/Messages.h"
@@ -252,15 +253,15 @@ void DataGrid::openSql(const QString& sql, const Params& params)
 
 void DataGrid::load()
 {
-    QSqlQuery cursor;
+    std::unique_ptr<SqliteStatement> cursor;
     try {
-        cursor = m_query->run();
+        cursor = m_query->cursor();
     } catch (...) {
         m_model->clear();
         throw;
     }
     // a failure while reading closes the model itself
-    m_model->setResult(cursor);
+    m_model->setResult(*cursor);
 }
 
 void DataGrid::refresh()

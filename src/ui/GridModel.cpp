@@ -1,6 +1,7 @@
 #include "ui/GridModel.h"
 
 #include "common/AppError.h"
+#include "data/SqliteStatement.h"
 #include "data/TQuery.h"
 #include "ui/Messages.h"
 
@@ -98,6 +99,7 @@ public:
         std::vector<char16_t> texts;
         QVector<QVariant> others;
         QHash<QString, quint64> interned;  // while loading only
+        QHash<QByteArray, quint64> internedUtf8;  // the same, keyed by the stored UTF-8 text
         bool internFull = false;
     };
 
@@ -184,11 +186,67 @@ public:
         }
     }
 
+    // A loaded row's value read straight from the statement, without a QVariant per cell.
+    void append(Column& c, const SqliteStatement& st, int field)
+    {
+        quint8 kind = Null;
+        quint64 slot = 0;
+        switch (st.storageClass(field)) {
+        case SqliteStatement::Integer:
+            kind = Integer;
+            slot = quint64(st.integer(field));
+            break;
+        case SqliteStatement::Real: {
+            kind = Real;
+            const double d = st.real(field);
+            std::memcpy(&slot, &d, sizeof d);
+            break;
+        }
+        case SqliteStatement::Text: {
+            const QByteArrayView utf8 = st.utf8(field);
+            kind = Text;
+            const auto found = c.internFull ? c.internedUtf8.cend()
+                                            : c.internedUtf8.constFind(QByteArray::fromRawData(utf8.data(), utf8.size()));
+            if (found != c.internedUtf8.cend()) {
+                slot = *found;
+                break;
+            }
+            const QString text = QString::fromUtf8(utf8);
+            if (quint64(text.size()) > kMaxTextLength) {
+                kind = Other;
+                slot = quint64(c.others.size());
+                c.others.append(text);
+                break;
+            }
+            slot = textSlot(c.texts.size(), quint64(text.size()));
+            const auto* utf16 = reinterpret_cast<const char16_t*>(text.constData());
+            c.texts.insert(c.texts.end(), utf16, utf16 + text.size());
+            if (!c.internFull) {
+                if (c.internedUtf8.size() < kInternLimit)
+                    c.internedUtf8.insert(utf8.toByteArray(), slot);
+                else
+                    c.internFull = true;
+            }
+            break;
+        }
+        case SqliteStatement::Blob:
+            kind = Other;
+            slot = quint64(c.others.size());
+            c.others.append(st.value(field));
+            break;
+        default:
+            break;
+        }
+        c.kinds.push_back(kind);
+        c.values.push_back(slot);
+    }
+
     // The loading is over: no spare capacity, no look-up tables.
     void finish()
     {
         for (Column& c : columns) {
             c.interned = {};
+            c.internedUtf8 = {};
             c.internFull = false;
             c.kinds.shrink_to_fit();
             c.values.shrink_to_fit();
@@ -348,33 +406,27 @@ void GridModel::setResult(const QStringList& fields, const QVector<QSqlRecord>& 
     endResetModel();
 }
 
-void GridModel::setResult(QSqlQuery& query)
+void GridModel::setResult(SqliteStatement& statement)
 {
     beginResetModel();
     // the old rows go before the new ones come: never both at once
     releaseRows();
     try {
-        const QSqlRecord columns = query.record();
+        const int width = statement.columnCount();
         m_fields.clear();
-        for (int f = 0; f < columns.count(); ++f)
-            m_fields << columns.fieldName(f);
-        const int width = int(m_fields.size());
+        for (int f = 0; f < width; ++f)
+            m_fields << statement.columnName(f);
         m_rows = std::make_unique<Rows>(width);
         bool first = true;
-        while (query.next()) {
+        while (statement.next()) {
             if (first) {
                 for (int f = 0; f < width; ++f)
-                    m_rows->columns[size_t(f)].null = nullOf(columns.field(f).metaType());
+                    m_rows->columns[size_t(f)].null = nullOf(statement.columnType(f));
                 first = false;
             }
-            for (int f = 0; f < width; ++f) {
-                Rows::Column& c = m_rows->columns[size_t(f)];
-                m_rows->set(c, c.kinds.size(), query.value(f), true);
-            }
+            for (int f = 0; f < width; ++f)
+                m_rows->append(m_rows->columns[size_t(f)], statement, f);
             ++m_rows->count;
-        }
-        if (query.lastError().isValid()) {
-            throw DbError(query.lastError());
         }
     } catch (...) {
         releaseRows();

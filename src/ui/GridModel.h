@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-class QSqlQuery;
+class SqliteStatement;
 
 // One column of a grid: the result field it shows, its title, its width in pixels (0: as wide as its
 // title needs) and whether it is shown.
@@ -53,10 +53,10 @@ public:
 
     // Shows a fetched result (copied into the compact rows); the sort order is dropped.
     void setResult(const QStringList& fields, const QVector<QSqlRecord>& rows);
-    // Reads every row of an executed query (positioned before its first row) into the grid; the
-    // rows held before are freed first. The sort order is dropped. On a driver error while reading,
-    // the model is closed and DbError is thrown.
-    void setResult(QSqlQuery& query);
+    // Reads every row of a prepared statement (before its first row) into the grid; the rows held
+    // before are freed first. The sort order is dropped. On an error while reading, the model is
+    // closed and DbError is thrown.
+    void setResult(SqliteStatement& statement);
     // No result at all (a closed data set), as opposed to an empty one.
     void clear();
     bool isOpen() const { return m_open; }

@@ -1,0 +1,129 @@
+// The batch prints over the scale database: the 1,000 bills of one month filled into the print buffer
+// under 0.2 s and the 1,000 receipts rendered to PDF under 10 s; the meter-reading sheets of 1,000
+// households (two rows each, previous readings looked up through an index) filled under 0.5 s.
+// Prints the figures and the plans of the look-ups. Changes no bill.
+#include "ScaleDatabase.h"
+
+#include "bills/BatchPrint.h"
+#include "bills/TFormdjgl.h"
+#include "common/Clock.h"
+#include "data/BillStore.h"
+#include "data/Session.h"
+#include "data/Tdbhouse.h"
+#include "report/ReportEngine.h"
+#include "settings/TGlobal.h"
+#include "ui/DataGrid.h"
+#include "ui/Messages.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPdfWriter>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <cstdio>
+
+namespace {
+
+QSqlQuery query(const QString& sql)
+{
+    QSqlQuery q(QSqlDatabase::database(Tdbhouse::connectionName()));
+    q.exec(sql);
+    return q;
+}
+
+void printPlan(const QString& sql)
+{
+    std::printf("plan: %s\n", qPrintable(sql.simplified()));
+    QSqlQuery q = query(QStringLiteral("explain query plan ") + sql);
+    while (q.next())
+        std::printf("  %s\n", qPrintable(q.value(3).toString()));
+}
+
+bool g_ok = true;
+
+void report(const char* what, double ms, double limitMs)
+{
+    const bool pass = ms < limitMs;
+    std::printf("%-58s %9.1f ms (limit %.0f ms)%s\n", what, ms, limitMs, pass ? "" : "  TOO SLOW");
+    g_ok = g_ok && pass;
+}
+
+double elapsed(const std::function<void()>& work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed() / 1e6;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString dir = ScaleDatabase::open();
+    std::printf("scale database in %s\n", qPrintable(dir));
+    Messages::setMessageHook([](const Messages::Request& r) {
+        std::printf("message: %s\n", qPrintable(r.text));
+        return true;
+    });
+    Messages::setModalHook([](QDialog*) { return int(QDialog::Rejected); });
+    session().CurrentOperatorName = QStringLiteral("系统管理员");
+    GlobalSettings->strall = QStringLiteral("1");
+    Clock::setNow(QDateTime(QDate(2026, 12, 31), QTime(12, 0)));
+
+    // one month of bills in the list
+    TFormdjgl w;
+    w.show();
+    QApplication::processEvents();
+    w.findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText(QStringLiteral("2026"));
+    w.findChild<QComboBox*>(QStringLiteral("ComboBox2"))->setCurrentText(QStringLiteral("6"));
+    w.BitBtn1Click();
+    QVector<qint64> bills;
+    for (int r = 0; r < w.grid()->recordCount(); ++r)
+        bills << w.grid()->value(r, QStringLiteral("iid")).toLongLong();
+    std::printf("one month: %d bills listed\n", int(bills.size()));
+
+    int written = 0;
+    const QDate today = Clock::today();
+    const double fill = elapsed([&] {
+        written = BillStore::fillBatchBuffer(bills, [&](const QSqlRecord& bill) {
+            return BatchPrint::row(bill, BatchPrint::Layout::AllCharges, GlobalSettings->strdybtr, today);
+        });
+    });
+    std::printf("  %d buffer rows\n", written);
+    report("fill of the print buffer (all charges)", fill, 200);
+
+    const QString pdf = QDir::tempPath() + QStringLiteral("/bench_batch.pdf");
+    int pages = 0;
+    const double render = elapsed([&] {
+        ReportEngine engine;
+        if (engine.load(BatchPrint::templateName(BatchPrint::Layout::AllCharges)) && engine.prepare()) {
+            QPdfWriter writer(pdf);
+            engine.render(&writer);
+            pages = engine.pageCount();
+        }
+    });
+    std::printf("  %d pages in %s\n", pages, qPrintable(pdf));
+    report("the receipts laid out and rendered to PDF", render, 10000);
+
+    int sheetRows = 0;
+    const double sheet = elapsed([&] {
+        sheetRows = BillStore::fillMeterSheet(BillStore::MeterSheet::WaterAndElectricity, today.year());
+    });
+    std::printf("  %d sheet rows\n", sheetRows);
+    report("meter-reading sheets of every household (water and electricity)", sheet, 500);
+
+    printPlan(QStringLiteral("select * from d_djb where iid= 120000 "));
+    printPlan(QStringLiteral("select sds2 from d_djb where  hh= '1-01-101' and +nf<= 2026 and sds2<> 0  order by iid desc limit 1 "));
+    printPlan(QStringLiteral("select hh,hm,lxdh from d_khmcb order by hh "));
+    w.close();
+    ScaleDatabase::close();
+    return g_ok ? 0 : 1;
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include <QByteArrayView>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A statement run on SQLite's own handle of the program's connection: the same connection, so the
+// same transaction as every statement object, without the driver's copy of every value of every row.
+// Prepared once, bound by name, stepped row by row; reset() readies it for the next values.
+class SqliteStatement {
+public:
+    // Throws DbError when the connection is not open or the statement is refused.
+    explicit SqliteStatement(const QString& sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    // Binds a named parameter (":name" or "name"); dates become date text, a null value NULL.
+    // A name the statement does not hold throws AppError.
+    SqliteStatement& bind(const QString& name, const QVariant& value);
+    // The next row of a query; false past the last. Throws DbError.
+    bool next();
+    // Runs a change (or a query to its end) and readies the statement for the next values.
+    void exec();
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    // The type of a column as the driver gives it in a record: from the declared type, or for an
+    // expression from the value of the current row.
+    QMetaType columnType(int column) const;
+    // The current row as a record: every column by name, typed as value() gives it, a NULL as a null
+    // value of the column's type.
+    QSqlRecord record() const;
+
+    // The current row's values one by one, as stored.
+    enum StorageClass { Integer = 1, Real = 2, Text = 3, Blob = 4, Null = 5 };
+    StorageClass storageClass(int column) const;
+    qint64 integer(int column) const;
+    double real(int column) const;
+    // Valid until the next step.
+    QByteArrayView utf8(int column) const;
+
+    // The current row's value, typed as the driver gives it: INTEGER qlonglong, REAL double, TEXT
+    // QString; NULL an invalid value (columnType() tells the column's type).
+    QVariant value(int column) const;
+
+private:
+    QString lastError() const;
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+    mutable QSqlRecord m_columns;  // the columns of record(), made at its first call
+};
