@@ -1,13 +1,24 @@
 // Saves bills into the scale database (240,000 bills, 720,000 fee lines): a new bill and the rewrite of an
 // existing one must each stay under 10 ms at the median. Prints the figures and the plans of the
 // statements that find a bill and its lines by number. The bills it adds are removed again.
+#include "BenchTools.h"
 #include "ScaleDatabase.h"
 
+#include "ChargeEntryDialog.h"
+
+#include "charging/Receipts.h"
 #include "data/BillStore.h"
+#include "data/Session.h"
 #include "data/Tdbhouse.h"
+#include "ui/Fonts.h"
+#include "ui/Messages.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -16,35 +27,6 @@
 #include <functional>
 
 namespace {
-
-QSqlQuery query(const QString& sql)
-{
-    QSqlQuery q(QSqlDatabase::database(Tdbhouse::connectionName()));
-    q.exec(sql);
-    return q;
-}
-
-void printPlan(const QString& sql)
-{
-    std::printf("plan: %s\n", qPrintable(sql.simplified()));
-    QSqlQuery q = query(QStringLiteral("explain query plan ") + sql);
-    while (q.next())
-        std::printf("  %s\n", qPrintable(q.value(3).toString()));
-}
-
-// Median and largest of `runs` timings, in milliseconds.
-std::pair<double, double> timeRuns(int runs, const std::function<void(int)>& work)
-{
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work(i);
-        ms.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.back()};
-}
 
 BillStore::Bill benchBill(int i)
 {
@@ -84,6 +66,7 @@ BillStore::Bill benchBill(int i)
 
 int main(int argc, char** argv)
 {
+    using namespace BenchTools;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -113,9 +96,78 @@ int main(int argc, char** argv)
         std::printf("rewrite an existing bill:                           median %.2f ms, max %.2f ms (limit 10 ms)\n",
                     reMedian, reMax);
         ok = newMedian < 10 && reMedian < 10;
+        std::printf("plan: the next bill number\n");
+        QSqlQuery plan = query(QStringLiteral("explain query plan select max(djh) as expr1000 from d_djb where djh like 'SD261201001%'"));
+        while (plan.next())
+            std::printf("  %s\n", qPrintable(plan.value(3).toString()));
     }
     query(QStringLiteral("delete from d_mxb where djh like 'BENCH%'"));
     query(QStringLiteral("delete from d_djb where djh like 'BENCH%'"));
+
+    // The same through the dialog, as the clerk saves: the checks, the settings file, the conversions,
+    // the store, and the reset with the next bill number; the change dialog closing after its save.
+    GlobalSettings->s_dyts = QStringLiteral("否");
+    GlobalSettings->s_next = QStringLiteral("否");
+    session().CurrentOperatorName = QStringLiteral("系统管理员");
+    session().CurrentOperatorID = QStringLiteral("999"); // numbers of its own, removed below
+    Messages::setMessageHook([](const Messages::Request&) { return true; });
+    {
+        auto d = newBillDialog();
+        const auto [median, max] = timeRuns(runs, [&](int) {
+            for (const char* e : {"ComboBox13=水电费", "Edit5=1", "Edit4=1-01-101", "Edit6=住户0001", "cbdy=是",
+                                  "Edit9=100", "Edit10=150", "Edit14=2.8", "Edit16=1000", "Edit17=1100", "Edit21=0.6"}) {
+                const QString entry = QString::fromUtf8(e);
+                d->setText(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+            }
+            d->BitBtn5Click();
+        });
+        std::printf("dialog: save a new bill and reset:                 median %.2f ms, max %.2f ms\n", median, max);
+        const QSqlRecord bill = [] {
+            QSqlQuery q = query(QStringLiteral("select * from d_djb where djh like 'SD%999%' order by iid desc limit 1"));
+            q.next();
+            return q.record();
+        }();
+        const auto [cMedian, cMax] = timeRuns(runs, [&](int i) {
+            auto c = changeBillDialog(bill);
+            c->setText(QStringLiteral("Edit10"), QString::number(150 + i));
+            c->BitBtn5Click();
+        });
+        std::printf("dialog: open a bill, change it and save:           median %.2f ms, max %.2f ms\n", cMedian, cMax);
+    }
+    query(QStringLiteral("delete from d_mxb where djh in (select djh from d_djb where czy = '系统管理员' and djh like 'SD______999%')"));
+    query(QStringLiteral("delete from d_djb where czy = '系统管理员' and djh like 'SD______999%'"));
+
+    // 100 receipts of stored bills, the five kinds in turn, filled and rendered to PDF through the preview.
+    {
+        installFontSubstitutes();
+        const QString pdf = QDir::tempPath() + QStringLiteral("/bench_save_receipt.pdf");
+        Messages::setModalHook([&](QDialog* dialog) {
+            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(dialog)) {
+                preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+                preview->printer()->setOutputFileName(pdf);
+                preview->findChild<QPrintPreviewWidget*>()->print();
+            }
+            return int(QDialog::Rejected);
+        });
+        QVector<QSqlRecord> sample;
+        QSqlQuery q = query(QStringLiteral("select * from d_djb where iid % 2400 = 1 limit 100"));
+        while (q.next())
+            sample << q.record();
+        auto d = newBillDialog();
+        QElapsedTimer t;
+        t.start();
+        int printed = 0;
+        for (int i = 0; i < sample.size(); ++i) {
+            d->fillFromBill(sample[i]);
+            printed += runReceiptPrint(*d, Receipt(i % 5)) ? 1 : 0;
+        }
+        const double seconds = t.elapsed() / 1000.0;
+        std::printf("%d receipts filled and rendered to PDF: %.2f s (limit 5 s)\n", printed, seconds);
+        ok = ok && printed == 100 && seconds < 5;
+        Messages::setModalHook({});
+        QFile::remove(pdf);
+    }
+    Messages::setMessageHook({});
     ScaleDatabase::close();
     return ok ? 0 : 1;
 }

@@ -109,6 +109,11 @@ CREATE TABLE d_mxb (
   bzsm  TEXT COLLATE NOCASE
 );
 CREATE INDEX d_mxb_djh ON d_mxb (djh);
+-- The fee queries: the detail by fill-in date; the reconciliation (and the detail by collection date)
+-- read in date and item order from the index alone; the summary of a year from the index alone.
+CREATE INDEX d_mxb_drq ON d_mxb (drq);
+CREATE INDEX d_mxb_sfrq ON d_mxb (sfrq, xmlb, dyf, je);
+CREATE INDEX d_mxb_nf ON d_mxb (nf, xmlb, xqmc, czy, yf, dyf, je);
 
 CREATE TABLE userk (
   dm        TEXT COLLATE NOCASE,

@@ -248,7 +248,7 @@ private slots:
     void lookup_data()
     {
         QTest::addColumn<QString>("search");
-        QTest::addColumn<int>("pickRow");  // -1: cancel the picker; -2: no picker expected
+        QTest::addColumn<int>("pickRow");  // -1: cancel the picker; -2: no picker expected; 10: answer 6
         QTest::addColumn<QString>("hh");
         QTest::addColumn<QString>("hm");
         QTest::addColumn<QString>("focus");
@@ -259,6 +259,7 @@ private slots:
         QTest::newRow("several, the second chosen") << "1" << 1 << "102" << "钱七" << "Edit9" << 3;
         QTest::newRow("empty text lists every household") << "" << 3 << "201" << "赵六" << "Edit9" << 4;
         QTest::newRow("several, cancelled") << "1" << -1 << "1" << "" << "Edit4" << 3;
+        QTest::newRow("several, answered Yes") << "1" << 10 << "101" << "王五" << "Edit9" << 3;
         QTest::newRow("like wildcards stay values") << "1_1" << -2 << "101" << "王五" << "Edit9" << 0;
         QTest::newRow("percent and quotes") << "%'\"" << -2 << "%'\"" << "" << "Edit5" << 0;
     }
@@ -270,7 +271,7 @@ private slots:
         QFETCH(QString, hm);
         QFETCH(QString, focus);
         QFETCH(int, pickerRows);
-        addHousehold(3, QStringLiteral("103"), QStringLiteral("孙八1号"));
+        addHousehold(3, QStringLiteral("303"), QStringLiteral("孙八1号"));  // found by its name
         addHousehold(1, QStringLiteral("101"), QStringLiteral("王五"));
         addHousehold(2, QStringLiteral("102"), QStringLiteral("钱七"));
         addHousehold(4, QStringLiteral("201"), QStringLiteral("赵六"));
@@ -286,6 +287,8 @@ private slots:
                 shownRows = picker->grid()->recordCount();
                 if (pickRow < 0) {
                     click(dialog, "BitBtn2");
+                } else if (pickRow == 10) {
+                    return 6;  // Yes, on the first row
                 } else {
                     picker->grid()->setCurrentRow(pickRow);
                     click(dialog, "BitBtn1");
@@ -552,7 +555,13 @@ private slots:
         }
         enter(QApplication::focusWidget());
         QCOMPARE(focused(*d), QStringLiteral("combobox12"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(d->isVisible());
+        // Enter on a button presses it
+        w("BitBtn6")->setFocus();
+        enter(w("BitBtn6"));
+        QVERIFY(!d->isVisible());
+        QCOMPARE(d->result(), int(QDialog::Rejected));
     }
 
     void rememberedChoices()

@@ -1,4 +1,6 @@
 #include "Biff2Records.h"
+#include "FileSizeLimit.h"
+#include "TableGrid.h"
 #include "TestEnv.h"
 
 #include "workbook/Biff2Writer.h"
@@ -17,25 +19,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include <csignal>
 #include <freexl.h>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
-
-// A grid over a model with the given titles and rows (values as the model gives them for editing).
-std::unique_ptr<QTableView> makeGrid(const QStringList& titles, const QList<QVariantList>& rows)
-{
-    auto grid = std::make_unique<QTableView>();
-    auto* model = new QStandardItemModel(int(rows.size()), int(titles.size()), grid.get());
-    model->setHorizontalHeaderLabels(titles);
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < titles.size(); ++c)
-            model->setData(model->index(r, c), rows[r][c], Qt::EditRole);
-    grid->setModel(model);
-    return grid;
-}
 
 // A list of n rows numbered from 0, without the memory of a full item model.
 class NumberedRows : public QAbstractTableModel {
@@ -54,28 +41,6 @@ public:
 
 private:
     int m_rows;
-};
-
-// Files above the limit cannot grow, as on a full disk; restored when it goes out of scope.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
 };
 
 QStringList xlsFilesIn(const QString& dir)

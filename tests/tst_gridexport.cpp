@@ -1,6 +1,7 @@
 #include "Biff2Records.h"
 #include "ExportReaders.h"
 #include "FileSizeLimit.h"
+#include "TableGrid.h"
 #include "TestEnv.h"
 
 #include "common/AppError.h"
@@ -22,19 +23,6 @@ namespace {
 const QVariant kNoNumber{QMetaType::fromType<double>()};
 // Every character a format must escape, and characters beyond GBK and beyond the BMP.
 const QString kHostile = QStringLiteral("tab\there, \"quoted\"\nnext <b>&amp; {braces} \\back\\ 😀 é");
-
-// A grid over typed values, as the program's grids give them for editing.
-std::unique_ptr<QTableView> makeGrid(const QStringList& titles, const QList<QVariantList>& rows)
-{
-    auto grid = std::make_unique<QTableView>();
-    auto* model = new QStandardItemModel(int(rows.size()), int(titles.size()), grid.get());
-    model->setHorizontalHeaderLabels(titles);
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < titles.size(); ++c)
-            model->setData(model->index(r, c), rows[r][c], Qt::EditRole);
-    grid->setModel(model);
-    return grid;
-}
 
 // A list of n rows numbered from 1, without the memory of a full item model.
 class NumberedRows : public QAbstractTableModel {

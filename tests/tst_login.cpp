@@ -14,19 +14,6 @@ Q_DECLARE_METATYPE(Attempts)
 class LoginTest : public QObject {
     Q_OBJECT
 
-    static QStringList enabledCommands(TFormmain& w)
-    {
-        QStringList names;
-        for (QAction* top : w.topLevelItems()) {
-            if (!top->isEnabled())
-                names << QStringLiteral("TOP-DISABLED:") + top->objectName();
-            for (QAction* sub : top->menu()->actions())
-                if (!sub->isSeparator() && sub->isEnabled())
-                    names << sub->objectName();
-        }
-        return names;
-    }
-
     static const QStringList& allCommands()
     {
         static const QStringList all = {"s_khzlgl", "N18", "s_qtsz", "N2", "N13", "s_sjtj", "s_xhmxcx", "N6",

@@ -270,6 +270,7 @@ private slots:
         QVERIFY(!households);
         QCOMPARE(f.window->mdiArea()->subWindowList().size(), 1);
         // an item whose window is not installed opens nothing and closes the others
+        f.window->setOpener(QStringLiteral("s_csh"), {});
         f.window->menuItem(QStringLiteral("s_csh"))->trigger();
         QCOMPARE(f.window->mdiArea()->subWindowList().size(), 0);
     }

@@ -121,6 +121,8 @@ void generate(const QString& path)
     db->open(path);
     // the file is renamed into place only when complete, so a crash here costs nothing but a rerun
     run(QStringLiteral("pragma synchronous = off"));
+    run(QStringLiteral("pragma journal_mode = off"));
+    run(QStringLiteral("pragma cache_size = -262144"));
 
     QElapsedTimer timer;
     timer.start();

@@ -1,5 +1,10 @@
 #include "app/TFormmain.h"
 
+#include "admin/Tuserfm.h"
+#include "admin/Tyhsqglfm.h"
+#include "admin/TFormxtbf.h"
+#include "admin/TFormxtcsh.h"
+#include "admin/TFormzxbz.h"
 #include "app/Tloginfm.h"
 #include "basicdata/TFormdyzl.h"
 #include "basicdata/TFormqtcs.h"
@@ -137,6 +142,8 @@ TFormmain::TFormmain(QWidget* parent) : QMainWindow(parent)
     setOpener(QStringLiteral("N18"), [this] { openChild(Formsfxmgl, true); });
     setOpener(QStringLiteral("s_khzlgl"), [this] { openChild(Formsbyhgl, true); });
     setOpener(QStringLiteral("s_qtsz"), [this] { openChild(Formqtcs, false); });
+    setOpener(QStringLiteral("s_xzczy"), [this] { openChild(userfm, true); });
+    setOpener(QStringLiteral("s_czysqgl"), [this] { openChild(yhsqglfm, true); });
     setOpener(QStringLiteral("N13"), [this] { openChild(Formdjgl, true); });
     setOpener(QStringLiteral("s_sjtj"), [this] { openChild(Formsdcx, true); });
     setOpener(QStringLiteral("s_xhmxcx"), [this] { openChild(Formsfhzcx, true); });
@@ -147,6 +154,9 @@ TFormmain::TFormmain(QWidget* parent) : QMainWindow(parent)
         Messages::runModal(&dialog);
     };
     setOpener(QStringLiteral("N2"), openImport);
+    setOpener(QStringLiteral("s_sjbf"), [this] { openChild(Formxtbf, false); });
+    setOpener(QStringLiteral("s_csh"), [this] { openChild(Formxtcsh, true); });
+    setOpener(QStringLiteral("N4"), [this] { openChild(Formzxbz, false); });
     setOpener(QStringLiteral("TFormdyzl"), openImport);
 
     m_timer = new QTimer(this);

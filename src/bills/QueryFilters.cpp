@@ -5,12 +5,16 @@
 #include "data/FeeQueryStore.h"
 #include "data/Session.h"
 #include "settings/TGlobal.h"
+#include "ui/ListWindow.h"
+#include "ui/Messages.h"
 #include "ui/TextFields.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 
 namespace QueryFilters {
@@ -41,6 +45,50 @@ void addLabelled(QBoxLayout* row, QWidget* parent, const QString& label, QWidget
     row->addWidget(new QLabel(label, parent));
     row->addWidget(control);
     row->addSpacing(8);
+}
+
+QComboBox* monthChoice(QWidget* parent)
+{
+    QComboBox* month = choice(parent, "ComboBox2", 60);
+    month->addItem(kAll);
+    for (int m = 1; m <= 12; ++m)
+        month->addItem(QString::number(m));
+    return month;
+}
+
+ChargedChoice::ChargedChoice(QWidget* parent, QBoxLayout* row)
+{
+    const auto option = [&](const char* name, const QString& caption) {
+        auto* rb = new QRadioButton(caption, parent);
+        rb->setObjectName(QString::fromLatin1(name));
+        row->addWidget(rb);
+        return rb;
+    };
+    rb1 = option("rb1", QStringLiteral("所有"));
+    rb2 = option("rb2", QStringLiteral("已收费"));
+    rb3 = option("rb3", QStringLiteral("未收费"));
+    rb1->setChecked(true);
+}
+
+FeeQueryStore::Charged ChargedChoice::value() const
+{
+    if (rb2->isChecked())
+        return FeeQueryStore::Charged::Yes;
+    if (rb3->isChecked())
+        return FeeQueryStore::Charged::No;
+    return FeeQueryStore::Charged::All;
+}
+
+void addCommands(QWidget* window, QWidget* parent, QBoxLayout* row, const QList<Command>& commands)
+{
+    ListWindow::Buttons buttons(parent, row);
+    for (const Command& c : commands) {
+        QPushButton* b = buttons.add(c.name, c.caption);
+        if (c.run)
+            QObject::connect(b, &QPushButton::clicked, window, Messages::guarded(c.run));
+        else
+            QObject::connect(b, &QPushButton::clicked, window, [window] { ListWindow::closeWithFrame(window); });
+    }
 }
 
 void fill(QComboBox* combo, const QStringList& values, bool withAll)

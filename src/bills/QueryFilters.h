@@ -3,12 +3,16 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
+
+#include "data/FeeQueryStore.h"
 
 class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QRadioButton;
 class QWidget;
 
 // Filter controls and totals the fee query windows share.
@@ -21,6 +25,30 @@ extern const QString kAll;  // "所有": no condition
 QComboBox* choice(QWidget* parent, const char* name, int width = 100);
 QLineEdit* edit(QWidget* parent, const char* name, int width = 100);
 void addLabelled(QBoxLayout* row, QWidget* parent, const QString& label, QWidget* control);
+
+// The month filter `ComboBox2`: "所有", "1" to "12", showing "所有".
+QComboBox* monthChoice(QWidget* parent);
+
+// The charged-state options 所有 (`rb1`, ticked), 已收费 (`rb2`) and 未收费 (`rb3`), added to a row.
+class ChargedChoice {
+public:
+    ChargedChoice(QWidget* parent, QBoxLayout* row);
+    FeeQueryStore::Charged value() const;
+
+private:
+    QRadioButton* rb1;
+    QRadioButton* rb2;
+    QRadioButton* rb3;
+};
+
+// Named command buttons added to a row, each running guarded; a command without work is "返回" and
+// closes the window with its frame.
+struct Command {
+    const char* name;
+    QString caption;
+    std::function<void()> run;
+};
+void addCommands(QWidget* window, QWidget* parent, QBoxLayout* row, const QList<Command>& commands);
 
 // An editable drop-down list: emptied, "所有" first when asked, then the values; shows its first entry.
 void fill(QComboBox* combo, const QStringList& values, bool withAll = true);

@@ -2,6 +2,7 @@
 
 #include "bills/QueryFilters.h"
 #include "common/Clock.h"
+#include "common/DateText.h"
 #include "common/NumberText.h"
 #include "data/FeeQueryStore.h"
 #include "data/Tdbhouse.h"
@@ -21,13 +22,11 @@
 
 QPointer<TFormdzcx> Formdzcx;
 
-TFormdzcx::TFormdzcx(QWidget* parent) : QWidget(parent)
+TFormdzcx::TFormdzcx(QWidget* parent) : ListForm(parent, "Formdzcx", QStringLiteral("已收费对帐查询"))
 {
-    setObjectName(QStringLiteral("Formdzcx"));
-    setWindowTitle(QStringLiteral("已收费对帐查询"));
     setFont(QFont(QStringLiteral("宋体"), 9));
 
-    auto* filters = new QGroupBox(QStringLiteral("查询条件"), this);
+    QGroupBox* filters = buildFilterBox();
     Edit56 = QueryFilters::edit(filters, "Edit56");
     Edit57 = QueryFilters::edit(filters, "Edit57");
     auto* row = new QHBoxLayout;
@@ -38,51 +37,29 @@ TFormdzcx::TFormdzcx(QWidget* parent) : QWidget(parent)
     row->addWidget(Edit57);
     row->addWidget(addDatePickButton(Edit57, "BitBtn41"));
     row->addSpacing(12);
-    ListWindow::Buttons buttons(filters, row);
-    connect(buttons.add("BitBtn42", QStringLiteral("查询")), &QPushButton::clicked, this,
-            Messages::guarded([this] { BitBtn42Click(); }));
-    connect(buttons.add("BitBtn43", QStringLiteral("导出Excel")), &QPushButton::clicked, this,
-            Messages::guarded([this] { BitBtn43Click(); }));
+    QueryFilters::addCommands(this, filters, row,
+                              {{"BitBtn42", QStringLiteral("查询"), [this] { BitBtn42Click(); }},
+                               {"BitBtn43", QStringLiteral("导出Excel"), [this] { BitBtn43Click(); }}});
     row->addStretch(1);
     auto* fl = new QVBoxLayout(filters);
     fl->addLayout(row);
     fl->addWidget(new QLabel(QStringLiteral("提示：请先点击“查询”按钮！"), filters));
 
-    DBGrid8 = new DataGrid(this);
-    DBGrid8->setObjectName(QStringLiteral("DBGrid8"));
-    DBGrid8->setColumns({{QStringLiteral("sfrq"), QStringLiteral("收费日期"), 120},
+    DBGrid8 = buildGrid({{QStringLiteral("sfrq"), QStringLiteral("收费日期"), 120},
                          {QStringLiteral("xmlb"), QStringLiteral("费用名称"), 200},
                          {QStringLiteral("expr1001"), QStringLiteral("金额"), 120}});
+    DBGrid8->setObjectName(QStringLiteral("DBGrid8"));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(filters);
-    layout->addWidget(DBGrid8, 1);
-    m_total = QueryFilters::addStatusPanels(this, layout, QStringLiteral("ssbb4"), {QStringLiteral("金额合计"), QString()})[1];
+    m_total = QueryFilters::addStatusPanels(this, body(), QStringLiteral("ssbb4"), {QStringLiteral("金额合计"), QString()})[1];
 
     installFieldKeys(this);
 }
 
-void TFormdzcx::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    Messages::guard([this] { FormShow(); });
-}
-
-void TFormdzcx::FormShow()
+void TFormdzcx::firstShow()
 {
     const QDate today = Clock::today();
-    Edit56->setText(today.addDays(-60).toString(QStringLiteral("yyyy-MM-dd")));
-    Edit57->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
-}
-
-void TFormdzcx::closeEvent(QCloseEvent* event)
-{
-    DBGrid8->closeData();
-    dbhouse->qdzcx.close();
-    QWidget::closeEvent(event);
+    Edit56->setText(today.addDays(-60).toString(DateText::displayFormat()));
+    Edit57->setText(today.toString(DateText::displayFormat()));
 }
 
 void TFormdzcx::BitBtn42Click()
@@ -94,14 +71,14 @@ void TFormdzcx::BitBtn42Click()
     DBGrid8->closeData();
     const QDateTime from = QueryFilters::requiredDate(Edit56);
     const QDateTime to = QueryFilters::requiredDate(Edit57);
-    const double total = FeeQueryStore::reconciliation(from, to);
-    DBGrid8->showQuery(dbhouse->qdzcx);
+    const double total = FeeQueryStore::prepareReconciliation(dbhouse->qdzcx, from, to);
+    openList(dbhouse->qdzcx);
     m_total->setText(NumberText::format(total));
 }
 
 void TFormdzcx::BitBtn43Click()
 {
-    if (!DBGrid8->isDataOpen() || DBGrid8->recordCount() == 0)
+    if (!hasRows())
         return;
     ExportDataSetToXls(DBGrid8);
 }

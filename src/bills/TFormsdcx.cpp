@@ -1,11 +1,11 @@
 #include "bills/TFormsdcx.h"
 
-#include "data/HouseholdStore.h"
 #include "bills/QueryFilters.h"
 #include "common/AppError.h"
 #include "common/Clock.h"
 #include "common/NumberText.h"
 #include "data/FeeQueryStore.h"
+#include "data/HouseholdStore.h"
 #include "data/Tdbhouse.h"
 #include "ui/DataGrid.h"
 #include "ui/DatePickButton.h"
@@ -50,6 +50,16 @@ const GridExport::Format kExportFormats[] = {GridExport::Format::Excel, GridExpo
                                              GridExport::Format::Csv, GridExport::Format::Html,
                                              GridExport::Format::Rtf};
 
+// The grid's columns: field and title.
+const std::pair<const char*, const char*> kColumns[] = {
+    {"shf", "审核否"},     {"dyf", "是否收费"},   {"djh", "单据号"},   {"nf", "年份"},
+    {"yf", "月份"},        {"xh", "序号"},        {"xqmc", "区域名称"}, {"dmc", "楼栋名称"},
+    {"dymc", "所在单元"},  {"hh", "户号"},        {"hm", "户名"},       {"xmlb", "项目名称"},
+    {"je", "金额"},        {"czy", "操作员"},     {"sfy", "收费员"},    {"sgdh", "手工单号"},
+    {"wymj", "面积"},      {"wydj", "物业费单价"}, {"wysl", "数量(月)"}, {"drq", "填单日期"},
+    {"sfrq", "收费日期"},  {"bzsm", "备注说明"},
+};
+
 class WaitCursor {
 public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -58,13 +68,11 @@ public:
 
 }
 
-TFormsdcx::TFormsdcx(QWidget* parent) : QWidget(parent)
+TFormsdcx::TFormsdcx(QWidget* parent) : ListForm(parent, "Formsdcx", QStringLiteral("费用明细查询"))
 {
-    setObjectName(QStringLiteral("Formsdcx"));
-    setWindowTitle(QStringLiteral("费用明细查询"));
     setFont(QFont(QStringLiteral("宋体"), 9));
 
-    auto* filters = new QGroupBox(QStringLiteral("查询条件"), this);
+    QGroupBox* filters = buildFilterBox();
     Edit1 = edit(filters, "Edit1", 120);
     ccbb3 = new QCheckBox(QStringLiteral("按填单日期查询"), filters);
     ccbb3->setObjectName(QStringLiteral("ccbb3"));
@@ -79,20 +87,10 @@ TFormsdcx::TFormsdcx(QWidget* parent) : QWidget(parent)
     ComboBox4 = choice(filters, "ComboBox4");
     ComboBox5 = choice(filters, "ComboBox5");
     Edit4 = edit(filters, "Edit4", 60);
-    ComboBox2 = choice(filters, "ComboBox2", 60);
-    ComboBox2->addItem(QueryFilters::kAll);
-    for (int m = 1; m <= 12; ++m)
-        ComboBox2->addItem(QString::number(m));
+    ComboBox2 = QueryFilters::monthChoice(filters);
     cbczy = choice(filters, "cbczy");
     ComboBox3 = choice(filters, "ComboBox3", 120);
     Edit5 = edit(filters, "Edit5", 120);
-    rb1 = new QRadioButton(QStringLiteral("所有"), filters);
-    rb1->setObjectName(QStringLiteral("rb1"));
-    rb1->setChecked(true);
-    rb2 = new QRadioButton(QStringLiteral("已收费"), filters);
-    rb2->setObjectName(QStringLiteral("rb2"));
-    rb3 = new QRadioButton(QStringLiteral("未收费"), filters);
-    rb3->setObjectName(QStringLiteral("rb3"));
 
     auto* first = new QHBoxLayout;
     addLabelled(first, filters, QStringLiteral("户号或户名"), Edit1);
@@ -117,19 +115,13 @@ TFormsdcx::TFormsdcx(QWidget* parent) : QWidget(parent)
     addLabelled(third, filters, QStringLiteral("操作员"), cbczy);
     addLabelled(third, filters, QStringLiteral("款项类别"), ComboBox3);
     addLabelled(third, filters, QStringLiteral("备注说明"), Edit5);
-    third->addWidget(rb1);
-    third->addWidget(rb2);
-    third->addWidget(rb3);
+    m_charged = std::make_unique<QueryFilters::ChargedChoice>(filters, third);
     third->addSpacing(12);
-    ListWindow::Buttons buttons(filters, third);
-    connect(buttons.add("BitBtn1", QStringLiteral("查询")), &QPushButton::clicked, this,
-            Messages::guarded([this] { BitBtn1Click(); }));
-    connect(buttons.add("BitBtn2", QStringLiteral("导出Excel")), &QPushButton::clicked, this,
-            Messages::guarded([this] { BitBtn2Click(); }));
-    connect(buttons.add("BitBtn55", QStringLiteral("打印列表")), &QPushButton::clicked, this,
-            Messages::guarded([this] { BitBtn55Click(); }));
-    connect(buttons.add("BitBtn3", QStringLiteral("返回")), &QPushButton::clicked, this,
-            [this] { ListWindow::closeWithFrame(this); });
+    QueryFilters::addCommands(this, filters, third,
+                              {{"BitBtn1", QStringLiteral("查询"), [this] { BitBtn1Click(); }},
+                               {"BitBtn2", QStringLiteral("导出Excel"), [this] { BitBtn2Click(); }},
+                               {"BitBtn55", QStringLiteral("打印列表"), [this] { BitBtn55Click(); }},
+                               {"BitBtn3", QStringLiteral("返回"), {}}});
     third->addStretch(1);
     auto* fl = new QVBoxLayout(filters);
     fl->addLayout(first);
@@ -139,46 +131,27 @@ TFormsdcx::TFormsdcx(QWidget* parent) : QWidget(parent)
     connect(ccbb3, &QCheckBox::clicked, this, [this] { ccbb3Click(); });
     connect(ccbb4, &QCheckBox::clicked, this, [this] { ccbb4Click(); });
 
-    dbgrid3 = new DataGrid(this);
+    QList<GridColumn> gridColumns;
+    for (const auto& [field, title] : kColumns)
+        gridColumns.append({QString::fromLatin1(field), QString::fromUtf8(title)});
+    dbgrid3 = buildGrid(gridColumns);
     dbgrid3->setObjectName(QStringLiteral("dbgrid3"));
     dbgrid3->setFont(QFont(QStringLiteral("宋体"), 10.5));
     dbgrid3->setShowSerialNo(true);
     dbgrid3->setEnterMovesLikeTab(true);
     dbgrid3->setWheelMovesRow(true);
-    const std::pair<const char*, const char*> columns[] = {
-        {"shf", "审核否"},     {"dyf", "是否收费"},   {"djh", "单据号"},   {"nf", "年份"},
-        {"yf", "月份"},        {"xh", "序号"},        {"xqmc", "区域名称"}, {"dmc", "楼栋名称"},
-        {"dymc", "所在单元"},  {"hh", "户号"},        {"hm", "户名"},       {"xmlb", "项目名称"},
-        {"je", "金额"},        {"czy", "操作员"},     {"sfy", "收费员"},    {"sgdh", "手工单号"},
-        {"wymj", "面积"},      {"wydj", "物业费单价"}, {"wysl", "数量(月)"}, {"drq", "填单日期"},
-        {"sfrq", "收费日期"},  {"bzsm", "备注说明"},
-    };
-    QList<GridColumn> gridColumns;
-    for (const auto& [field, title] : columns)
-        gridColumns.append({QString::fromLatin1(field), QString::fromUtf8(title)});
-    dbgrid3->setColumns(gridColumns);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(filters);
-    layout->addWidget(dbgrid3, 1);
     const QList<QLabel*> panels =
-        QueryFilters::addStatusPanels(this, layout, QStringLiteral("sb1"), {QStringLiteral("总金额："), QString()});
+        QueryFilters::addStatusPanels(this, body(), QStringLiteral("sb1"), {QStringLiteral("总金额："), QString()});
     m_sum = panels[1];
     panels[0]->parentWidget()->hide();
 
     installFieldKeys(this);
 }
 
-void TFormsdcx::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    Messages::guard([this] { FormShow(); });
-}
+TFormsdcx::~TFormsdcx() = default;
 
-void TFormsdcx::FormShow()
+void TFormsdcx::firstShow()
 {
     Edit1->clear();
     Edit4->clear();
@@ -200,9 +173,7 @@ void TFormsdcx::FormShow()
 void TFormsdcx::closeEvent(QCloseEvent* event)
 {
     dbgrid3->clearFooter();
-    dbgrid3->closeData();
-    dbhouse->qsdcx.close();
-    QWidget::closeEvent(event);
+    ListForm::closeEvent(event);
 }
 
 // At most one of the two is ticked; with neither the query refuses to run.
@@ -223,8 +194,6 @@ void TFormsdcx::ccbb4Click()
     }
     Label2->setText(kCollectedFrom);
 }
-
-bool TFormsdcx::hasRows() const { return dbgrid3->isDataOpen() && dbgrid3->recordCount() > 0; }
 
 void TFormsdcx::BitBtn1Click()
 {
@@ -249,11 +218,9 @@ void TFormsdcx::BitBtn1Click()
     f.operatorName = QueryFilters::condition(cbczy);
     f.item = QueryFilters::condition(ComboBox3);
     f.note = QueryFilters::condition(Edit5);
-    f.charged = rb2->isChecked()   ? FeeQueryStore::Charged::Yes
-                : rb3->isChecked() ? FeeQueryStore::Charged::No
-                                   : FeeQueryStore::Charged::All;
-    const double total = FeeQueryStore::feeDetail(f);
-    dbgrid3->showQuery(dbhouse->qsdcx);
+    f.charged = m_charged->value();
+    const double total = FeeQueryStore::prepareFeeDetail(dbhouse->qsdcx, f);
+    openList(dbhouse->qsdcx);
     dbgrid3->setFooterText(QStringLiteral("shf"), QStringLiteral("合计："));
     dbgrid3->setFooterSum(QStringLiteral("je"));
     m_sum->setText(NumberText::format(total));

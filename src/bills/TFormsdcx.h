@@ -1,6 +1,8 @@
 #pragma once
+#include "ui/ListForm.h"
+
 #include <QPointer>
-#include <QWidget>
+#include <memory>
 
 class DataGrid;
 class QCheckBox;
@@ -8,32 +10,32 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
+namespace QueryFilters {
+class ChargedChoice;
+}
 
 // "费用明细查询": the fee lines with a non-zero amount, filtered by household, a date range on the fill-in
 // or the collection date, place, period, operator, item, note and charged state, with the sum of the
 // amounts in the footer; exported to one of five file formats and printed as a list.
-class TFormsdcx : public QWidget {
+class TFormsdcx : public ListForm {
     Q_OBJECT
 public:
     explicit TFormsdcx(QWidget* parent = nullptr);
+    ~TFormsdcx() override;
 
     void BitBtn1Click();    // the query
     void BitBtn2Click();    // export
     void BitBtn55Click();   // print preview of the list
 
-    DataGrid* grid() const { return dbgrid3; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void firstShow() override;  // FormShow
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormShow();
     void ccbb3Click();
     void ccbb4Click();
     void ExportGridEhToFile(DataGrid* grid);
-    bool hasRows() const;
 
     QLineEdit* Edit1;
     QCheckBox* ccbb3;
@@ -49,12 +51,9 @@ private:
     QComboBox* cbczy;
     QComboBox* ComboBox3;
     QLineEdit* Edit5;
-    QRadioButton* rb1;
-    QRadioButton* rb2;
-    QRadioButton* rb3;
+    std::unique_ptr<QueryFilters::ChargedChoice> m_charged;
     DataGrid* dbgrid3;
     QLabel* m_sum;
-    bool m_shown = false;
 };
 
 extern QPointer<TFormsdcx> Formsdcx;

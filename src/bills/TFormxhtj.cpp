@@ -29,12 +29,9 @@ namespace {
 const QString kEveryRecord = QStringLiteral("管理所有记录");
 }
 
-TFormxhtj::TFormxhtj(QWidget* parent) : QWidget(parent)
+TFormxhtj::TFormxhtj(QWidget* parent) : ListForm(parent, "Formxhtj", QStringLiteral("消费统计"))
 {
-    setObjectName(QStringLiteral("Formxhtj"));
-    setWindowTitle(QStringLiteral("消费统计"));
-
-    auto* filters = new QGroupBox(QStringLiteral("查询条件"), this);
+    QGroupBox* filters = buildFilterBox();
     Edit12 = QueryFilters::edit(filters, "Edit12");
     Edit13 = QueryFilters::edit(filters, "Edit13");
     Edit1 = QueryFilters::edit(filters, "Edit1", 120);
@@ -64,34 +61,20 @@ TFormxhtj::TFormxhtj(QWidget* parent) : QWidget(parent)
     auto* fl = new QVBoxLayout(filters);
     fl->addLayout(row);
 
-    DBGrid1 = new DataGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setColumns({{QStringLiteral("khxm"), QStringLiteral("客户姓名"), 120},
+    DBGrid1 = buildGrid({{QStringLiteral("khxm"), QStringLiteral("客户姓名"), 120},
                          {QStringLiteral("khkh"), QStringLiteral("客户卡号"), 120},
                          {QStringLiteral("expr1001"), QStringLiteral("成本金额"), 100},
                          {QStringLiteral("expr1002"), QStringLiteral("消费金额"), 100},
                          {QStringLiteral("expr1003"), QStringLiteral("盈利金额"), 100}});
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(filters);
-    layout->addWidget(DBGrid1, 1);
-    m_panels = QueryFilters::addStatusPanels(this, layout, QStringLiteral("sb1"),
+    m_panels = QueryFilters::addStatusPanels(this, body(), QStringLiteral("sb1"),
                                              {QStringLiteral("总成本金额"), QString(), QStringLiteral("总消费金额"),
                                               QString(), QStringLiteral("总盈利金额"), QString()});
 
     installFieldKeys(this);
 }
 
-void TFormxhtj::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    Messages::guard([this] { FormShow(); });
-}
-
-void TFormxhtj::FormShow()
+void TFormxhtj::firstShow()
 {
     const QDate today = Clock::today();
     Edit12->setText(today.addDays(-30).toString(QStringLiteral("yyyy-MM-dd")));
@@ -99,13 +82,6 @@ void TFormxhtj::FormShow()
     QueryFilters::fill(cbczy, FeeQueryStore::operatorNames(), false);
     cbczy->setCurrentIndex(cbczy->findText(session().CurrentOperatorName, Qt::MatchFixedString));
     cbczy->setEnabled(GlobalSettings->strall == QLatin1String("1"));
-}
-
-void TFormxhtj::closeEvent(QCloseEvent* event)
-{
-    DBGrid1->closeData();
-    dbhouse->qxhtj.close();
-    QWidget::closeEvent(event);
 }
 
 void TFormxhtj::iniClick()
@@ -120,8 +96,9 @@ void TFormxhtj::iniClick()
     std::optional<QString> operatorName;
     if (cbczy->currentText() != kEveryRecord)
         operatorName = cbczy->currentText();
-    const FeeQueryStore::ConsumptionTotals totals = FeeQueryStore::consumption(from, to, Edit1->text(), operatorName);
-    DBGrid1->showQuery(dbhouse->qxhtj);
+    const FeeQueryStore::ConsumptionTotals totals =
+        FeeQueryStore::prepareConsumption(dbhouse->qxhtj, from, to, Edit1->text(), operatorName);
+    openList(dbhouse->qxhtj);
     m_panels[1]->setText(NumberText::format(totals.cost));
     m_panels[3]->setText(NumberText::format(totals.consumption));
     m_panels[5]->setText(NumberText::format(totals.profit));
@@ -129,7 +106,7 @@ void TFormxhtj::iniClick()
 
 void TFormxhtj::spSkinButton7Click()
 {
-    if (!DBGrid1->isDataOpen() || DBGrid1->recordCount() == 0)
+    if (!hasRows())
         return;
     ExportGridToExcelOle(DBGrid1);
 }

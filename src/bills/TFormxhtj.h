@@ -1,6 +1,7 @@
 #pragma once
+#include "ui/ListForm.h"
+
 #include <QPointer>
-#include <QWidget>
 
 class DataGrid;
 class QComboBox;
@@ -9,7 +10,7 @@ class QLineEdit;
 
 // "消费统计": cost, consumption and profit of the member consumption records summed per customer over a
 // date range. Reached only through a navigation button that is never shown.
-class TFormxhtj : public QWidget {
+class TFormxhtj : public ListForm {
     Q_OBJECT
 public:
     explicit TFormxhtj(QWidget* parent = nullptr);
@@ -17,14 +18,11 @@ public:
     void iniClick();            // the query, behind the hidden button `ini`
     void spSkinButton7Click();  // export
 
-    DataGrid* grid() const { return DBGrid1; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void firstShow() override;  // FormShow
 
 private:
-    void FormShow();
 
     QLineEdit* Edit12;
     QLineEdit* Edit13;
@@ -32,7 +30,6 @@ private:
     QComboBox* cbczy;
     DataGrid* DBGrid1;
     QList<QLabel*> m_panels;
-    bool m_shown = false;
 };
 
 extern QPointer<TFormxhtj> Formxhtj;

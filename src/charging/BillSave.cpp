@@ -1,4 +1,214 @@
 #include "charging/BillSave.h"
 
-// The save of a bill is wired here.
-void saveChargeEntry(TFormxzsf&) {}
+#include "charging/ChargeEntryFieldMap.h"
+#include "charging/ChargeEntryValues.h"
+#include "charging/Receipts.h"
+#include "charging/TFormdyts.h"
+#include "charging/TFormxzsf.h"
+#include "common/AppError.h"
+#include "data/BillStore.h"
+#include "settings/TGlobal.h"
+#include "ui/Messages.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHash>
+
+namespace {
+
+namespace Map = ChargeEntryFieldMap;
+
+// The remembered entries, in the order the save copies them: the first group before the property-fee
+// fields are filled, the second after.
+const char* const kRememberedFirst[] = {"ComboBox10", "ComboBox11", "Edit14", "Edit21", "Edit30",
+                                        "Edit45",     "Edit52",     "Edit59", "Edit66"};
+const char* const kRememberedSecond[] = {
+    "Edit32",    "Edit12",    "Edit36",    "Edit19",    "Edit43",   "Edit50",   "Edit57",   "Edit64",
+    "ComboBox2", "ComboBox6", "Edit23",    "ComboBox3", "ComboBox7", "Edit24",  "ComboBox4", "ComboBox8",
+    "Edit25",    "ComboBox5", "ComboBox9", "Edit26",    "esbzsm",   "edbzsm",   "exmbzsm1", "exmbzsm2",
+    "exmbzsm3",  "exmbzsm4",  "combobox12"};
+
+QString name(const char* control) { return QString::fromLatin1(control); }
+
+void fillEmpty(TFormxzsf& d, const QString& control)
+{
+    if (d.text(control).isEmpty())
+        d.setText(control, QStringLiteral("0"));
+}
+
+void remember(TFormxzsf& d, const char* const* controls, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const Map::Field* f = Map::byControl(name(controls[i]));
+        if (QString* setting = f ? Map::setting(*GlobalSettings, *f) : nullptr)
+            *setting = d.text(name(controls[i]));
+    }
+}
+
+BillStore::FeeLine line(BillStore::FeeLine::Form form, const QString& name, double amount, const QString& note = {})
+{
+    BillStore::FeeLine l;
+    l.form = form;
+    l.name = name;
+    l.amount = amount;
+    l.note = note;
+    return l;
+}
+
+// The bill as the dialog holds it: every number and date converted first, so that a text that does
+// not convert stops the save before anything is written.
+BillStore::Bill buildBill(TFormxzsf& d, bool propertyShown)
+{
+    using Form = BillStore::FeeLine::Form;
+    QHash<QString, QVariant> converted;
+    for (const char* c : {"Edit1", "ComboBox1", "Edit5"})
+        converted.insert(name(c), ChargeEntryValues::integer(d, name(c)));
+    converted.insert(QStringLiteral("Edit8"), ChargeEntryValues::dateTime(d, QStringLiteral("Edit8")));
+    auto number = [&](int from, int to) {
+        for (int i = from; i <= to; ++i) {
+            const QString c = QStringLiteral("Edit%1").arg(i);
+            converted.insert(c, ChargeEntryValues::number(d, c));
+        }
+    };
+    number(9, 27);
+    number(33, 74);
+    if (propertyShown)
+        number(28, 31);
+    else
+        for (int i = 28; i <= 31; ++i)
+            converted.insert(QStringLiteral("Edit%1").arg(i), 0.0);
+    auto amount = [&](const char* c) { return converted.value(name(c)).toDouble(); };
+
+    const QString dyf = d.text(QStringLiteral("cbdy"));
+    const QVariant drq = converted.value(QStringLiteral("Edit8"));
+    BillStore::Bill bill;
+    for (const QString& column : BillStore::billColumns()) {
+        QVariant v;
+        if (column == u"lxdh" || column == u"fwbzsm" || column == u"xmbzsm5")
+            v = QString();
+        else if (column == u"sfrq")
+            v = dyf == u"否" ? QVariant(QMetaType(QMetaType::QString)) : drq;
+        else if (column == u"wybz" && !propertyShown)
+            v = QString();
+        else {
+            const Map::Field* f = Map::byColumn(column);
+            if (!f)
+                throw AppError(QStringLiteral("收费单没有列 %1 的控件").arg(column));
+            const QString control = name(f->control);
+            v = f->type == Map::Type::Text ? QVariant(d.text(control)) : converted.value(control);
+        }
+        bill.columns.append({column, v});
+    }
+    bill.yearText = d.text(QStringLiteral("Edit1"));
+    bill.monthText = d.text(QStringLiteral("ComboBox1"));
+
+    const QString building = d.text(QStringLiteral("Edit75"));
+    const QString unit = d.text(QStringLiteral("Edit76"));
+    if (propertyShown && amount("Edit31") != 0) {
+        BillStore::FeeLine l = line(Form::Property, QStringLiteral("物业费"), amount("Edit31"),
+                                    d.text(QStringLiteral("combobox12")));
+        l.area = amount("Edit28");
+        l.months = amount("Edit30");
+        l.unitPrice = amount("Edit29");
+        l.building = building;
+        l.unit = unit;
+        bill.lines << l;
+    }
+    auto meter = [&](Form form, const QString& name, const char* amountControl, const QString& note) {
+        BillStore::FeeLine l = line(form, name, amount(amountControl), note);
+        l.building = building;
+        l.unit = unit;
+        bill.lines << l;
+    };
+    if (amount("Edit15") != 0)
+        meter(Form::MeterA, QStringLiteral("水费"), "Edit15", d.text(QStringLiteral("esbzsm")));
+    if (amount("Edit39") != 0)
+        bill.lines << line(Form::Short, QStringLiteral("水费2"), amount("Edit39"));
+    if (amount("Edit22") != 0)
+        meter(Form::MeterB, QStringLiteral("电费"), "Edit22", d.text(QStringLiteral("edbzsm")));
+    if (amount("Edit46") != 0)
+        bill.lines << line(Form::Short, QStringLiteral("电费2"), amount("Edit46"));
+    if (amount("Edit53") != 0)
+        bill.lines << line(Form::Short, QStringLiteral("电费3"), amount("Edit53"));
+    for (int k = 1; k <= 4; ++k) {
+        const QString item = d.text(QStringLiteral("ComboBox%1").arg(5 + k));
+        const double je = converted.value(QStringLiteral("Edit%1").arg(22 + k)).toDouble();
+        if (!item.isEmpty() && je != 0)
+            bill.lines << line(k < 4 ? Form::ItemA : Form::ItemB, item, je, d.text(QStringLiteral("exmbzsm%1").arg(k)));
+    }
+    return bill;
+}
+
+}
+
+void saveChargeEntry(TFormxzsf& d)
+{
+    // required fields; blanks count as filled
+    for (const auto& [control, message] : ChargeEntryValues::kRequired) {
+        if (d.text(name(control)).isEmpty()) {
+            Messages::plain(QString::fromUtf8(message));
+            if (qstrcmp(control, "cbdy") == 0)
+                d.findChild<QWidget*>(QStringLiteral("cbdy"))->setFocus();
+            return;
+        }
+    }
+    // every query of charged money asks for "是": any other text would hide the bill from them
+    const QString charged = d.text(QStringLiteral("cbdy"));
+    if (charged != u"是" && charged != u"否") {
+        Messages::plain(QStringLiteral("是否收费只能选择是或否！"));
+        d.findChild<QWidget*>(QStringLiteral("cbdy"))->setFocus();
+        return;
+    }
+
+    for (int i = 9; i <= 27; ++i)
+        fillEmpty(d, QStringLiteral("Edit%1").arg(i));
+    fillEmpty(d, QStringLiteral("Edit31"));
+    remember(d, kRememberedFirst, std::size(kRememberedFirst));
+    for (int i = 28; i <= 31; ++i)
+        fillEmpty(d, QStringLiteral("Edit%1").arg(i));
+    remember(d, kRememberedSecond, std::size(kRememberedSecond));
+    GlobalSettings->saveSettings();
+
+    const auto* gb1 = d.findChild<QGroupBox*>(QStringLiteral("gb1"));
+    const bool propertyShown = gb1 && !gb1->isHidden();
+    BillStore::Bill bill;
+    try {
+        bill = buildBill(d, propertyShown);
+    } catch (const AppError& e) {
+        Messages::error(e.text());
+        return;
+    }
+
+    BillStore::SaveResult result;
+    try {
+        BillStore::Writer writer;
+        result = writer.save(bill);
+    } catch (const AppError& e) {
+        Messages::error(e.text());
+        return;
+    }
+    if (result == BillStore::SaveResult::RefusedAudited) {
+        Messages::plain(QStringLiteral("此记录已经审核了，不能再修改！"));
+        return;
+    }
+
+    if (GlobalSettings->s_dyts == u"是") {
+        static const Receipt receipts[] = {Receipt::All, Receipt::WaterElectricity, Receipt::Water,
+                                           Receipt::Electricity, Receipt::Property};
+        const int chosen = TFormdyts::choose(&d);
+        // a print that stops leaves the dialog as it stands: the bill is stored, nothing more runs
+        if (chosen >= 1 && chosen <= 5 && !runReceiptPrint(d, receipts[chosen - 1]))
+            return;
+    }
+
+    emit d.billSaved();
+
+    if (result == BillStore::SaveResult::Inserted) {
+        d.BitBtn3Click();
+        if (d.findChild<QCheckBox*>(QStringLiteral("cbnext"))->isChecked())
+            d.BitBtn16Click();
+    } else {
+        Messages::plain(QStringLiteral("修改成功！"));
+        d.accept();
+    }
+}

@@ -1,5 +1,246 @@
 #include "charging/Receipts.h"
 
-// The receipt prints and their template designers are wired here.
-void printReceipt(TFormxzsf&, Receipt) {}
-void designReceipt(Receipt) {}
+#include "charging/ChargeEntryValues.h"
+#include "charging/TFormxzsf.h"
+#include "common/AppError.h"
+#include "common/Capitals.h"
+#include "common/NumberText.h"
+#include "data/BillStore.h"
+#include "report/ReportDesigner.h"
+#include "report/ReportEngine.h"
+#include "settings/TGlobal.h"
+#include "ui/Messages.h"
+
+#include <QGroupBox>
+
+namespace {
+
+using Columns = BillStore::Columns;
+
+// One meter row of the dialog: the line's name, its seven figures (last reading ... amount), its
+// multiplier and its note (none for the hidden rows).
+struct MeterRow {
+    const char* name;
+    int firstEdit;
+    const char* multiplier;
+    const char* note;
+};
+const MeterRow kWater1{"水费1", 9, "Edit68", "esbzsm"};
+const MeterRow kWater2{"水费2", 33, "Edit69", nullptr};
+const MeterRow kPower1{"电费1", 16, "Edit70", "edbzsm"};
+const MeterRow kPower2{"电费2", 40, "Edit71", nullptr};
+const MeterRow kPower3{"电费3", 47, "Edit72", nullptr};
+const MeterRow kPower4{"电费4", 54, "Edit73", nullptr};
+const MeterRow kPower5{"电费5", 61, "Edit74", nullptr};
+
+const char* const kFigureColumns[] = {"ds1", "ds2", "cjdl", "sh", "hjsl", "dj", "je"};
+
+QString edit(int n) { return QStringLiteral("Edit%1").arg(n); }
+QString name(const char* s) { return QString::fromUtf8(s); }
+
+struct Receipts {
+    TFormxzsf& d;
+    bool propertyShown;
+
+    QString text(const QString& control) const { return d.text(control); }
+    double number(const QString& control) const { return ChargeEntryValues::number(d, control); }
+
+    // The row's line when its amount is not 0; a negative amount prints.
+    void meterLine(QVector<BillStore::MeterLine>& lines, const MeterRow& row, bool multiplier, bool note) const
+    {
+        if (number(edit(row.firstEdit + 6)) == 0)
+            return;
+        BillStore::MeterLine line;
+        line.values = {{QStringLiteral("djh"), text(QStringLiteral("Edit3"))}, {QStringLiteral("xmmc"), name(row.name)}};
+        for (int i = 0; i < 7; ++i)
+            line.values.append({name(kFigureColumns[i]), text(edit(row.firstEdit + i))});
+        if (multiplier)
+            line.values.append({QStringLiteral("bl"), text(name(row.multiplier))});
+        if (note && row.note)
+            line.values.append({QStringLiteral("bzsm"), text(name(row.note))});
+        lines << line;
+    }
+
+    // The all-charges receipt always has one line to print its frame.
+    BillStore::MeterLine placeholder() const
+    {
+        BillStore::MeterLine line;
+        line.values = {{QStringLiteral("djh"), text(QStringLiteral("Edit3"))}, {QStringLiteral("xmmc"), QStringLiteral(" ")}};
+        for (const char* c : kFigureColumns)
+            line.values.append({name(c), QString()});
+        line.values.append({QStringLiteral("bl"), QString()});
+        return line;
+    }
+
+    // The items and the property fee as both buffers hold them.
+    void itemsAndProperty(Columns& row) const
+    {
+        for (int k = 1; k <= 4; ++k)
+            row.append({QStringLiteral("xmmc%1").arg(k), text(QStringLiteral("ComboBox%1").arg(1 + k))});
+        for (int k = 1; k <= 4; ++k)
+            row.append({QStringLiteral("xmlb%1").arg(k), text(QStringLiteral("ComboBox%1").arg(5 + k))});
+        for (int k = 1; k <= 4; ++k)
+            row.append({QStringLiteral("xmje%1").arg(k), number(edit(22 + k))});
+        const std::tuple<const char*, const char*, const char*> property[] = {
+            {"wymj", "Edit28", "面积:"}, {"wydj", "Edit29", "单价:"}, {"wysl", "Edit30", "数量:"},
+            {"wyje", "Edit31", "物业费:"}, {"wybz", "combobox12", "备注:"}};
+        for (const auto& [column, control, label] : property) {
+            row.append({name(column), propertyShown ? text(name(control)) : QString()});
+            row.append({QStringLiteral("l") + name(column), propertyShown ? name(label) : QString()});
+        }
+    }
+
+    void itemNotes(Columns& row) const
+    {
+        for (int k = 1; k <= 4; ++k)
+            row.append({QStringLiteral("xmbzsm%1").arg(k), text(QStringLiteral("exmbzsm%1").arg(k))});
+    }
+
+    Columns header(double total, const QString& totalText, bool notes) const
+    {
+        Columns row = {{QStringLiteral("hh"), text(QStringLiteral("Edit4"))},
+                       {QStringLiteral("hm"), text(QStringLiteral("Edit6"))},
+                       {QStringLiteral("xh"), ChargeEntryValues::integer(d, QStringLiteral("Edit5"))},
+                       {QStringLiteral("xqmc"), text(QStringLiteral("Edit7"))},
+                       {QStringLiteral("drq"), ChargeEntryValues::dateTime(d, QStringLiteral("Edit8"))},
+                       {QStringLiteral("nfyf"), text(QStringLiteral("Edit1")) + text(QStringLiteral("ComboBox1"))},
+                       {QStringLiteral("gsmc"), GlobalSettings->strdybtr},
+                       {QStringLiteral("zbzsm"), text(QStringLiteral("Edit32"))},
+                       {QStringLiteral("czy"), text(QStringLiteral("ComboBox11"))}};
+        itemsAndProperty(row);
+        row.append({QStringLiteral("zje"), total});
+        row.append({QStringLiteral("djh"), text(QStringLiteral("Edit3"))});
+        row.append({QStringLiteral("zjedx"), AmountInCapitals(totalText)});
+        row.append({QStringLiteral("dmc"), text(QStringLiteral("Edit75"))});
+        row.append({QStringLiteral("dymc"), text(QStringLiteral("Edit76"))});
+        if (notes)
+            itemNotes(row);
+        return row;
+    }
+
+    // Converts and writes the receipt's buffers. Throws AppError with the message to show.
+    void fill(Receipt receipt) const
+    {
+        QVector<BillStore::MeterLine> lines;
+        switch (receipt) {
+        case Receipt::All: {
+            meterLine(lines, kWater1, true, true);
+            meterLine(lines, kPower1, true, true);
+            if (lines.isEmpty())
+                lines << placeholder();
+            const QString total = text(QStringLiteral("Edit27"));
+            BillStore::fillMeterReceipt(lines, header(number(QStringLiteral("Edit27")), total, true));
+            return;
+        }
+        case Receipt::WaterElectricity: {
+            meterLine(lines, kWater1, true, true);
+            meterLine(lines, kWater2, true, false);
+            meterLine(lines, kPower1, true, true);
+            for (const MeterRow* row : {&kPower2, &kPower3, &kPower4, &kPower5})
+                meterLine(lines, *row, true, false);
+            const double sum = number(edit(15)) + number(edit(22));
+            BillStore::fillMeterReceipt(lines, header(sum, NumberText::format(sum), true));
+            return;
+        }
+        case Receipt::Water:
+            meterLine(lines, kWater1, false, true);
+            meterLine(lines, kWater2, false, false);
+            BillStore::fillMeterReceipt(lines, header(number(edit(15)), text(edit(15)), false));
+            return;
+        case Receipt::Electricity:
+            meterLine(lines, kPower1, true, true);
+            for (const MeterRow* row : {&kPower2, &kPower3, &kPower4, &kPower5})
+                meterLine(lines, *row, true, false);
+            BillStore::fillMeterReceipt(lines, header(number(edit(22)), text(edit(22)), false));
+            return;
+        case Receipt::Property:
+            BillStore::fillBillReceipt(billRow());
+            return;
+        }
+    }
+
+    Columns billRow() const
+    {
+        Columns row = {{QStringLiteral("djh"), text(QStringLiteral("Edit3"))},
+                       {QStringLiteral("nf"), ChargeEntryValues::integer(d, QStringLiteral("Edit1"))},
+                       {QStringLiteral("yf"), ChargeEntryValues::integer(d, QStringLiteral("ComboBox1"))},
+                       {QStringLiteral("sgdh"), text(QStringLiteral("Edit2"))},
+                       {QStringLiteral("drq"), ChargeEntryValues::dateTime(d, QStringLiteral("Edit8"))},
+                       {QStringLiteral("xh"), ChargeEntryValues::integer(d, QStringLiteral("Edit5"))},
+                       {QStringLiteral("hh"), text(QStringLiteral("Edit4"))},
+                       {QStringLiteral("hm"), text(QStringLiteral("Edit6"))},
+                       {QStringLiteral("xqmc"), text(QStringLiteral("Edit7"))},
+                       {QStringLiteral("lxdh"), QString()}};
+        const char* const water[] = {"sds1", "sds2", "sdl", "ssh", "shjsl", "sdj", "sje"};
+        const char* const power[] = {"dds1", "dds2", "ddl", "dsh", "dhjsl", "ddj", "dje"};
+        for (int i = 0; i < 7; ++i)
+            row.append({name(water[i]), number(edit(9 + i))});
+        for (int i = 0; i < 7; ++i)
+            row.append({name(power[i]), number(edit(16 + i))});
+        itemsAndProperty(row);
+        double sum = 0;
+        for (int i : {23, 24, 25, 26, 31})
+            sum += number(edit(i));
+        row.append({QStringLiteral("zje"), sum});
+        row.append({QStringLiteral("czy"), text(QStringLiteral("ComboBox11"))});
+        row.append({QStringLiteral("sfy"), text(QStringLiteral("ComboBox10"))});
+        row.append({QStringLiteral("zjedx"), AmountInCapitals(NumberText::format(sum))});
+        row.append({QStringLiteral("gsmc"), GlobalSettings->strdybtr});
+        row.append({QStringLiteral("zbzsm"), text(QStringLiteral("Edit32"))});
+        row.append({QStringLiteral("dmc"), text(QStringLiteral("Edit75"))});
+        row.append({QStringLiteral("dymc"), text(QStringLiteral("Edit76"))});
+        itemNotes(row);
+        return row;
+    }
+};
+
+}
+
+const char* receiptTemplate(Receipt receipt)
+{
+    switch (receipt) {
+    case Receipt::All: return "sdg.rmf";
+    case Receipt::WaterElectricity: return "stsd.rmf";
+    case Receipt::Water: return "sts.rmf";
+    case Receipt::Electricity: return "std.rmf";
+    case Receipt::Property: return "stwy.rmf";
+    }
+    return "sdg.rmf";
+}
+
+bool runReceiptPrint(TFormxzsf& d, Receipt receipt)
+{
+    for (int i = 28; i <= 31; ++i)
+        if (d.text(edit(i)).isEmpty())
+            d.setText(edit(i), QStringLiteral("0"));
+    // the charged flag is the save's business, not the print's
+    for (const auto& [control, message] : ChargeEntryValues::kRequired) {
+        if (qstrcmp(control, "cbdy") == 0)
+            break;
+        if (d.text(name(control)).isEmpty()) {
+            Messages::plain(name(message));
+            return false;
+        }
+    }
+    const auto* gb1 = d.findChild<QGroupBox*>(QStringLiteral("gb1"));
+    try {
+        Receipts{d, gb1 && !gb1->isHidden()}.fill(receipt);
+    } catch (const AppError& e) {
+        Messages::error(e.text());
+        return false;
+    }
+    ReportEngine engine;
+    if (!engine.load(name(receiptTemplate(receipt))))
+        return true;
+    engine.preview(&d);
+    return true;
+}
+
+void printReceipt(TFormxzsf& dialog, Receipt receipt) { runReceiptPrint(dialog, receipt); }
+
+void designReceipt(Receipt receipt)
+{
+    ReportEngine engine;
+    engine.load(name(receiptTemplate(receipt)));
+    ReportDesigner::design(engine);
+}

@@ -9,3 +9,11 @@ enum class Receipt { All, WaterElectricity, Water, Electricity, Property };
 void printReceipt(TFormxzsf& dialog, Receipt receipt);
 // Opens the template designer on the receipt's template.
 void designReceipt(Receipt receipt);
+
+// The print as the save runs it: false when it stopped on the way (an empty required field, a value
+// that does not convert, a statement the database refused), after its message. The buffers keep what
+// they held before such a stop. A missing template is reported and is no stop.
+bool runReceiptPrint(TFormxzsf& dialog, Receipt receipt);
+
+// The template file of a receipt in the report folder ("sdg.rmf", ...).
+const char* receiptTemplate(Receipt receipt);

@@ -17,6 +17,9 @@ public:
     void BitBtn3Click();    // 查询: the search again with the picker's own conditions
     void DBGrid1DblClick(); // confirms when there is a household to choose
 
+    // Whether a modal result confirms the choice: 确定 accepts; the result 6 (Yes) counts as 确定 too.
+    static bool confirmed(int result) { return result == QDialog::Accepted || result == 6; }
+
     // The current row; an empty record when the grid holds none.
     QSqlRecord currentHousehold() const;
     DataGrid* grid() const { return DBGrid1; }

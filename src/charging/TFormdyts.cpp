@@ -64,7 +64,9 @@ int TFormdyts::choose(QWidget* owner)
     for (int n = 1; n <= 5; ++n)
         if (last == QString::number(n))
             dialog.checkNumber(n);
-    if (Messages::runModal(&dialog) != QDialog::Accepted)
+    // 确定 accepts; the result 6 (Yes) counts as 确定 too
+    const int result = Messages::runModal(&dialog);
+    if (result != QDialog::Accepted && result != 6)
         return 0;
     const int chosen = dialog.checkedNumber();
     GlobalSettings->strdywz = QString::number(chosen);

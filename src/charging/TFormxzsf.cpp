@@ -421,8 +421,15 @@ bool TFormxzsf::eventFilter(QObject* watched, QEvent* event)
 
 void TFormxzsf::keyPressEvent(QKeyEvent* event)
 {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // Enter presses the button that has the focus: the chain ends on 保存
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); enter && button) {
+        event->accept();
+        button->click();
+        return;
+    }
     // the dialog closes by 返回 only: Escape and Enter outside the chain do nothing
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (event->key() == Qt::Key_Escape || enter) {
         event->accept();
         return;
     }
@@ -533,7 +540,7 @@ bool TFormxzsf::lookup()
     } else {
         TFormdcyh picker(this);
         // a cancelled choice leaves the bill as it was: no household the clerk did not choose
-        if (Messages::runModal(&picker) != QDialog::Accepted)
+        if (!TFormdcyh::confirmed(Messages::runModal(&picker)))
             return false;
         household = picker.currentHousehold();
     }

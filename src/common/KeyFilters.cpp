@@ -18,30 +18,6 @@ void keepIf(QChar& key, bool keep)
         key = QChar(u'\0');
 }
 
-// The character a key press gives, as the edit field would receive it; null for keys that give none.
-QChar keyCharacter(const QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Backspace:
-        return QChar(Backspace);
-    case Qt::Key_Escape:
-        return QChar(Escape);
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return QChar(u'\r');
-    default:
-        break;
-    }
-    const QString text = event->text();
-    // Keys with Control or Meta are shortcuts (paste, copy, undo...), not characters.
-    if (text.isEmpty() || event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
-        return {};
-    // Delete and other keys whose text is a control character give no character either.
-    if (text.size() == 1 && (text[0].unicode() < 0x20 || text[0].unicode() == 0x7F))
-        return {};
-    return text[0];
-}
-
 class KeyFilterObject : public QObject {
 public:
     KeyFilterObject(QWidget* edit, KeyFilter filter) : QObject(edit), m_filter(filter) {}
@@ -88,6 +64,29 @@ private:
 
 }
 
+QChar keyCharacter(const QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+        return QChar(Backspace);
+    case Qt::Key_Escape:
+        return QChar(Escape);
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QChar(u'\r');
+    default:
+        break;
+    }
+    const QString text = event->text();
+    // Keys with Control or Meta are shortcuts (paste, copy, undo...), not characters.
+    if (text.isEmpty() || event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return {};
+    // Delete and other keys whose text is a control character give no character either.
+    if (text.size() == 1 && (text[0].unicode() < 0x20 || text[0].unicode() == 0x7F))
+        return {};
+    return text[0];
+}
+
 void KeyFilterSignedDecimal(QChar& key)
 {
     keepIf(key, key == u'-' || key == u'.' || isDigit(key) || key == QChar(Backspace));
@@ -105,4 +104,32 @@ void KeyFilterDigits(QChar& key) { keepIf(key, isDigit(key) || key == QChar(Back
 void installKeyFilter(QWidget* edit, KeyFilter filter)
 {
     edit->installEventFilter(new KeyFilterObject(edit, filter));
+}
+
+namespace {
+
+class EnterHandler : public QObject {
+public:
+    EnterHandler(QWidget* edit, std::function<void()> onEnter) : QObject(edit), m_onEnter(std::move(onEnter)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_onEnter();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onEnter;
+};
+
+}
+
+void installEnterHandler(QWidget* edit, std::function<void()> onEnter)
+{
+    edit->installEventFilter(new EnterHandler(edit, std::move(onEnter)));
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <QChar>
+#include <functional>
 
+class QKeyEvent;
 class QWidget;
 
 // Keystroke filters of numeric edit fields. Each leaves the key's character when it is in its set and
@@ -24,3 +26,11 @@ using KeyFilter = void (*)(QChar&);
 // Enter is refused by every filter: a window that acts on Enter (or Escape) in the field installs its own
 // event filter after this one, so that it runs first. The filter belongs to the field.
 void installKeyFilter(QWidget* edit, KeyFilter filter);
+
+// The character a key press gives, as an edit field would receive it (Backspace, Escape and "\r" for
+// Enter included); null for keys that give none (arrows, shortcuts with Control).
+QChar keyCharacter(const QKeyEvent* event);
+
+// Enter (and the keypad's Enter) in the field runs `onEnter` and goes no further. Install it after the
+// field's key filter, so that it sees Enter first.
+void installEnterHandler(QWidget* edit, std::function<void()> onEnter);

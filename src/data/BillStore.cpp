@@ -21,10 +21,10 @@ namespace {
 
 // ---- previous readings (charge entry) ----
 
-// The last row of "where hh= :hh and nf<= :nf order by iid", read straight from the index on
-// (hh, nf, iid) instead of fetching every earlier bill.
-const QString SelectLastBillUpTo =
-    QStringLiteral("select * from d_djb where  hh= :hh and nf<= :nf  order by iid desc limit 1 ");
+// The last row of "where hh= :hh and nf<= :nf order by iid": the highest iid comes from the covering
+// index on (hh, nf, iid) alone, then the one bill by its row id, instead of sorting every earlier bill.
+const QString SelectLastBillUpTo = QStringLiteral(
+    "select * from d_djb where iid= (select max(iid) from d_djb where  hh= :hh and nf<= :nf ) ");
 
 // ---- save of a bill with its fee lines; receipt buffers ----
 
@@ -534,7 +534,8 @@ BillStore::Writer::~Writer() = default;
 
 BillStore::SaveResult BillStore::Writer::save(const Bill& bill)
 {
-    Tdbhouse::Transaction transaction;
+    // the write lock first: two counters saving one number must not both find it new
+    Tdbhouse::Transaction transaction(Tdbhouse::Transaction::Mode::Immediate);
     const SaveResult result = write(bill);
     if (result != SaveResult::RefusedAudited)
         transaction.commit();
@@ -561,9 +562,20 @@ BillStore::SaveResult BillStore::Writer::write(const Bill& bill)
     bindAll(row, bill.columns);
     row.exec();
 
+    // where the carried values stand when the bill lists its columns in the insert's order
+    static const QVector<int> carriedAt = [] {
+        QVector<int> at;
+        for (const QString& c : kLineBillColumns)
+            at << int(billColumns().indexOf(c));
+        return at;
+    }();
     QVector<QVariant> carried(kLineBillColumns.size());
-    for (int i = 0; i < kLineBillColumns.size(); ++i)
-        carried[i] = bill.value(kLineBillColumns[i]);
+    for (int i = 0; i < kLineBillColumns.size(); ++i) {
+        const int at = carriedAt[i];
+        carried[i] = at < bill.columns.size() && bill.columns[at].first == kLineBillColumns[i]
+                         ? bill.columns[at].second
+                         : bill.value(kLineBillColumns[i]);
+    }
     for (const FeeLine& line : bill.lines) {
         Prepared& st = d->line(line.form);
         const QVector<int>& sources = d->sources(line.form);

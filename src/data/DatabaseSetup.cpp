@@ -33,6 +33,8 @@ void run(QSqlDatabase& db, const QString& sql)
 
 }
 
+QString schemaScript() { return resourceText(QStringLiteral(":/db/schema.sql")); }
+
 QStringList statements(const QString& script)
 {
     QStringList out;
@@ -74,7 +76,7 @@ void create(const QString& path, const QString& adminPassword)
         } else {
             try {
                 db.transaction();
-                for (const QString& s : statements(resourceText(QStringLiteral(":/db/schema.sql"))))
+                for (const QString& s : statements(schemaScript()))
                     run(db, s);
                 for (const QString& s : statements(resourceText(QStringLiteral(":/db/seed.sql"))))
                     run(db, s);

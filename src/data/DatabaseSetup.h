@@ -11,6 +11,9 @@ inline const QString kDefaultAdminPassword = QStringLiteral("1234567");
 // Creates the file (and its folder, owner-only). Refuses an existing file. Throws AppError.
 void create(const QString& path, const QString& adminPassword = kDefaultAdminPassword);
 
+// The text of the shipped schema, the one place the tables are written.
+QString schemaScript();
+
 // The statements of a script, split at the semicolons that end them; comment lines dropped.
 QStringList statements(const QString& script);
 

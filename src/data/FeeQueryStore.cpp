@@ -91,17 +91,18 @@ public:
             add(kCharged, {{QStringLiteral("dyf"), charged == FeeQueryStore::Charged::Yes ? kYes : kNo}});
     }
 
-    // Opens the list (with its closing piece) and then the sum; returns the sum's first field.
-    double open(const QString& closing = QString())
+    // Closes the list's text with its last piece; runs the sum and returns its fields.
+    QVector<double> finish(const QString& closing, int sums = 1)
     {
         if (!closing.isEmpty())
             m_list.addSql(closing);
-        m_list.open();
         TQuery& s = sum();
         s.open();
-        const double total = s.fieldDouble(QStringLiteral("expr1001"));
+        QVector<double> totals;
+        for (int i = 1; i <= sums; ++i)
+            totals << s.fieldDouble(QStringLiteral("expr%1").arg(1000 + i));
         s.close();
-        return total;
+        return totals;
     }
 
 private:
@@ -112,9 +113,9 @@ private:
 
 namespace FeeQueryStore {
 
-double feeDetail(const FeeDetailFilter& f)
+double prepareFeeDetail(TQuery& list, const FeeDetailFilter& f)
 {
-    Pair q(dbhouse->qsdcx, kDetailList, kDetailSum);
+    Pair q(list, kDetailList, kDetailSum);
     const QString prefix = f.household + QStringLiteral("%");
     // household number and name are both matched from the start
     q.bind({{QStringLiteral("hh"), prefix}, {QStringLiteral("hm"), prefix}});
@@ -134,48 +135,41 @@ double feeDetail(const FeeDetailFilter& f)
     q.addCharged(f.charged);
     // lines with a zero amount never show
     q.add(kNonZero, {{QStringLiteral("je"), 0}});
-    return q.open(kDetailOrder);
+    return q.finish(kDetailOrder).first();
 }
 
-double feeSummary(const FeeSummaryFilter& f)
+double prepareFeeSummary(TQuery& list, const FeeSummaryFilter& f)
 {
-    Pair q(dbhouse->qhzcx, kSummaryList, kSummarySum);
+    Pair q(list, kSummaryList, kSummarySum);
     q.bind({{QStringLiteral("xqmc"), f.area + QStringLiteral("%")}});
     q.addIf(f.year, kYear, QStringLiteral("nf"));
     q.addIf(f.month, kMonth, QStringLiteral("yf"));
     q.addIf(f.operatorName, kOperator, QStringLiteral("czy"));
     q.addCharged(f.charged);
-    return q.open(kSummaryGroup);
+    return q.finish(kSummaryGroup).first();
 }
 
-double reconciliation(const QDateTime& from, const QDateTime& to)
+double prepareReconciliation(TQuery& list, const QDateTime& from, const QDateTime& to)
 {
-    Pair q(dbhouse->qdzcx, kReconciliationList, kReconciliationSum);
+    Pair q(list, kReconciliationList, kReconciliationSum);
     q.bind({{QStringLiteral("rq0"), DateText::toDb(from)},
             {QStringLiteral("rq1"), DateText::toDb(to)},
             {QStringLiteral("dyf"), kYes}});
-    return q.open();
+    return q.finish(QString()).first();
 }
 
-ConsumptionTotals consumption(const QDateTime& from, const QDateTime& to, const QString& customer,
-                              const std::optional<QString>& operatorName)
+ConsumptionTotals prepareConsumption(TQuery& list, const QDateTime& from, const QDateTime& to,
+                                     const QString& customer, const std::optional<QString>& operatorName)
 {
-    Pair q(dbhouse->qxhtj, kConsumptionList, kConsumptionSum);
+    Pair q(list, kConsumptionList, kConsumptionSum);
     const QString prefix = customer + QStringLiteral("%");
     q.bind({{QStringLiteral("rq0"), DateText::toDb(from)},
             {QStringLiteral("rq1"), DateText::toDb(to)},
             {QStringLiteral("khkh"), prefix},
             {QStringLiteral("khxm"), prefix}});
     q.addIf(operatorName, kOperator, QStringLiteral("czy"));
-    TQuery& list = dbhouse->qxhtj;
-    list.addSql(kConsumptionGroup);
-    list.open();
-    TQuery& sum = Pair::sum();
-    sum.open();
-    ConsumptionTotals totals{sum.fieldDouble(QStringLiteral("expr1001")), sum.fieldDouble(QStringLiteral("expr1002")),
-                             sum.fieldDouble(QStringLiteral("expr1003"))};
-    sum.close();
-    return totals;
+    const QVector<double> sums = q.finish(kConsumptionGroup, 3);
+    return {sums[0], sums[1], sums[2]};
 }
 
 namespace {

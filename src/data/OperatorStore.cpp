@@ -22,11 +22,12 @@ const QString kUpdate = QStringLiteral("update userk set dm= :dm,loginuser= :log
                                        "yfjejx= :yfjejx,ckmc= :ckmc where rowid= :id ");
 const QString kDelete = QStringLiteral("delete from userk where rowid= :id ");
 const QString kPasswordOf = QStringLiteral("select pd from userk where rowid= :id ");
+const QString kPasswordOfCode = QStringLiteral("select pd from userk where dm= :dm order by rowid ");
 const QString kSetPassword = QStringLiteral("update userk set pd= :pd where rowid= :id and pd= :old ");
 const QString kRename = QStringLiteral("update userk set loginuser= :t0 where rowid= :id ");
 const QString kFirst = QStringLiteral("select rowid as id,dm from userk order by rowid limit 1 ");
 const QString kSetCode = QStringLiteral("update userk set dm= :dm where rowid= :id ");
-const QString kLastId = QStringLiteral("select last_insert_rowid() as id ");
+const QString kLastId = QStringLiteral("select last_insert_rowid() as n ");
 const QString kWarehouses = QStringLiteral("select * from jf_ckb order by ckmc ");
 
 const QString kLastOperator = QStringLiteral("系统至少要有一条用户登录记录!");
@@ -76,26 +77,21 @@ QVector<OperatorRow> OperatorStore::list()
     return rows;
 }
 
-int OperatorStore::count()
+qint64 OperatorStore::number(const QString& sql, const QVector<std::pair<QString, QVariant>>& params)
 {
     m_read.close();
-    m_read.setSql(kCount);
+    m_read.setSql(sql);
+    for (const auto& [name, value] : params)
+        m_read.setParam(name, value);
     m_read.open();
-    const int n = int(m_read.fieldInt(QStringLiteral("n")));
+    const qint64 n = m_read.fieldInt(QStringLiteral("n"));
     m_read.close();
     return n;
 }
 
-bool OperatorStore::exists(const QString& code)
-{
-    m_read.close();
-    m_read.setSql(kCodeCount);
-    m_read.setParam(QStringLiteral("dm"), code);
-    m_read.open();
-    const bool found = m_read.fieldInt(QStringLiteral("n")) > 0;
-    m_read.close();
-    return found;
-}
+int OperatorStore::count() { return int(number(kCount, {})); }
+
+bool OperatorStore::exists(const QString& code) { return number(kCodeCount, {{QStringLiteral("dm"), code}}) > 0; }
 
 QString OperatorStore::nameOf(const QString& code)
 {
@@ -110,26 +106,12 @@ QString OperatorStore::nameOf(const QString& code)
 
 bool OperatorStore::codeTaken(const QString& code, qint64 exceptId)
 {
-    m_read.close();
-    m_read.setSql(kCodeTaken);
-    m_read.setParam(QStringLiteral("dm"), code);
-    m_read.setParam(QStringLiteral("id"), exceptId);
-    m_read.open();
-    const bool taken = m_read.fieldInt(QStringLiteral("n")) > 0;
-    m_read.close();
-    return taken;
+    return number(kCodeTaken, {{QStringLiteral("dm"), code}, {QStringLiteral("id"), exceptId}}) > 0;
 }
 
 bool OperatorStore::userIdTaken(const QString& userId, qint64 exceptId)
 {
-    m_read.close();
-    m_read.setSql(kUserIdTaken);
-    m_read.setParam(QStringLiteral("userid"), userId);
-    m_read.setParam(QStringLiteral("id"), exceptId);
-    m_read.open();
-    const bool taken = m_read.fieldInt(QStringLiteral("n")) > 0;
-    m_read.close();
-    return taken;
+    return number(kUserIdTaken, {{QStringLiteral("userid"), userId}, {QStringLiteral("id"), exceptId}}) > 0;
 }
 
 QString OperatorStore::codeOf(qint64 id)
@@ -159,14 +141,7 @@ OperatorStore::SaveResult OperatorStore::save(OperatorRow& row, const QString& p
 {
     const QString hash = PasswordHash::make(password);
     Tdbhouse::Transaction transaction;
-    QString oldCode;
-    if (row.id != 0) {
-        try {
-            oldCode = codeOf(row.id);
-        } catch (const AppError&) {
-            return SaveResult::Missing;
-        }
-    }
+    const QString oldCode = row.id != 0 ? codeOf(row.id) : QString();
     // the unique indexes refuse these too; asking first tells which one
     if (codeTaken(row.code, row.id))
         return SaveResult::DuplicateCode;
@@ -193,11 +168,7 @@ OperatorStore::SaveResult OperatorStore::save(OperatorRow& row, const QString& p
         throw;
     }
     if (row.id == 0) {
-        m_read.close();
-        m_read.setSql(kLastId);
-        m_read.open();
-        row.id = m_read.fieldInt(QStringLiteral("id"));
-        m_read.close();
+        row.id = number(kLastId, {});
     } else if (oldCode != row.code) {
         PermissionStore().carryGrants(oldCode, row.code);
     }
@@ -242,6 +213,17 @@ OperatorStore::PasswordChange OperatorStore::changePassword(qint64 id, const QSt
         throw AppError(kGone);
     transaction.commit();
     return PasswordChange::Changed;
+}
+
+bool OperatorStore::passwordMatches(const QString& code, const QString& password)
+{
+    m_read.close();
+    m_read.setSql(kPasswordOfCode);
+    m_read.setParam(QStringLiteral("dm"), code);
+    m_read.open();
+    const QString stored = m_read.eof() ? QString() : m_read.fieldText(QStringLiteral("pd"));
+    m_read.close();
+    return PasswordHash::verify(password, stored);
 }
 
 void OperatorStore::rename(qint64 id, const QString& name)

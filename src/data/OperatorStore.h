@@ -37,9 +37,10 @@ public:
     // True when an operator other than `exceptId` holds the ID.
     bool userIdTaken(const QString& userId, qint64 exceptId);
 
-    enum class SaveResult { Saved, DuplicateCode, DuplicateId, Missing };
+    enum class SaveResult { Saved, DuplicateCode, DuplicateId };
     // Stores the operator with the password's hash: a new row when its id is 0 (the id is then set),
-    // else the row of that id. A changed code carries the operator's grants with it.
+    // else the row of that id. A changed code carries the operator's grants with it. Throws AppError when
+    // the row was gone.
     SaveResult save(OperatorRow& row, const QString& password);
 
     // Deletes an operator; its grants stay. Throws AppError when it is the last operator or was gone.
@@ -49,6 +50,8 @@ public:
     // Checks the old password against the stored hash, as the login does, then stores the new one.
     // Throws AppError when the operator was gone.
     PasswordChange changePassword(qint64 id, const QString& oldPassword, const QString& newPassword);
+    // Whether the password matches the stored hash of the first operator with this code; false when none.
+    bool passwordMatches(const QString& code, const QString& password);
 
     // Throws AppError unless exactly the one row changed.
     void rename(qint64 id, const QString& name);
@@ -61,6 +64,8 @@ public:
     QStringList warehouseNames();
 
 private:
+    // The count (or id) a statement returns as `n`.
+    qint64 number(const QString& sql, const QVector<std::pair<QString, QVariant>>& params);
     QString codeOf(qint64 id);
     bool codeTaken(const QString& code, qint64 exceptId);
     void changeCode(qint64 id, const QString& oldCode, const QString& newCode);

@@ -25,7 +25,7 @@ const QString kRevokeAll = QStringLiteral("delete from yhqxb where loginuser=:ss
 const QString kDropStale = QStringLiteral("delete from yhqxb where loginuser= :new and not (loginuser= :old) ");
 const QString kCarry = QStringLiteral("update yhqxb set loginuser= :new where loginuser= :old ");
 
-const QString kNoOperator = QStringLiteral("该操作员已不存在，请重新选择！");
+const QString kNoOperator = QStringLiteral("该用户已不存在，请重新选择！");
 const QString kNotInCatalogue = QStringLiteral("权限目录中没有此功能：%1");
 
 }

@@ -1,6 +1,7 @@
 #include "data/Tdbhouse.h"
 
 #include "common/AppError.h"
+#include "data/DatabaseBackup.h"
 #include "data/DbErrorText.h"
 
 #include <QDir>
@@ -145,9 +146,15 @@ bool Tdbhouse::isConnected() const
     return QSqlDatabase::database(connectionName(), false).isOpen();
 }
 
-Tdbhouse::Transaction::Transaction()
+Tdbhouse::Transaction::Transaction(Mode mode)
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
+    if (mode == Mode::Immediate) {
+        QSqlQuery begin(db);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            throw DbError(begin.lastError());
+        return;
+    }
     if (!db.transaction())
         throw DbError(db.lastError());
 }
@@ -180,38 +187,19 @@ void writeDatabaseCopy(const QString& sourcePath, const QString& targetPath)
     const QString temp = targetPath + QStringLiteral(".tmp");
     QFile::remove(temp);
     {
-        // owner-only from its first byte: VACUUM INTO fills an empty file and keeps its mode
+        // owner-only from its first byte: the backup interface fills the empty file and keeps its mode
         QFile placeholder(temp);
         if (!placeholder.open(QIODevice::WriteOnly | QIODevice::NewOnly,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             throw AppError(QStringLiteral("无法创建备份文件：%1\n%2")
                                .arg(QDir::toNativeSeparators(temp), placeholder.errorString()));
     }
-    const QString name = QStringLiteral("database_copy");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(sqliteUri(sourcePath, "ro"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
-        QString failure;
-        if (!db.open()) {
-            failure = db.lastError().text();
-        } else {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("VACUUM INTO :target"));
-            q.bindValue(QStringLiteral(":target"), temp);
-            if (!q.exec())
-                failure = DbErrorText::describe(q.lastError());
-            q.finish();
-            db.close();
-        }
-        if (!failure.isEmpty()) {
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-            QFile::remove(temp);
-            throw AppError(failure);
-        }
+    // page by page through SQLite's backup interface: a consistent copy while the live connection stays open
+    const QString failure = DatabaseBackup::copyPagesInto(sourcePath, temp);
+    if (!failure.isEmpty()) {
+        QFile::remove(temp);
+        throw AppError(failure);
     }
-    QSqlDatabase::removeDatabase(name);
     QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // rename(2) replaces the target in one step: the old copy stays whole until the new one is complete
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(targetPath).constData()) != 0) {

@@ -52,7 +52,10 @@ public:
     // Work that must not be half done: begin, then commit(); a transaction left uncommitted rolls back.
     class Transaction {
     public:
-        Transaction();
+        // Immediate takes the write lock at the start (waiting the busy timeout for another writer), so
+        // that what the transaction reads before it writes cannot change under it.
+        enum class Mode { Deferred, Immediate };
+        explicit Transaction(Mode mode = Mode::Deferred);
         ~Transaction();
         void commit();
         // A savepoint inside the transaction: one unit that is undone alone on failure.

@@ -214,13 +214,13 @@ void writeRtf(const GridExport::Sheet& sheet, const QString& fileName)
     for (int r = 0; r < sheet.rowCount(); ++r)
         for (int c = 0; c < columns; ++c)
             widths[c] = std::max(widths[c], rtfWidth(cellText(sheet.value(r, c))));
-    QString rowStart = QStringLiteral("\\trowd\\trgaph60\\trleft0");
+    // the table's outer frame on the row, the inner lines at the bottom and right of each cell: half the
+    // size of four borders a cell on a long list
+    QString rowStart = QStringLiteral("\\trowd\\trgaph60\\trleft0\\trbrdrt\\brdrs\\brdrw10\\trbrdrl\\brdrs\\brdrw10");
     int right = 0;
     for (int c = 0; c < columns; ++c) {
         right += std::clamp(widths[c], 600, 6000);
-        rowStart += QStringLiteral("\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
-                                   "\\clbrdrr\\brdrs\\brdrw10\\cellx%1")
-                        .arg(right);
+        rowStart += QStringLiteral("\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx%1").arg(right);
     }
     rowStart += QLatin1String("\r\n");
 

@@ -64,7 +64,10 @@ bool dispatch(Kind kind, const QString& caption, const QString& text)
 
 }
 
-void plain(const QString& text) { dispatch(Kind::Plain, appTitle(), text); }
+void plain(const QString& text, const QString& caption)
+{
+    dispatch(Kind::Plain, caption.isEmpty() ? appTitle() : caption, text);
+}
 void hint(const QString& text, const QString& caption) { dispatch(Kind::Hint, caption, text); }
 bool ask(const QString& text, const QString& caption) { return dispatch(Kind::Question, caption, text); }
 bool okCancel(const QString& text, const QString& caption) { return dispatch(Kind::OkCancel, caption, text); }

@@ -23,7 +23,8 @@ struct Request {
     QString text;
 };
 
-void plain(const QString& text);
+// No icon; captioned with the application title unless a caption is given.
+void plain(const QString& text, const QString& caption = QString());
 void hint(const QString& text, const QString& caption = QStringLiteral("提示"));
 bool ask(const QString& text, const QString& caption = QStringLiteral("询问"));
 bool okCancel(const QString& text, const QString& caption = QStringLiteral("提示"));

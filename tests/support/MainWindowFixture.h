@@ -3,7 +3,9 @@
 
 #include "app/TFormmain.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -20,6 +22,21 @@ T* child(QWidget* w, const char* name)
     return c;
 }
 inline void click(QWidget* w, const char* name) { child<QPushButton>(w, name)->click(); }
+
+// The enabled commands of the main menu by name, in menu order; a disabled top-level item shows as
+// "TOP-DISABLED:" and its name.
+inline QStringList enabledCommands(TFormmain& w)
+{
+    QStringList names;
+    for (QAction* top : w.topLevelItems()) {
+        if (!top->isEnabled())
+            names << QStringLiteral("TOP-DISABLED:") + top->objectName();
+        for (QAction* sub : top->menu()->actions())
+            if (!sub->isSeparator() && sub->isEnabled())
+                names << sub->objectName();
+    }
+    return names;
+}
 
 // The real main window over a TestEnv whose database it opens itself, as the program does at start.
 struct MainWindowFixture {

@@ -1,0 +1,235 @@
+// Time of the fee queries over the scale database (720,000 fee lines): the fee detail of one month with
+// its sums beside the same SQL in the sqlite3 shell, the summary and the reconciliation of one year, and
+// each export format of 50,000 lines. Prints the figures and the query plans; every figure is the best
+// of five runs. The database's indexes are those of the schema it was made from: after a change of the
+// schema, delete the scale folder so that it is made again.
+// Usage: bench_queries
+#include "ScaleDatabase.h"
+
+#include "bills/TFormdzcx.h"
+#include "bills/TFormsdcx.h"
+#include "bills/TFormsfhzcx.h"
+#include "common/AppPaths.h"
+#include "common/Clock.h"
+#include "data/FeeQueryStore.h"
+#include "data/Session.h"
+#include "data/SqliteStatement.h"
+#include "data/Tdbhouse.h"
+#include "settings/TGlobal.h"
+#include "ui/DataGrid.h"
+#include "ui/GridModel.h"
+#include "ui/GridExport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <cstdio>
+
+namespace {
+
+// The best of five runs: other work on the machine only ever adds time.
+constexpr int kRuns = 5;
+
+void printPlan(const QString& title, const QString& sql, const QVector<std::pair<QString, QVariant>>& params)
+{
+    QSqlQuery q(QSqlDatabase::database(Tdbhouse::connectionName()));
+    q.prepare(QStringLiteral("explain query plan ") + sql);
+    for (const auto& [name, value] : params)
+        q.bindValue(name, value);
+    q.exec();
+    std::printf("  plan of %s:\n", qPrintable(title));
+    while (q.next())
+        std::printf("    %s\n", qPrintable(q.value(3).toString()));
+}
+
+// The statement with its values written in, for the shell (a benchmark's own constants).
+QString literal(QString sql, const QVector<std::pair<QString, QVariant>>& params)
+{
+    // longest names first, so that :rq1 is not taken for a part of another
+    auto sorted = params;
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    for (const auto& [name, value] : sorted) {
+        const QString text = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong
+                                 ? value.toString()
+                                 : u'\'' + value.toString().replace(u'\'', QStringLiteral("''")) + u'\'';
+        sql.replace(QRegularExpression(QRegularExpression::escape(name) + QStringLiteral("\\b")), text);
+    }
+    return sql;
+}
+
+double shellRun(const QString& db, const QStringList& statements);
+
+// Real time of the statements in the sqlite3 shell, rows written nowhere, the best of five runs;
+// -1 when there is no shell.
+double shellSeconds(const QString& db, const QStringList& statements)
+{
+    double best = -1;
+    for (int i = 0; i < kRuns; ++i) {
+        const double t = shellRun(db, statements);
+        if (t >= 0 && (best < 0 || t < best))
+            best = t;
+    }
+    return best;
+}
+
+double shellRun(const QString& db, const QStringList& statements)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {db});
+    if (!shell.waitForStarted())
+        return -1;
+    QString script = QStringLiteral(".timer on\n.output /dev/null\n");
+    for (const QString& s : statements)
+        script += s + QStringLiteral(";\n");
+    shell.write(script.toUtf8());
+    shell.closeWriteChannel();
+    shell.waitForFinished(120000);
+    const QString out = QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError());
+    double total = 0;
+    static const QRegularExpression timer(QStringLiteral("Run Time: real ([0-9.]+)"));
+    for (auto it = timer.globalMatch(out); it.hasNext();)
+        total += it.next().captured(1).toDouble();
+    return total;
+}
+
+template <class W>
+W* openWindow()
+{
+    auto* w = new W;
+    w->resize(1200, 800);
+    w->show();
+    QApplication::processEvents();
+    return w;
+}
+
+double timed(const std::function<void()>& work)
+{
+    double best = 1e9;
+    for (int i = 0; i < kRuns; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        work();
+        best = std::min(best, clock.nsecsElapsed() / 1e9);
+    }
+    return best;
+}
+
+void verdict(const char* what, double seconds, double limit)
+{
+    std::printf("  %-44s %7.3f s   (target < %.1f s: %s)\n", what, seconds, limit, seconds < limit ? "met" : "MISSED");
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ScaleDatabase::open();
+    const QString db = AppPaths::databasePath();
+    {
+        QSqlQuery q(QSqlDatabase::database(Tdbhouse::connectionName()));
+        q.exec(QStringLiteral("select count(*) from d_mxb"));
+        q.next();
+        std::printf("scale database %s: %lld fee lines\n", qPrintable(db), q.value(0).toLongLong());
+        q.exec(QStringLiteral("select group_concat(name, ', ') from sqlite_master where type = 'index' and tbl_name = 'd_mxb'"));
+        q.next();
+        std::printf("indexes of d_mxb: %s\n\n", qPrintable(q.value(0).toString()));
+    }
+    // the opening ranges find nothing: only the runs asked for are timed
+    Clock::setNow(QDateTime(QDate(2040, 6, 1), QTime(9, 0)));
+    session().CurrentOperatorName = QStringLiteral("admin");
+    GlobalSettings->strall = QStringLiteral("1");
+    const int year = ScaleDatabase::kFirstYear + ScaleDatabase::kYears / 2;
+    const QString y = QString::number(year);
+
+    // ---- fee detail, one month, with its sums
+    std::printf("fee detail, March %d by fill-in date\n", year);
+    auto* detail = openWindow<TFormsdcx>();
+    detail->findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(y + QStringLiteral("-03-01"));
+    detail->findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(y + QStringLiteral("-03-31"));
+    const double detailSeconds = timed([&] { detail->BitBtn1Click(); });
+    std::printf("  %d rows\n", detail->grid()->recordCount());
+    const TQuery& list = dbhouse->qsdcx;
+    const TQuery& sum = dbhouse->qsum;
+    printPlan(QStringLiteral("the list"), list.sqlText(), list.params());
+    printPlan(QStringLiteral("the sum"), sum.sqlText(), sum.params());
+    const double shell = shellSeconds(db, {literal(list.sqlText(), list.params()), literal(sum.sqlText(), sum.params())});
+    verdict("window: list, footer sum and total", detailSeconds, 0.3);
+    if (shell > 0)
+        std::printf("  %-44s %7.3f s   (ratio %.2f, target <= 1.5)\n", "sqlite3 shell: the same two statements", shell,
+                    detailSeconds / shell);
+    // where the window's time goes: the driver alone, and the driver into the grid's model
+    const double driver = timed([&] {
+        const auto c = list.cursor();
+        const int width = c->columnCount();
+        qint64 cells = 0;
+        while (c->next())
+            for (int f = 0; f < width; ++f)
+                cells += c->value(f).isValid();
+    });
+    const double model = timed([&] {
+        const auto c = list.cursor();
+        GridModel m;
+        m.setResult(*c);
+    });
+    std::printf("  %-44s %7.3f s\n  %-44s %7.3f s\n", "the list, bare SQLite loop", driver,
+                "the list into a GridModel", model);
+
+    // ---- summary of one year
+    std::printf("\nfee summary, %d\n", year);
+    auto* summary = openWindow<TFormsfhzcx>();
+    summary->findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText(y);
+    const double summarySeconds = timed([&] { summary->BitBtn1Click(); });
+    printPlan(QStringLiteral("the summary"), dbhouse->qhzcx.sqlText(), dbhouse->qhzcx.params());
+    printPlan(QStringLiteral("its total"), dbhouse->qsum.sqlText(), dbhouse->qsum.params());
+    verdict("window: summary and total", summarySeconds, 0.3);
+
+    // ---- reconciliation of one year
+    std::printf("\nreconciliation, %d\n", year);
+    auto* reconciliation = openWindow<TFormdzcx>();
+    reconciliation->findChild<QLineEdit*>(QStringLiteral("Edit56"))->setText(y + QStringLiteral("-01-01"));
+    reconciliation->findChild<QLineEdit*>(QStringLiteral("Edit57"))->setText(y + QStringLiteral("-12-31"));
+    const double reconciliationSeconds = timed([&] { reconciliation->BitBtn42Click(); });
+    std::printf("  %d rows\n", reconciliation->grid()->recordCount());
+    printPlan(QStringLiteral("the reconciliation"), dbhouse->qdzcx.sqlText(), dbhouse->qdzcx.params());
+    printPlan(QStringLiteral("its total"), dbhouse->qsum.sqlText(), dbhouse->qsum.params());
+    verdict("window: reconciliation and total", reconciliationSeconds, 0.3);
+
+    // ---- exports of 50,000 lines: the detail from the first of March on, to the day of the 50,000th line
+    std::printf("\nexports of the fee detail\n");
+    QString last;
+    {
+        QSqlQuery q(QSqlDatabase::database(Tdbhouse::connectionName()));
+        q.prepare(QStringLiteral("select drq from d_mxb where drq >= ? and je <> 0 order by drq limit 1 offset 49999"));
+        q.addBindValue(y + QStringLiteral("-03-01"));
+        q.exec();
+        q.next();
+        last = q.value(0).toString();
+    }
+    detail->findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(last);
+    detail->BitBtn1Click();
+    std::printf("  %d rows of 22 columns (to %s)\n", detail->grid()->recordCount(), qPrintable(last));
+    for (GridExport::Format f : {GridExport::Format::Excel, GridExport::Format::Text, GridExport::Format::Csv,
+                                 GridExport::Format::Html, GridExport::Format::Rtf}) {
+        const QString path = AppPaths::programDir() + QStringLiteral("fees.") + GridExport::extension(f);
+        const double seconds = timed([&] { GridExport::write(GridExport::Sheet(detail->grid()), f, path); });
+        std::printf("  %-4s %9.1f KB ", qPrintable(GridExport::extension(f)), QFileInfo(path).size() / 1024.0);
+        verdict("", seconds, 2.0);
+    }
+
+    delete detail;
+    delete summary;
+    delete reconciliation;
+    for (GridExport::Format f : {GridExport::Format::Excel, GridExport::Format::Text, GridExport::Format::Csv,
+                                 GridExport::Format::Html, GridExport::Format::Rtf})
+        QFile::remove(AppPaths::programDir() + QStringLiteral("fees.") + GridExport::extension(f));
+    ScaleDatabase::close();
+    return 0;
+}

@@ -1,0 +1,82 @@
+#include "charging/ChargeEntryValues.h"
+
+#include "charging/ChargeEntryFieldMap.h"
+#include "common/AppError.h"
+#include "common/DateText.h"
+#include "common/NumberText.h"
+
+#include <QRegularExpression>
+#include <limits>
+
+namespace ChargeEntryValues {
+
+namespace {
+
+// The row a meter, item or property-fee column belongs to; the captions alone repeat on every row.
+QString rowOf(const QString& column)
+{
+    static const QRegularExpression meter(QStringLiteral("^(s|d)(ds1|ds2|dl|sh|hjsl|dj|je)(_(\\d))?$"));
+    const QRegularExpressionMatch m = meter.match(column);
+    if (m.hasMatch())
+        return (m.captured(1) == u"s" ? QStringLiteral("水费") : QStringLiteral("电费")) + m.captured(4);
+    if (column.startsWith(u"bl")) {
+        const int n = column.mid(2).toInt();
+        return n == 1 ? QStringLiteral("水费") : n == 2 ? QStringLiteral("水费2")
+             : n == 3 ? QStringLiteral("电费") : QStringLiteral("电费%1").arg(n - 2);
+    }
+    if (column.startsWith(u"xmje"))
+        return QStringLiteral("项目") + column.mid(4);
+    if (column.startsWith(u"wy"))
+        return QStringLiteral("物业费");
+    return {};
+}
+
+[[noreturn]] void refuse(const QString& control, const QString& text, const char* what)
+{
+    throw AppError(QStringLiteral("%1：'%2' %3").arg(caption(control), text, QString::fromUtf8(what)));
+}
+
+}
+
+QString caption(const QString& control)
+{
+    const ChargeEntryFieldMap::Field* f = ChargeEntryFieldMap::byControl(control);
+    if (!f)
+        return control;
+    const QString row = rowOf(QString::fromLatin1(f->column));
+    const QString label = QString::fromUtf8(f->caption);
+    return row.isEmpty() || row == label ? label : row + u' ' + label;
+}
+
+qint64 integer(const ChargeFields& fields, const QString& control)
+{
+    const QString text = fields.text(control);
+    const auto v = NumberText::parseInteger(text);
+    if (!v || *v < std::numeric_limits<qint32>::min() || *v > std::numeric_limits<qint32>::max())
+        refuse(control, text, "不是有效的整数");
+    // a year outside the calendar's would file the bill where no period ever finds it
+    if (control == u"Edit1" && (*v < 1 || *v > 9999))
+        refuse(control, text, "不是有效的年份");
+    return *v;
+}
+
+double number(const ChargeFields& fields, const QString& control)
+{
+    const QString text = fields.text(control);
+    const auto v = NumberText::parse(text);
+    if (!v)
+        refuse(control, text, "不是有效的数值");
+    return *v;
+}
+
+QVariant dateTime(const ChargeFields& fields, const QString& control)
+{
+    const QString text = fields.text(control);
+    // blanks are not a date, nor is a date with blanks around it
+    const QDateTime dt = text == text.trimmed() ? DateText::toDateTime(text) : QDateTime();
+    if (!dt.isValid() || dt.date().year() < 1 || dt.date().year() > 9999)
+        refuse(control, text, "不是有效的日期");
+    return DateText::toDb(dt);
+}
+
+}

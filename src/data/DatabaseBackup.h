@@ -1,0 +1,42 @@
+#pragma once
+#include "common/AppError.h"
+
+#include <QString>
+
+// Backup copies of the live database and the restore of one, with the checks that keep a restore from
+// ever losing the live database or bringing foreign code into the program.
+namespace DatabaseBackup {
+
+// The restore source is not a backup of this program: not an SQLite file, damaged, missing a table or
+// column of our schema, or carrying a trigger or view that our schema does not make. Nothing changed.
+class NotABackup : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// The restore failed after the checks; the live database is as it was and open again.
+class RestoreFailed : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// Whether two paths name the same file or folder: symbolic links, "..", a trailing slash, hard links
+// and letter case where the file system ignores it. Paths that do not exist compare as cleaned text.
+bool samePath(const QString& a, const QString& b);
+
+// Copies every page of the database at `source` into `target`, an empty file the caller made (its mode is
+// kept), through SQLite's backup interface in one read transaction, and syncs it to the disk. Returns the
+// error's text, empty when the copy is complete.
+QString copyPagesInto(const QString& source, const QString& target);
+
+// Writes a consistent copy of the open live database into `folder` under the database file's own name,
+// replacing an older copy there; the connection stays open. Returns the copy's path. Throws AppError.
+QString backupTo(const QString& folder);
+
+// Replaces the live database (the file dbhouse has open) with the backup at `source`: the source is
+// checked and copied beside the live file first, the live file is kept in `preRestoreFolder`, then the
+// copy takes the live file's place and the connection is opened on it. Returns the pre-restore copy's
+// path. Throws NotABackup (nothing changed) or RestoreFailed (the live database was put back and opened).
+QString restore(const QString& source, const QString& preRestoreFolder);
+
+}

@@ -1,0 +1,25 @@
+#include "data/InitialisationStore.h"
+
+#include "data/Tdbhouse.h"
+
+namespace {
+
+const QString kDeleteBills = QStringLiteral("delete from d_djb ");
+const QString kDeleteFeeLines = QStringLiteral("delete from d_mxb ");
+const QString kDeleteHouseholds = QStringLiteral("delete from d_khmcb ");
+const QString kDeleteChargeItems = QStringLiteral("delete from d_sfxmb ");
+
+}
+
+void InitialisationStore::clearBusinessData()
+{
+    Tdbhouse::Transaction transaction;
+    for (const QString& statement : {kDeleteBills, kDeleteFeeLines, kDeleteHouseholds, kDeleteChargeItems}) {
+        TQuery& q = dbhouse->qup;
+        q.close();
+        q.clearSql();
+        q.addSql(statement);
+        q.execSql();
+    }
+    transaction.commit();
+}

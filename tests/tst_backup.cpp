@@ -1,0 +1,705 @@
+#include "MainWindowFixture.h"
+
+#include "admin/TFormqdlj2.h"
+#include "admin/TFormxtbf.h"
+#include "admin/Tqdljfm.h"
+#include "basicdata/TFormsbyhgl.h"
+#include "common/AppPaths.h"
+#include "common/Clock.h"
+#include "data/DatabaseBackup.h"
+#include "data/Session.h"
+#include "data/Tdbhouse.h"
+#include "settings/TGlobal.h"
+#include "ui/DataGrid.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <linux/capability.h>
+#include <sys/mount.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// Root reads and writes whatever it likes; for the length of a test step it gives that up, so that an
+// unreadable file or a read-only folder is what it is for a clerk.
+class WithoutRootOverride {
+public:
+    WithoutRootOverride()
+    {
+        if (geteuid() != 0)
+            return;
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        if (syscall(SYS_capget, &header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_active = syscall(SYS_capset, &header, reduced) == 0;
+    }
+    ~WithoutRootOverride()
+    {
+        if (!m_active)
+            return;
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        syscall(SYS_capset, &header, m_saved);
+    }
+
+private:
+    __user_cap_data_struct m_saved[2]{};
+    bool m_active = false;
+};
+
+QStringList liveHouseholds()
+{
+    TQuery& q = dbhouse->qcx;
+    q.close();
+    q.setSql(QStringLiteral("select hm from d_khmcb order by hm"));
+    q.open();
+    QStringList out;
+    for (q.first(); !q.eof(); q.next())
+        out << q.fieldText(QStringLiteral("hm"));
+    q.close();
+    out.sort();
+    return out;
+}
+
+void addHousehold(const QString& name)
+{
+    TQuery& q = dbhouse->qins;
+    q.close();
+    q.setSql(QStringLiteral("insert into d_khmcb (xh, hh, hm) values (1, :hh, :hm)"));
+    q.setParam(QStringLiteral("hh"), name);
+    q.setParam(QStringLiteral("hm"), name);
+    q.execSql();
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+QString integrity()
+{
+    TQuery& q = dbhouse->qcx;
+    q.close();
+    q.setSql(QStringLiteral("PRAGMA integrity_check"));
+    q.open();
+    const QString verdict = q.fieldText(QStringLiteral("integrity_check"));
+    q.close();
+    return verdict;
+}
+
+// Rows of another database file, read through a connection of its own.
+QStringList householdsIn(const QString& file)
+{
+    QStringList out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("select hm from d_khmcb order by hm"));
+            while (q.next())
+                out << q.value(0).toString();
+        }
+    }
+    out.sort();
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    return out;
+}
+
+void runSql(const QString& file, const QStringList& statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        db.setDatabaseName(file);
+        if (!db.open())
+            qFatal("cannot open %s", qPrintable(file));
+        for (const QString& s : statements) {
+            QSqlQuery q(db);
+            if (!q.exec(s))
+                qFatal("%s failed", qPrintable(s));
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}
+
+// The backup window, its folder choosers and the restore, opened from the menu of a logged-in main window.
+class BackupTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<MainWindowFixture> main;
+    QString scratch; // a folder outside the program folder
+
+    TFormxtbf* open()
+    {
+        main->window->menuItem(QStringLiteral("s_sjbf"))->trigger();
+        return Formxtbf;
+    }
+
+    // The live database keeps its rows, passes the integrity check and still takes a new row.
+    void verifyLiveWorks(const QStringList& households)
+    {
+        QVERIFY(dbhouse->isConnected());
+        QCOMPARE(integrity(), QStringLiteral("ok"));
+        QStringList expected = households;
+        expected.sort();
+        QCOMPARE(liveHouseholds(), expected);
+        addHousehold(QStringLiteral("新户"));
+        QVERIFY(liveHouseholds().contains(QStringLiteral("新户")));
+        QCOMPARE(QDir(AppPaths::programDir() + QStringLiteral("dat")).entryList(QDir::Files),
+                 QStringList{QStringLiteral("vederuv.db")});
+    }
+
+    // A backup of the live database as it is now, kept outside the program folder.
+    QString backupNow(const QString& name)
+    {
+        const QString folder = scratch + name;
+        QDir().mkpath(folder);
+        return DatabaseBackup::backupTo(folder);
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(startLoggedIn(env, main));
+        scratch = AppPaths::programDir() + QStringLiteral("../") + QFileInfo(AppPaths::programDir() + '.').dir().dirName()
+            + QStringLiteral("-outside/");
+        scratch = QDir::cleanPath(scratch) + '/';
+        QDir(scratch).removeRecursively();
+        QDir().mkpath(scratch);
+        addHousehold(QStringLiteral("张三"));
+        addHousehold(QStringLiteral("李四"));
+    }
+    void cleanup()
+    {
+        FolderChooser::setVolumeSource({});
+        main.reset();
+        env.reset();
+        QDir(scratch).removeRecursively();
+    }
+
+    void opensWithDefaultsAndAdministratorControls()
+    {
+        GlobalSettings->strautopath.clear();
+        TFormxtbf* w = open();
+        QVERIFY(w);
+        QVERIFY(!qobject_cast<QMdiSubWindow*>(w->parentWidget())->isMaximized());
+        const QString backup = AppPaths::programDir() + QStringLiteral("backup");
+        QCOMPARE(child<QLineEdit>(w, "Edit1")->text(), backup);
+        QVERIFY(!child<QLineEdit>(w, "Edit1")->isEnabled());
+        QCOMPARE(child<QLineEdit>(w, "Edit213")->text(), backup);
+        QVERIFY(env->iniText().contains(QStringLiteral("\nstrautopath=") + backup + '\n'));
+        for (const char* name : {"spb2", "rb3", "Edit2", "BitBtn5"})
+            QVERIFY2(child<QWidget>(w, name)->isVisible(), name);
+        QVERIFY(child<QRadioButton>(w, "RadioButton1")->isChecked());
+
+        // another operator sees neither the restore command nor the source
+        session().CurrentOperatorCode = QStringLiteral("clerk");
+        w = open();
+        for (const char* name : {"spb2", "rb3", "Edit2", "BitBtn5"})
+            QVERIFY2(!child<QWidget>(w, name)->isVisible(), name);
+        QVERIFY(child<QWidget>(w, "spb1")->isVisible());
+    }
+
+    void radioButtonsAndTheFolderKeys()
+    {
+        TFormxtbf* w = open();
+        auto* edit1 = child<QLineEdit>(w, "Edit1");
+        child<QRadioButton>(w, "RadioButton2")->click();
+        QVERIFY(edit1->isEnabled() && child<QPushButton>(w, "BitBtn4")->isEnabled());
+        QVERIFY(!child<QLineEdit>(w, "Edit2")->isEnabled());
+        edit1->clear();
+        QTest::keyClicks(edit1, QStringLiteral("ab/1.c d"));
+        QCOMPARE(edit1->text(), QStringLiteral("ab1cd"));
+        child<QRadioButton>(w, "rb3")->click();
+        QVERIFY(child<QLineEdit>(w, "Edit2")->isEnabled() && !edit1->isEnabled());
+        child<QRadioButton>(w, "RadioButton1")->click();
+        QCOMPARE(edit1->text(), AppPaths::programDir() + QStringLiteral("backup"));
+        QVERIFY(!edit1->isEnabled() && !child<QLineEdit>(w, "Edit2")->isEnabled());
+
+        // a typed name is a folder of the program folder, made on the way
+        child<QRadioButton>(w, "RadioButton2")->click();
+        edit1->clear();
+        QTest::keyClicks(edit1, QStringLiteral("copy2"));
+        click(w, "spb1");
+        QCOMPARE(env->messageTexts(), QStringList{"数据备份完毕"});
+        QCOMPARE(householdsIn(AppPaths::programDir() + QStringLiteral("copy2/vederuv.db")), sorted({"李四", "张三"}));
+    }
+
+    void theSourceButtonFollowsTheFocus()
+    {
+        TFormxtbf* w = open();
+        main->window->activateWindow();
+        QApplication::setActiveWindow(main->window.get());
+        child<QRadioButton>(w, "rb3")->click();
+        auto* source = child<QLineEdit>(w, "Edit2");
+        auto* button = child<QPushButton>(w, "BitBtn5");
+        QTRY_VERIFY(source->hasFocus());
+        QVERIFY(button->isVisible());
+        button->setFocus();
+        QTRY_VERIFY(button->hasFocus());
+        QVERIFY(button->isVisible());
+        child<QPushButton>(w, "spb1")->setFocus();
+        QTRY_VERIFY(!button->isVisible());
+        source->setFocus();
+        QTRY_VERIFY(button->isVisible());
+        child<QRadioButton>(w, "RadioButton2")->setFocus();
+        QTRY_VERIFY(!button->isVisible());
+    }
+
+    void backupToTheDefaultFolder()
+    {
+        TFormxtbf* w = open();
+        const QString copy = AppPaths::programDir() + QStringLiteral("backup/vederuv.db");
+        QVERIFY(!QFile::exists(copy));
+        click(w, "spb1");
+        QCOMPARE(env->messageTexts(), QStringList{"数据备份完毕"});
+        QCOMPARE(env->messages.first().kind, Messages::Kind::Hint);
+        QTRY_VERIFY(!Formxtbf);
+        QCOMPARE(householdsIn(copy), sorted({"李四", "张三"}));
+        QCOMPARE(QFile::permissions(copy) & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                                | QFileDevice::WriteUser),
+                 QFileDevice::Permissions());
+        QCOMPARE(QDir(AppPaths::programDir() + QStringLiteral("backup")).entryList(QDir::Files),
+                 QStringList{QStringLiteral("vederuv.db")});
+
+        // a second backup replaces the first
+        addHousehold(QStringLiteral("王五"));
+        click(open(), "spb1");
+        QCOMPARE(householdsIn(copy), sorted({"李四", "张三", "王五"}));
+        verifyLiveWorks({"李四", "张三", "王五"});
+    }
+
+    void backupToAFolderFromTheChooser()
+    {
+        TFormxtbf* w = open();
+        child<QRadioButton>(w, "RadioButton2")->click();
+        env->dialogs.push_back([this](QDialog* d) {
+            auto* chooser = qobject_cast<Tqdljfm*>(d);
+            if (!chooser)
+                return int(QDialog::Rejected);
+            chooser->openFolder(scratch);
+            // "新建文件夹" makes the folder in the open one
+            env->dialogs.push_back([](QDialog* input) {
+                qobject_cast<QInputDialog*>(input)->setTextValue(QStringLiteral("U盘备份"));
+                return int(QDialog::Accepted);
+            });
+            click(d, "BitBtn1");
+            auto* folders = child<QListWidget>(d, "DirectoryListBox1");
+            const auto found = folders->findItems(QStringLiteral("U盘备份"), Qt::MatchEndsWith);
+            if (found.size() != 1)
+                return int(QDialog::Rejected);
+            emit folders->itemDoubleClicked(found.first());
+            click(d, "BitBtn2");
+            return d->result();
+        });
+        click(w, "BitBtn4");
+        QCOMPARE(env->dialogsShown, QStringList({"qdljfm", "InputBox"}));
+        const QString folder = scratch + QStringLiteral("U盘备份");
+        QCOMPARE(child<QLineEdit>(w, "Edit1")->text(), folder);
+        click(w, "spb1");
+        QCOMPARE(env->messageTexts(), QStringList{"数据备份完毕"});
+        QCOMPARE(householdsIn(folder + QStringLiteral("/vederuv.db")), sorted({"李四", "张三"}));
+        QVERIFY(!QFile::exists(AppPaths::programDir() + QStringLiteral("backup/vederuv.db")));
+    }
+
+    void theChooserGuardsTheDatabaseFolderAndListsDatabaseFiles()
+    {
+        TFormxtbf* w = open();
+        child<QRadioButton>(w, "RadioButton2")->click();
+        env->dialogs.push_back([](QDialog* d) {
+            auto* chooser = qobject_cast<Tqdljfm*>(d);
+            chooser->openFolder(AppPaths::programDir() + QStringLiteral("dat/"));
+            auto* files = child<QListWidget>(d, "FileListBox1");
+            if (files->count() != 1 || files->item(0)->text() != QLatin1String("vederuv.db"))
+                return int(QDialog::Rejected);
+            click(d, "BitBtn2");
+            return d->result();
+        });
+        click(w, "BitBtn4");
+        QCOMPARE(env->messageTexts(), QStringList{"不是系统备份路径，错误的路径!"});
+        QCOMPARE(env->messages.first().caption, QStringLiteral("提示"));
+        QCOMPARE(child<QLineEdit>(w, "Edit1")->text(), AppPaths::programDir() + QStringLiteral("data"));
+    }
+
+    void backupRefusals_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("message");
+        const QString dat = QStringLiteral("${program}dat");
+        QTest::newRow("dat") << dat << "备份路径不对，不能备份！";
+        QTest::newRow("dat with slash") << dat + '/' << "备份路径不对，不能备份！";
+        QTest::newRow("dat through ..") << QStringLiteral("${program}dat/../dat") << "备份路径不对，不能备份！";
+        QTest::newRow("dat through a link") << QStringLiteral("${scratch}link-to-dat") << "备份路径不对，不能备份！";
+        QTest::newRow("parent missing") << QStringLiteral("${scratch}no/such") << "路径不存在，不能备份！";
+        QTest::newRow("a file in its place") << QStringLiteral("${scratch}a-file") << "路径不存在，不能备份！";
+        QTest::newRow("empty") << QString() << "路径不存在，不能备份！";
+        QTest::newRow("read-only folder") << QStringLiteral("${scratch}read-only")
+                                          << "数据备份出错，请确定退出了所有应用程序！\n无法创建备份文件：${scratch}read-only/vederuv.db.tmp\nPermission denied";
+    }
+    void backupRefusals()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, message);
+        folder.replace(QStringLiteral("${program}"), AppPaths::programDir()).replace(QStringLiteral("${scratch}"), scratch);
+        message.replace(QStringLiteral("${scratch}"), scratch);
+        QFile::link(AppPaths::programDir() + QStringLiteral("dat"), scratch + QStringLiteral("link-to-dat"));
+        writeFile(scratch + QStringLiteral("a-file"), "text");
+        QDir().mkdir(scratch + QStringLiteral("read-only"));
+        QFile::setPermissions(scratch + QStringLiteral("read-only"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+
+        TFormxtbf* w = open();
+        child<QRadioButton>(w, "RadioButton2")->click();
+        child<QLineEdit>(w, "Edit1")->setText(folder);
+        {
+            WithoutRootOverride asClerk;
+            click(w, "spb1");
+        }
+        QCOMPARE(env->messageTexts(), QStringList{message});
+        QCOMPARE(env->messages.first().caption, QStringLiteral("提示"));
+        QVERIFY(Formxtbf);
+        QCOMPARE(QDir(scratch + QStringLiteral("read-only")).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(!QDir(scratch + QStringLiteral("no")).exists());
+        verifyLiveWorks({"李四", "张三"});
+    }
+
+    void backupWithRestoreChosenAsksForAFolder()
+    {
+        TFormxtbf* w = open();
+        child<QRadioButton>(w, "rb3")->click();
+        click(w, "spb1");
+        QCOMPARE(env->messageTexts(), QStringList{"请您先选择备份路径！"});
+        QCOMPARE(env->messages.first().kind, Messages::Kind::Plain);
+    }
+
+    void backupToAFullDisk()
+    {
+        if (geteuid() != 0)
+            QSKIP("a full disk needs a small tmpfs, which only root can mount");
+        const QString folder = scratch + QStringLiteral("full");
+        QDir().mkdir(folder);
+        if (mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=16k") != 0)
+            QSKIP("this machine does not allow mounting a tmpfs");
+        TFormxtbf* w = open();
+        child<QRadioButton>(w, "RadioButton2")->click();
+        child<QLineEdit>(w, "Edit1")->setText(folder);
+        click(w, "spb1");
+        const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        umount(QFile::encodeName(folder).constData());
+        QCOMPARE(env->messageTexts(), QStringList{"数据备份出错，请确定退出了所有应用程序！\n"
+                                                  "磁盘已满，数据库无法写入，本次操作没有保存。\ndatabase or disk is full"});
+        QCOMPARE(left, QStringList());
+        verifyLiveWorks({"李四", "张三"});
+    }
+
+    void closingKeepsTheAutomaticFolder()
+    {
+        TFormxtbf* w = open();
+        child<QLineEdit>(w, "Edit213")->setText(scratch + QStringLiteral("auto"));
+        click(w, "spSkinButton3");
+        QTRY_VERIFY(!Formxtbf);
+        QCOMPARE(GlobalSettings->strautopath, scratch + QStringLiteral("auto"));
+        QVERIFY(env->iniText().contains(QStringLiteral("\nstrautopath=") + scratch + QStringLiteral("auto\n")));
+
+        // an emptied field keeps what is stored
+        w = open();
+        child<QLineEdit>(w, "Edit213")->clear();
+        main->window->CloseOtherChildForms();
+        QCOMPARE(GlobalSettings->strautopath, scratch + QStringLiteral("auto"));
+    }
+
+    void theAutomaticFolderChooserStoresAtOnce()
+    {
+        TFormxtbf* w = open();
+        env->dialogs.push_back([this](QDialog* d) {
+            qobject_cast<TFormqdlj2*>(d)->openFolder(scratch);
+            click(d, "BitBtn2");
+            return d->result();
+        });
+        click(w, "BitBtn151");
+        QCOMPARE(env->dialogsShown, QStringList{"Formqdlj2"});
+        const QString folder = QDir::cleanPath(scratch);
+        QCOMPARE(child<QLineEdit>(w, "Edit213")->text(), folder);
+        QCOMPARE(GlobalSettings->strautopath, folder);
+        QVERIFY(env->iniText().contains(QStringLiteral("\nstrautopath=") + folder + '\n'));
+    }
+
+    void theDriveListOffersTheMountsAndRefusesWhatCannotTakeABackup()
+    {
+        // the system's own list: the root is there, and the chooser opens at the program folder
+        {
+            Tqdljfm chooser(nullptr);
+            QVERIFY(!FolderChooser::volumes().isEmpty());
+            QCOMPARE(FolderChooser::volumes().first().path, QStringLiteral("/"));
+            QCOMPARE(chooser.directory(), QDir::cleanPath(AppPaths::programDir()));
+        }
+        FolderChooser::setVolumeSource([this] {
+            Volume cd{QStringLiteral("/media/cdrom"), QStringLiteral("DISC"), QStringLiteral("iso9660"), true, true};
+            Volume locked{QStringLiteral("/media/stick"), QString(), QStringLiteral("vfat"), true, true};
+            Volume gone{QStringLiteral("/mnt/card"), QString(), QString(), false, false};
+            Volume usb{QDir::cleanPath(scratch), QString(), QStringLiteral("vfat"), false, true};
+            return QList<Volume>{{QStringLiteral("/"), QString(), QStringLiteral("ext4"), false, true}, cd, locked,
+                                 gone, usb};
+        });
+        struct Case {
+            int drive;
+            const char* manual;
+            const char* automatic;
+        };
+        const Case cases[] = {{1, "光盘是只读的存储器，不能保存!", "软盘不可写，请检查软盘是否写保护!"},
+                              {2, "软盘不可写，请检查软盘是否写保护!", "软盘不可写，请检查软盘是否写保护!"},
+                              {3, "驱动器内没有磁盘!", nullptr},
+                              {4, nullptr, nullptr}};
+        for (const Case& c : cases) {
+            Tqdljfm manual(nullptr);
+            TFormqdlj2 automatic(nullptr);
+            for (FolderChooser* chooser : {static_cast<FolderChooser*>(&manual), static_cast<FolderChooser*>(&automatic)}) {
+                const bool isManual = chooser == &manual;
+                const char* expected = isManual ? c.manual : c.automatic;
+                env->clearMessages();
+                chooser->chooseDrive(c.drive);
+                auto* drives = child<QComboBox>(chooser, "DriveComboBox1");
+                if (expected) {
+                    QCOMPARE(env->messageTexts(), QStringList{QString::fromUtf8(expected)});
+                    QCOMPARE(env->messages.first().kind, Messages::Kind::Error);
+                    QCOMPARE(env->messages.first().caption, isManual ? QStringLiteral("霁川软件提示") : QStringLiteral("软件提示"));
+                    QCOMPARE(drives->currentIndex(), 0);
+                    QCOMPARE(chooser->directory(), QDir::cleanPath(AppPaths::programDir()));
+                } else {
+                    QVERIFY(env->messages.isEmpty());
+                    QCOMPARE(drives->currentIndex(), c.drive);
+                }
+            }
+        }
+    }
+
+    // ---- restore ----
+
+    void restoreOfAGoodCopyIsSeenAtOnce()
+    {
+        const QString copy = backupNow(QStringLiteral("stick"));
+        TQuery& q = dbhouse->qup;
+        q.close();
+        q.setSql(QStringLiteral("delete from d_khmcb"));
+        q.execSql();
+        addHousehold(QStringLiteral("王五"));
+        Clock::setNow(QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30)));
+
+        TFormxtbf* w = open();
+        child<QRadioButton>(w, "rb3")->click();
+        env->answerFileDialog(copy);
+        click(w, "BitBtn5");
+        QCOMPARE(child<QLineEdit>(w, "Edit2")->text(), copy);
+        click(w, "spb2");
+        Clock::setNow({});
+        QCOMPARE(env->messageTexts(), QStringList({"您确定要恢复数据吗?数据如果被恢复,则原有的数据将被覆盖,且不可重新恢复!",
+                                                   "数据已经恢复!"}));
+        QCOMPARE(env->messages.first().caption, QStringLiteral("提示"));
+        QTRY_VERIFY(!Formxtbf);
+
+        // the program goes on with the restored rows, without a restart
+        main->window->menuItem(QStringLiteral("s_khzlgl"))->trigger();
+        QVERIFY(Formsbyhgl);
+        QStringList listed;
+        for (int r = 0; r < Formsbyhgl->grid()->recordCount(); ++r)
+            listed << Formsbyhgl->grid()->value(r, QStringLiteral("hm")).toString();
+        listed.sort();
+        QCOMPARE(listed, sorted({"李四", "张三"}));
+        main->window->CloseOtherChildForms();
+
+        // the database as it was before is kept in backup/
+        const QString before = AppPaths::programDir() + QStringLiteral("backup/20260304102030恢复前vederuv.db");
+        QCOMPARE(householdsIn(before), QStringList{"王五"});
+        QCOMPARE(QFile::permissions(before) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+        verifyLiveWorks({"李四", "张三"});
+        QCOMPARE(householdsIn(copy), sorted({"李四", "张三"}));
+
+        // and the backup at exit copies the restored database
+        main->window->close();
+        const QString atExit = GlobalSettings->strautopath + '/'
+            + Clock::now().toString(QStringLiteral("yyyyMMddHH")) + QStringLiteral("vederuv.db");
+        QCOMPARE(householdsIn(atExit), sorted({"李四", "张三", "新户"}));
+    }
+
+    void theReplacedDatabaseIsCopiedWhereItCannotBeLinked()
+    {
+        if (geteuid() != 0)
+            QSKIP("another file system for backup/ needs a tmpfs, which only root can mount");
+        const QString backup = AppPaths::programDir() + QStringLiteral("backup");
+        QDir().mkdir(backup);
+        if (mount("tmpfs", QFile::encodeName(backup).constData(), "tmpfs", 0, "size=8m,mode=0700") != 0)
+            QSKIP("this machine does not allow mounting a tmpfs");
+        const QString copy = backupNow(QStringLiteral("stick"));
+        addHousehold(QStringLiteral("王五"));
+        TFormxtbf* w = open();
+        child<QRadioButton>(w, "rb3")->click();
+        child<QLineEdit>(w, "Edit2")->setText(copy);
+        click(w, "spb2");
+        const QStringList kept = QDir(backup).entryList(QDir::Files);
+        const QStringList before = kept.isEmpty() ? QStringList() : householdsIn(backup + '/' + kept.first());
+        umount(QFile::encodeName(backup).constData());
+        QCOMPARE(env->messageTexts().mid(1), QStringList{"数据已经恢复!"});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(before, sorted({"李四", "王五", "张三"}));
+        verifyLiveWorks({"李四", "张三"});
+    }
+
+    void restoreNeedsItsSourceAndAYes()
+    {
+        TFormxtbf* w = open();
+        click(w, "spb2");
+        QCOMPARE(env->messageTexts(), QStringList{"请您先选择需恢复的源数据路径！"});
+        child<QRadioButton>(w, "rb3")->click();
+        env->clearMessages();
+        click(w, "spb2");
+        QCOMPARE(env->messageTexts(), QStringList{"请您先选择需恢复的源数据路径！"});
+
+        const QString copy = backupNow(QStringLiteral("stick"));
+        addHousehold(QStringLiteral("王五"));
+        child<QLineEdit>(w, "Edit2")->setText(copy);
+        env->clearMessages();
+        env->answers.push_back(false);
+        click(w, "spb2");
+        QCOMPARE(env->messages.size(), 1);
+        QCOMPARE(env->messages.first().kind, Messages::Kind::Question);
+        QVERIFY(Formxtbf);
+        verifyLiveWorks({"李四", "王五", "张三"});
+    }
+
+    void refusedSources_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("message");
+        const QString notOurs = QStringLiteral("所选文件不是本系统的备份数据，不能恢复！");
+        QTest::newRow("text file") << "text.db" << notOurs;
+        QTest::newRow("empty file") << "empty.db" << notOurs;
+        QTest::newRow("truncated") << "truncated.db" << notOurs;
+        QTest::newRow("damaged page") << "damaged.db" << notOurs;
+        QTest::newRow("another program's") << "foreign.db" << notOurs;
+        QTest::newRow("a table missing") << "no-bills.db" << notOurs;
+        QTest::newRow("a column missing") << "no-password.db" << notOurs;
+        QTest::newRow("extra trigger") << "trigger.db" << notOurs;
+        QTest::newRow("extra view") << "view.db" << notOurs;
+        QTest::newRow("unreadable") << "unreadable.db" << notOurs;
+        QTest::newRow("directory") << "folder.db" << "以前备份的路径或文件找不到,不能恢复！";
+        QTest::newRow("missing") << "missing.db" << "以前备份的路径或文件找不到,不能恢复！";
+        QTest::newRow("live file") << "${program}dat/vederuv.db" << "以前备份的路径或文件不对，不能备份！";
+        QTest::newRow("live file through ..") << "${program}dat/../dat/vederuv.db"
+                                              << "以前备份的路径或文件不对，不能备份！";
+        QTest::newRow("live file through a link") << "link.db" << "以前备份的路径或文件不对，不能备份！";
+    }
+    void refusedSources()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, message);
+        const QString good = backupNow(QStringLiteral("good"));
+        const QString dir = scratch;
+        const QByteArray bytes = readFile(good);
+        writeFile(dir + "text.db", "户号,姓名\n1-101,张三\n");
+        writeFile(dir + "empty.db", QByteArray());
+        writeFile(dir + "truncated.db", bytes.left(bytes.size() / 2));
+        QByteArray damaged = bytes;
+        for (qsizetype i = damaged.size() - 4096; i < damaged.size() - 2048; ++i)
+            damaged[i] = char(0xA5);
+        writeFile(dir + "damaged.db", damaged);
+        runSql(dir + "foreign.db", {"create table orders (id integer primary key, item text)"});
+        for (const char* name : {"no-bills.db", "no-password.db", "trigger.db", "view.db", "unreadable.db"})
+            QFile::copy(good, dir + name);
+        runSql(dir + "no-bills.db", {"drop table d_djb"});
+        runSql(dir + "no-password.db", {"alter table userk drop column pd"});
+        runSql(dir + "trigger.db", {"create trigger spy after insert on d_djb begin delete from d_mxb; end"});
+        runSql(dir + "view.db", {"create view userk_all as select * from userk"});
+        QFile::setPermissions(dir + "unreadable.db", QFileDevice::WriteOwner);
+        QDir().mkdir(dir + "folder.db");
+        QFile::link(AppPaths::databasePath(), dir + "link.db");
+        source = source.startsWith(QLatin1String("${program}")) ? source.replace(QStringLiteral("${program}"), AppPaths::programDir())
+                                                                : dir + source;
+
+        TFormxtbf* w = open();
+        child<QRadioButton>(w, "rb3")->click();
+        child<QLineEdit>(w, "Edit2")->setText(source);
+        {
+            WithoutRootOverride asClerk;
+            click(w, "spb2");
+        }
+        QCOMPARE(env->messageTexts().mid(1), QStringList{message});
+        QCOMPARE(env->messages.last().caption, QStringLiteral("提示"));
+        QVERIFY(Formxtbf);
+        QVERIFY(!QDir(AppPaths::programDir() + QStringLiteral("backup")).exists());
+        verifyLiveWorks({"李四", "张三"});
+    }
+
+    void aFailedRestoreKeepsTheLiveDatabase()
+    {
+        const QString good = backupNow(QStringLiteral("good"));
+        addHousehold(QStringLiteral("王五"));
+        TFormxtbf* w = open();
+        child<QRadioButton>(w, "rb3")->click();
+        child<QLineEdit>(w, "Edit2")->setText(good);
+        const QString failure = QStringLiteral("出错!系统恢复数据时,应关闭所有数据表,建议您先退出本系统,再登录进行恢复!");
+
+        // the copy cannot be placed beside the live file: nothing is closed or changed
+        const QString dat = AppPaths::programDir() + QStringLiteral("dat");
+        QFile::setPermissions(dat, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        {
+            WithoutRootOverride asClerk;
+            click(w, "spb2");
+        }
+        QFile::setPermissions(dat, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(env->messageTexts().mid(1), QStringList{failure});
+        QCOMPARE(env->messages.last().kind, Messages::Kind::Hint);
+        verifyLiveWorks({"李四", "王五", "张三"});
+
+        // the live file cannot be kept (a file stands where backup/ should be): the connection, closed by
+        // then, is opened again on the untouched live file
+        writeFile(AppPaths::programDir() + QStringLiteral("backup"), "not a folder");
+        env->clearMessages();
+        click(w, "spb2");
+        QCOMPARE(env->messageTexts().mid(1), QStringList{failure});
+        QVERIFY(Formxtbf);
+        verifyLiveWorks({"李四", "新户", "王五", "张三"});
+    }
+
+    void samePathSeesThroughLinksAndSpellings()
+    {
+        const QString dat = AppPaths::programDir() + QStringLiteral("dat");
+        QFile::link(dat, scratch + QStringLiteral("l"));
+        QVERIFY(DatabaseBackup::samePath(dat, scratch + QStringLiteral("l/")));
+        QVERIFY(DatabaseBackup::samePath(dat + QStringLiteral("/vederuv.db"), scratch + QStringLiteral("l/./vederuv.db")));
+        QVERIFY(!DatabaseBackup::samePath(dat, AppPaths::programDir() + QStringLiteral("Dat")));
+        QVERIFY(DatabaseBackup::samePath(scratch + QStringLiteral("none/x"), scratch + QStringLiteral("none/y/../x")));
+    }
+};
+
+QTEST_MAIN(BackupTest)
+#include "tst_backup.moc"

@@ -1,0 +1,639 @@
+#include "ChargeEntryDialog.h"
+#include "MainWindowFixture.h"
+#include "TestEnv.h"
+
+#include "bills/TFormdjgl.h"
+#include "ui/DataGrid.h"
+
+#include "charging/Receipts.h"
+#include "charging/TFormdyts.h"
+#include "data/BillStore.h"
+#include "data/TQuery.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSqlRecord>
+#include <QTest>
+
+// The save of the charge-entry dialog ("保存") and its receipts, driven through the real dialog
+// offscreen; rows and lines read back from the database, receipts from their PDFs.
+class BillSaveTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> env;
+
+    // "Control=text" in order; "gb1=show" shows the property-fee group as the lookup does.
+    static void enter(TFormxzsf& d, const QStringList& entries)
+    {
+        for (const QString& e : entries) {
+            const qsizetype eq = e.indexOf(u'=');
+            const QString control = e.left(eq), value = e.mid(eq + 1);
+            if (control == u"gb1")
+                d.findChild<QGroupBox*>(QStringLiteral("gb1"))->setVisible(value == u"show");
+            else
+                d.setText(control, value);
+        }
+    }
+    // A new bill of household 1 with the water meter worked out: 50 used + 18 loss at 2 = 136.
+    static QStringList household()
+    {
+        return {"ComboBox13=水电物业费", "Edit5=1", "Edit4=1-101", "Edit6=王五", "Edit7=东区", "Edit75=1栋",
+                "Edit76=2单元", "Edit2=M-7", "ComboBox10=李四", "cbdy=是"};
+    }
+    static QStringList water() { return {"Edit9=100", "Edit10=150", "Edit12=18", "Edit14=2", "esbzsm=3月1日-3月31日"}; }
+
+    QList<QSqlRecord> bills() const { return env->rows(QStringLiteral("select * from d_djb order by iid")); }
+    QStringList lines(const QString& djh) const
+    {
+        QStringList out;
+        for (const QSqlRecord& r : env->rows(QStringLiteral("select xmmc, xmlb, je from d_mxb where djh = ? order by iid"), {djh}))
+            out << QStringLiteral("%1=%2").arg(r.value(0).toString(), valueText(r.value(2)))
+                       + (r.value(0) == r.value(1) ? QString() : QStringLiteral("(xmlb %1)").arg(r.value(1).toString()));
+        return out;
+    }
+    QString pdfOfPreview()
+    {
+        return env->path(QStringLiteral("receipt%1.pdf").arg(++m_pdfs));
+    }
+    // Queues the print choice n and the preview, which prints to a PDF; returns that PDF's path.
+    QString queuePrint(int choice)
+    {
+        const QString pdf = pdfOfPreview();
+        env->dialogs.push_back([choice](QDialog* d) {
+            d->findChild<QRadioButton*>(QStringLiteral("rb%1").arg(choice))->setChecked(true);
+            return int(QDialog::Accepted);
+        });
+        env->dialogs.push_back([pdf](QDialog* d) {
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(d);
+            if (!preview)
+                return int(QDialog::Rejected);
+            preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+            preview->printer()->setOutputFileName(pdf);
+            preview->findChild<QPrintPreviewWidget*>()->print();
+            return int(QDialog::Rejected);
+        });
+        return pdf;
+    }
+    static QString pdfText(const QString& pdf)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput()).remove(u' ');
+    }
+    void installTemplates() const
+    {
+        QDir().mkpath(env->path(QStringLiteral("report")));
+        for (const char* t : {"sdg.rmf", "stsd.rmf", "sts.rmf", "std.rmf", "stwy.rmf"})
+            QFile::copy(QStringLiteral(SOURCE_DIR "/resources/report/") + QString::fromLatin1(t),
+                        env->path(QStringLiteral("report/")) + QString::fromLatin1(t));
+    }
+    int m_pdfs = 0;
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(9, 30)));
+        session().CurrentOperatorName = QStringLiteral("张三");
+        GlobalSettings->s_xsd = QStringLiteral("2");
+        GlobalSettings->s_dyts = QStringLiteral("否");
+        GlobalSettings->strdybtr = QStringLiteral("阳光物业");
+        installTemplates();
+    }
+    void cleanup()
+    {
+        Clock::setNow({});
+        resetSession();
+        env.reset();
+    }
+
+    // What lands in d_djb and d_mxb for each kind of bill.
+    void rowAndLines_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("expectedLines");
+        QTest::addColumn<QStringList>("expectedRow"); // column=value as the row holds it
+
+        QTest::newRow("every component")
+            << (household() + water()
+                + QStringList{"Edit16=1000", "Edit17=1100", "Edit19=0", "Edit21=0.6", "edbzsm=峰谷",
+                              // the hidden meters, worked out by the dialog as well
+                              "Edit34=10", "Edit36=0", "Edit38=0.7", "Edit41=20", "Edit43=0", "Edit45=0.1",
+                              "Edit48=30", "Edit50=0", "Edit52=0.1", "Edit55=40", "Edit57=0", "Edit59=0.1",
+                              "Edit62=50", "Edit64=0", "Edit66=0.1",
+                              "ComboBox6=垃圾费", "Edit23=10", "exmbzsm1=全年", "ComboBox7=停车费", "Edit24=50",
+                              "ComboBox8=卫生费", "Edit25=5.5", "ComboBox9=有线费", "Edit26=-3", "exmbzsm4=退",
+                              "gb1=show", "Edit28=80", "Edit29=1.5", "Edit30=1", "combobox12=一季度"})
+            << QStringList{"物业费=120", "水费=136", "水费2=7", "电费=60", "电费2=2", "电费3=3",
+                           "垃圾费=10", "停车费=50", "卫生费=5.5", "有线费=-3"}
+            << QStringList{"zje=378.5", "sje=136", "sje_2=7", "dje=60", "dje_4=4", "dje_5=5", "wymj=80", "wydj=1.5",
+                           "wysl=1", "wyje=120", "wybz=一季度", "sbzsm=3月1日-3月31日", "dbzsm=峰谷", "xmbzsm4=退",
+                           "xmlb3=卫生费", "bl1=1", "bl7=1", "nf=2024", "yf=3", "drq=2024-03-15", "sfrq=2024-03-15",
+                           "dyf=是", "xh=1", "hm=王五", "sgdh=M-7", "sfy=李四", "czy=张三", "bclx=水电物业费",
+                           "lxdh=", "fwbzsm=", "xmbzsm5=", "shf=否", "sfxz=0"};
+        // the fee is computed while the group is hidden, counts in the total, but is not stored
+        QTest::newRow("property group hidden")
+            << (household() + water() + QStringList{"Edit28=80", "Edit29=1.5", "Edit30=1", "combobox12=不存"})
+            << QStringList{"水费=136"}
+            << QStringList{"zje=256", "wymj=0", "wydj=0", "wysl=0", "wyje=0", "wybz="};
+        QTest::newRow("zero, 0.00, negative, no name")
+            << (household() + QStringList{"Edit9=150", "Edit10=145", "Edit12=0", "Edit14=1", "ComboBox6=垃圾费",
+                                          "Edit23=0.00", "ComboBox7=", "Edit24=20", "ComboBox8=停车费", "Edit25=8"})
+            << QStringList{"水费=-5", "停车费=8"}
+            << QStringList{"sje=-5", "xmje1=0", "xmje2=20", "xmlb2=", "zje=23"};
+        QTest::newRow("no amount at all, not charged")
+            << (household() + QStringList{"cbdy=否"}) << QStringList{}
+            << QStringList{"zje=0", "sje=0", "dyf=否", "sfrq="};
+    }
+    void rowAndLines()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, expectedLines);
+        QFETCH(QStringList, expectedRow);
+        auto d = newBillDialog();
+        enter(*d, entries);
+        const QString djh = d->text(QStringLiteral("Edit3"));
+        d->BitBtn5Click();
+        QCOMPARE(env->messageTexts(), QStringList());
+        const QList<QSqlRecord> rows = bills();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].value("djh").toString(), djh);
+        for (const QString& e : expectedRow) {
+            const QString column = e.section(u'=', 0, 0);
+            QVERIFY2(rows[0].indexOf(column) >= 0, qPrintable(column));
+            QCOMPARE(column + u'=' + valueText(rows[0].value(column)), e);
+        }
+        QCOMPARE(lines(djh), expectedLines);
+        // every line carries the bill's values
+        for (const QSqlRecord& l : env->rows(QStringLiteral("select * from d_mxb"))) {
+            for (const char* c : {"djh", "sgdh", "xh", "hh", "hm", "xqmc", "nf", "yf", "drq", "czy", "sfy", "bclx",
+                                  "dyf", "sfrq"})
+                QCOMPARE(valueText(l.value(c)), valueText(rows[0].value(c)));
+            QCOMPARE(l.value("shf").toString(), QStringLiteral("否"));
+        }
+    }
+
+    // The save keeps the clerk's last entries in 36 settings and writes the settings file.
+    void rememberedEntries()
+    {
+        const QStringList pairs = {
+            "str_sfyr=ComboBox10=李四", "str_czyr=ComboBox11=王五", "strjysdj=Edit14=2.5", "strjyddj=Edit21=0.65",
+            "strjysdj2=Edit30=3", "strjyddj2=Edit45=0.2", "strjyddj3=Edit52=0.3", "strjyddj4=Edit59=0.4",
+            "strjyddj5=Edit66=0.5", "strjbz=Edit32=备注甲", "strjsh1=Edit12=11", "strjsh2=Edit36=12",
+            "strjsh3=Edit19=13", "strjsh4=Edit43=14", "strjsh5=Edit50=15", "strjsh6=Edit57=16", "strjsh7=Edit64=17",
+            "ss_kxnr1=ComboBox2=内容1", "ss_kxlb1=ComboBox6=项1", "ss_je1=Edit23=1", "ss_kxnr2=ComboBox3=内容2",
+            "ss_kxlb2=ComboBox7=项2", "ss_je2=Edit24=2", "ss_kxnr3=ComboBox4=内容3", "ss_kxlb3=ComboBox8=项3",
+            "ss_je3=Edit25=3", "ss_kxnr4=ComboBox5=内容4", "ss_kxlb4=ComboBox9=项4", "ss_je4=Edit26=4",
+            "ss_sbzsm=esbzsm=水注", "ss_dbzsm=edbzsm=电注", "ss_xmbzsm1=exmbzsm1=注1", "ss_xmbzsm2=exmbzsm2=注2",
+            "ss_xmbzsm3=exmbzsm3=注3", "ss_xmbzsm4=exmbzsm4=注4", "ss_wybzsm=combobox12=物注"};
+        QCOMPARE(pairs.size(), 36);
+        auto d = newBillDialog();
+        enter(*d, household());
+        for (const QString& p : pairs)
+            d->setText(p.section(u'=', 1, 1), p.section(u'=', 2));
+        d->BitBtn5Click();
+        QCOMPARE(env->messageTexts(), QStringList());
+        const QString ini = env->iniText();
+        for (const QString& p : pairs) {
+            const QString key = p.section(u'=', 0, 0), value = p.section(u'=', 2);
+            for (const TGlobal::Key& k : TGlobal::keys())
+                if (key == QLatin1StringView(k.name))
+                    QCOMPARE(key + u'=' + (*GlobalSettings).*k.field, key + u'=' + value);
+            QVERIFY2(ini.contains(u'\n' + key + u'=' + value), qPrintable(key));
+        }
+    }
+
+    // The forms of the lines: what each one names and leaves alone.
+    void lineForms()
+    {
+        auto d = newBillDialog();
+        enter(*d, household() + water()
+                      + QStringList{"Edit34=10", "Edit36=0", "Edit38=0.7", "ComboBox6=垃圾费", "Edit23=10",
+                                    "exmbzsm1=全年", "gb1=show", "Edit28=80", "Edit29=1.5", "Edit30=2",
+                                    "combobox12=半年"});
+        d->BitBtn5Click();
+        const QList<QSqlRecord> l = env->rows(QStringLiteral("select * from d_mxb order by iid"));
+        QCOMPARE(l.size(), 4);
+        QCOMPARE(valueText(l[0].value("wymj")) + '/' + valueText(l[0].value("wysl")) + '/' + valueText(l[0].value("wydj")),
+                 QStringLiteral("80/2/1.5"));
+        QCOMPARE(l[0].value("bzsm").toString() + l[0].value("dmc").toString() + l[0].value("dymc").toString(),
+                 QStringLiteral("半年1栋2单元"));
+        QCOMPARE(l[1].value("bzsm").toString(), QStringLiteral("3月1日-3月31日"));
+        QVERIFY(l[1].value("wymj").isNull());
+        QCOMPARE(l[2].value("xmmc").toString(), QStringLiteral("水费2"));
+        QVERIFY(l[2].value("dmc").isNull() && l[2].value("bzsm").isNull());
+        QCOMPARE(l[3].value("bzsm").toString(), QStringLiteral("全年"));
+        QVERIFY(l[3].value("dmc").isNull());
+    }
+
+    // A new bill resets the dialog for the next; the same number again is a change; a new number is new.
+    void newChangedRenumbered()
+    {
+        env->exec(QStringLiteral("insert into d_khmcb (xh, hh, hm, xqmc, dmc, dymc, mj, dj, sfmj, sdj, ddj) "
+                                 "values (2, '1-102', '赵六', '东区', '1栋', '2单元', 0, 0, '否', 2, 0.5)"));
+        GlobalSettings->s_next = QStringLiteral("是");
+        auto d = newBillDialog();
+        enter(*d, household() + water());
+        const QString first = d->text(QStringLiteral("Edit3"));
+        QSignalSpy saved(d.get(), &TFormxzsf::billSaved);
+        d->BitBtn5Click();
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(env->messageTexts(), QStringList());
+        // reset, then the household with the next serial
+        QVERIFY(d->text(QStringLiteral("Edit3")) != first);
+        QCOMPARE(d->text(QStringLiteral("Edit5")), QStringLiteral("2"));
+        QCOMPARE(d->text(QStringLiteral("Edit6")), QStringLiteral("赵六"));
+        QCOMPARE(d->text(QStringLiteral("Edit4")), QStringLiteral("1-102"));
+        QCOMPARE(GlobalSettings->str_sfyr, QStringLiteral("李四"));
+        QVERIFY(env->iniText().contains(QStringLiteral("str_sfyr=李四")));
+
+        // changed: the same number, through the bill list's change dialog
+        auto c = changeBillDialog(bills()[0]);
+        c->setText(QStringLiteral("Edit10"), QStringLiteral("160"));
+        c->setText(QStringLiteral("cbdy"), QStringLiteral("否"));
+        QSignalSpy changed(c.get(), &TFormxzsf::billSaved);
+        c->BitBtn5Click();
+        QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("修改成功！")});
+        QCOMPARE(c->result(), int(QDialog::Accepted));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(bills().size(), 1);
+        QCOMPARE(bills()[0].value("sje").toDouble(), 156.0);
+        QVERIFY(bills()[0].value("sfrq").isNull());
+        QCOMPARE(lines(first), QStringList{QStringLiteral("水费=156")});
+        QCOMPARE(env->scalar(QStringLiteral("select dyf from d_mxb")).toString(), QStringLiteral("否"));
+
+        // renumbered: a new bill, the old one as it was, and no message
+        env->clearMessages();
+        auto r = changeBillDialog(bills()[0]);
+        r->setText(QStringLiteral("Edit3"), QStringLiteral("SD-NEU"));
+        r->BitBtn5Click();
+        QCOMPARE(env->messageTexts(), QStringList());
+        QCOMPARE(bills().size(), 2);
+        QCOMPARE(lines(first), QStringList{QStringLiteral("水费=156")});
+        QCOMPARE(lines(QStringLiteral("SD-NEU")), QStringList{QStringLiteral("水费=156")});
+        QVERIFY(r->text(QStringLiteral("Edit3")) != QStringLiteral("SD-NEU")); // reset for the next bill
+    }
+
+    // Every refusal shows its message and leaves the database, and for the required fields the
+    // settings file, as they were.
+    void refusals_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("settingsWritten");
+        const QStringList ok = household() + water();
+        QTest::newRow("year") << (ok + QStringList{"Edit1="}) << "年份不能为空！" << false;
+        QTest::newRow("month") << (ok + QStringList{"ComboBox1="}) << "月份不能为空！" << false;
+        QTest::newRow("date") << (ok + QStringList{"Edit8="}) << "日期不能为空！" << false;
+        QTest::newRow("number") << (ok + QStringList{"Edit3="}) << "自动单号不能为空！" << false;
+        QTest::newRow("serial") << (ok + QStringList{"Edit5="}) << "序号不能为空！" << false;
+        QTest::newRow("household") << (ok + QStringList{"Edit4="}) << "户号不能为空！" << false;
+        QTest::newRow("charged") << (ok + QStringList{"cbdy="}) << "是否收费不能为空！" << false;
+        QTest::newRow("charged yes") << (ok + QStringList{"cbdy=yes"}) << "是否收费只能选择是或否！" << false;
+        QTest::newRow("blank serial") << (ok + QStringList{"Edit5=  "}) << "序号：'  ' 不是有效的整数" << true;
+        QTest::newRow("letters") << (ok + QStringList{"Edit24=abc"}) << "项目2 金额：'abc' 不是有效的数值" << true;
+        QTest::newRow("no such day") << (ok + QStringList{"Edit8=2024-02-30"}) << "填单日期：'2024-02-30' 不是有效的日期"
+                                     << true;
+        QTest::newRow("year 0") << (ok + QStringList{"Edit1=0"}) << "年份：'0' 不是有效的年份" << true;
+        QTest::newRow("year 99999") << (ok + QStringList{"Edit1=99999"}) << "年份：'99999' 不是有效的年份" << true;
+        QTest::newRow("date year 99999") << (ok + QStringList{"Edit8=99999-01-01"})
+                                         << "填单日期：'99999-01-01' 不是有效的日期" << true;
+        QTest::newRow("hidden multiplier") << (ok + QStringList{"Edit73=x"}) << "电费4 倍率：'x' 不是有效的数值" << true;
+        QTest::newRow("property shown, letters") << (ok + QStringList{"gb1=show", "Edit29=x"})
+                                                 << "物业费 单价：'x' 不是有效的数值" << true;
+    }
+    void refusals()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QString, message);
+        QFETCH(bool, settingsWritten);
+        auto d = newBillDialog();
+        enter(*d, entries);
+        QFile::remove(GlobalSettings->iniPath());
+        d->BitBtn5Click();
+        QCOMPARE(env->messageTexts(), QStringList{message});
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djb")).toInt(), 0);
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_mxb")).toInt(), 0);
+        QCOMPARE(QFile::exists(GlobalSettings->iniPath()), settingsWritten);
+    }
+
+    // An audited bill, and a database that refuses: the message, and the stored bill as it was.
+    void storedBillKeptOnRefusal_data()
+    {
+        QTest::addColumn<QString>("arrange");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("audited") << "update d_djb set shf = '是'" << "此记录已经审核了，不能再修改！";
+        QTest::newRow("trigger") << "create trigger refuse before insert on d_mxb begin select raise(abort, '磁盘已满'); end"
+                                 << "磁盘已满";
+        // another program is writing: the save waits its while, then says so
+        QTest::newRow("locked") << "begin immediate"
+                                << "数据库正被其他程序使用（已锁定），本次操作没有保存，请稍后再试。\ndatabase is locked";
+    }
+    void storedBillKeptOnRefusal()
+    {
+        QFETCH(QString, arrange);
+        QFETCH(QString, message);
+        auto d = newBillDialog();
+        enter(*d, household() + water());
+        const QString djh = d->text(QStringLiteral("Edit3"));
+        d->BitBtn5Click();
+        env->exec(arrange);
+        auto c = changeBillDialog(bills()[0]);
+        c->setText(QStringLiteral("Edit10"), QStringLiteral("999"));
+        c->BitBtn5Click();
+        QCOMPARE(env->messageTexts(), QStringList{message});
+        if (arrange.startsWith(u"begin"))
+            env->exec(QStringLiteral("rollback"));
+        QCOMPARE(c->result(), 0); // still open
+        QCOMPARE(bills()[0].value("sds2").toDouble(), 150.0);
+        QCOMPARE(lines(djh), QStringList{QStringLiteral("水费=136")});
+    }
+
+    // A long number with quotes is stored as typed, bound and never pasted into the statement.
+    void oddBillNumber()
+    {
+        const QString djh = QStringLiteral("'; drop table d_djb; --\"") + QString(175, u'号');
+        auto d = newBillDialog();
+        enter(*d, household() + water());
+        d->setText(QStringLiteral("Edit3"), djh);
+        d->BitBtn5Click();
+        QCOMPARE(env->messageTexts(), QStringList());
+        QCOMPARE(bills()[0].value("djh").toString(), djh);
+        QCOMPARE(lines(djh), QStringList{QStringLiteral("水费=136")});
+    }
+
+    // The print prompt: the setting, the preset choice, confirm and cancel.
+    void printPrompt()
+    {
+        // off: no dialog
+        auto d = newBillDialog();
+        enter(*d, household() + water());
+        d->BitBtn5Click();
+        QCOMPARE(env->dialogsShown, QStringList());
+
+        // on, preset from strdywz, the choice kept in memory only
+        GlobalSettings->s_dyts = QStringLiteral("是");
+        GlobalSettings->strdywz = QStringLiteral("3");
+        int preset = 0;
+        env->dialogs.push_back([&](QDialog* dlg) {
+            preset = static_cast<TFormdyts*>(dlg)->checkedNumber();
+            dlg->findChild<QRadioButton*>(QStringLiteral("rb5"))->setChecked(true);
+            return int(QDialog::Accepted);
+        });
+        enter(*d, household() + water());
+        d->BitBtn5Click();
+        QCOMPARE(preset, 3);
+        QCOMPARE(env->dialogsShown, (QStringList{QStringLiteral("Formdyts"), QStringLiteral("ReportPreview")}));
+        QCOMPARE(GlobalSettings->strdywz, QStringLiteral("5"));
+        QVERIFY(env->iniText().contains(QStringLiteral("strdywz=3")));
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djbdy")).toInt(), 1);
+
+        // cancel: nothing printed, the choice stays; "9" opens on the first
+        env->dialogsShown.clear();
+        GlobalSettings->strdywz = QStringLiteral("9");
+        env->dialogs.push_back([&](QDialog* dlg) {
+            preset = static_cast<TFormdyts*>(dlg)->checkedNumber();
+            return int(QDialog::Rejected);
+        });
+        enter(*d, household() + water());
+        d->BitBtn5Click();
+        QCOMPARE(preset, 1);
+        QCOMPARE(env->dialogsShown, QStringList{QStringLiteral("Formdyts")});
+        QCOMPARE(GlobalSettings->strdywz, QStringLiteral("9"));
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from tb_khb2")).toInt(), 0);
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djb")).toInt(), 3);
+    }
+
+    // Every receipt printed after the save, read back from its PDF and its buffers.
+    void receipts_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("bufferLines"); // xmmc=je|bl|bzsm of tb_mxb2
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QStringList>("inPdf");
+        const QStringList bill = household() + water()
+                                 + QStringList{"Edit16=1000", "Edit17=1100", "Edit19=0", "Edit21=0.6", "edbzsm=峰谷",
+                                               "Edit34=10", "Edit36=0", "Edit38=0.7", "Edit41=20", "Edit43=0",
+                                               "Edit45=0.1", "ComboBox6=垃圾费",
+                                               "Edit23=10", "exmbzsm1=全年", "gb1=show", "Edit28=80",
+                                               "Edit29=1.5", "Edit30=1", "combobox12=一季度"};
+        // the bill: water 136, electricity 60, hidden water 2: 7 and electricity 2: 2, item 10, property 120;
+        // total 326, the hidden meters never in a total
+        QTest::newRow("all charges") << 1 << bill << QStringList{"水费1=136|1|3月1日-3月31日", "电费1=60|1|峰谷"}
+                                     << "326"
+                                     << QStringList{"阳光物业", "王五", "1-101", "2024年3月15日", "202403", "水费1",
+                                                    "电费1", "垃圾费", "全年", "面积:80", "物业费:120", "一季度",
+                                                    "叁佰贰拾陆元整", "￥326.00", "张三"};
+        QTest::newRow("water and electricity")
+            << 2 << bill << QStringList{"水费1=136|1|3月1日-3月31日", "水费2=7|1|", "电费1=60|1|峰谷", "电费2=2|1|"}
+            << "196"
+            << QStringList{"水费2", "壹佰玖拾陆元整", "￥196.00"};
+        QTest::newRow("water") << 3 << bill << QStringList{"水费1=136||3月1日-3月31日", "水费2=7||"} << "136"
+                               << QStringList{"水费1", "水费2", "壹佰叁拾陆元整", "￥136.00"};
+        QTest::newRow("electricity") << 4 << bill << QStringList{"电费1=60|1|峰谷", "电费2=2|1|"} << "60"
+                                     << QStringList{"电费1", "电费2", "陆拾元整", "￥60.00"};
+        QTest::newRow("property fee") << 5 << bill << QStringList{} << "130"
+                                      << QStringList{"阳光物业", "M-7", "物业费:", "120.00", "垃圾费", "10.00",
+                                                     "全年", "壹佰叁拾元整", "￥130.00", "李四"};
+        QTest::newRow("water and electricity, sum of decimals")
+            << 2 << (household() + QStringList{"Edit15=12.3", "Edit22=7.7"})
+            << QStringList{"水费1=12.3|1|", "电费1=7.7|1|"} << "20" << QStringList{"贰拾元整", "￥20.00"};
+        QTest::newRow("all charges, no meter amount")
+            << 1 << (household() + QStringList{"ComboBox6=垃圾费", "Edit23=10.5"}) << QStringList{" =||"} << "10.5"
+            << QStringList{"拾元伍角整", "￥10.50"};
+    }
+    void receipts()
+    {
+        QFETCH(int, choice);
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, bufferLines);
+        QFETCH(QString, total);
+        QFETCH(QStringList, inPdf);
+        GlobalSettings->s_dyts = QStringLiteral("是");
+        auto d = newBillDialog();
+        enter(*d, entries);
+        const QString djh = d->text(QStringLiteral("Edit3"));
+        const QString pdf = queuePrint(choice);
+        d->BitBtn5Click();
+        QCOMPARE(env->messageTexts(), QStringList());
+        QCOMPARE(env->dialogsShown, (QStringList{QStringLiteral("Formdyts"), QStringLiteral("ReportPreview")}));
+        if (choice == 5) {
+            const QList<QSqlRecord> r = env->rows(QStringLiteral("select * from d_djbdy"));
+            QCOMPARE(r.size(), 1);
+            QCOMPARE(valueText(r[0].value("zje")), total);
+            QCOMPARE(r[0].value("djh").toString(), djh);
+            QCOMPARE(r[0].value("drq").toString(), QStringLiteral("2024-03-15"));
+            QCOMPARE(valueText(r[0].value("dje")), QStringLiteral("60"));
+        } else {
+            QStringList got;
+            for (const QSqlRecord& r : env->rows(QStringLiteral("select * from tb_mxb2 order by rowid"))) {
+                QCOMPARE(r.value("djh").toString(), djh);
+                got << QStringLiteral("%1=%2|%3|%4").arg(r.value("xmmc").toString(), r.value("je").toString(),
+                                                          r.value("bl").toString(), r.value("bzsm").toString());
+            }
+            QCOMPARE(got, bufferLines);
+            const QList<QSqlRecord> h = env->rows(QStringLiteral("select * from tb_khb2"));
+            QCOMPARE(h.size(), 1);
+            QCOMPARE(valueText(h[0].value("zje")), total);
+            QCOMPARE(h[0].value("nfyf").toString(), QStringLiteral("202403"));
+            // the item notes only on the receipts that list the items
+            QCOMPARE(h[0].value("xmbzsm1").isNull(), choice == 3 || choice == 4);
+        }
+        const QString text = pdfText(pdf);
+        for (const QString& t : inPdf)
+            QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" not in:\n") + text));
+        QVERIFY2(text.contains(djh), qPrintable(text));
+    }
+
+    // The property group hidden: no property columns and no labels on the receipt.
+    void receiptWithoutPropertyGroup()
+    {
+        auto d = newBillDialog();
+        enter(*d, household() + water() + QStringList{"Edit28=80", "Edit29=1.5", "Edit30=1", "combobox12=x"});
+        d->BitBtn5Click();
+        enter(*d, household() + water());
+        d->setText(QStringLiteral("Edit3"), QStringLiteral("P1"));
+        for (int i = 9; i <= 31; ++i)
+            if (d->text(QStringLiteral("Edit%1").arg(i)).isEmpty())
+                d->setText(QStringLiteral("Edit%1").arg(i), QStringLiteral("0"));
+        QVERIFY(runReceiptPrint(*d, Receipt::Property));
+        const QSqlRecord r = env->rows(QStringLiteral("select * from d_djbdy"))[0];
+        for (const char* c : {"wymj", "lwymj", "wydj", "lwydj", "wysl", "lwysl", "wyje", "lwyje", "wybz", "lwybz"})
+            QCOMPARE(r.value(c).toString(), QString());
+        QVERIFY(runReceiptPrint(*d, Receipt::All));
+        const QSqlRecord h = env->rows(QStringLiteral("select * from tb_khb2"))[0];
+        QCOMPARE(h.value("lwyje").toString(), QString());
+        // a property print leaves the other buffers as the last print left them
+        QVERIFY(runReceiptPrint(*d, Receipt::Property));
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from tb_khb2")).toInt(), 1);
+    }
+
+    // A print stops at an empty required field or a refused buffer: its message, the buffers as the
+    // last print left them. Run by the save, the bill stays stored and the dialog is neither reset
+    // nor the list refreshed.
+    void printStops()
+    {
+        auto d = newBillDialog();
+        enter(*d, household() + water());
+        d->setText(QStringLiteral("Edit3"), QStringLiteral("P1"));
+        for (int i = 9; i <= 31; ++i)
+            if (d->text(QStringLiteral("Edit%1").arg(i)).isEmpty())
+                d->setText(QStringLiteral("Edit%1").arg(i), QStringLiteral("0"));
+        QVERIFY(runReceiptPrint(*d, Receipt::Water));
+        d->setText(QStringLiteral("Edit4"), QString());
+        QVERIFY(!runReceiptPrint(*d, Receipt::Water));
+        QCOMPARE(env->lastMessage(), QStringLiteral("户号不能为空！"));
+        d->setText(QStringLiteral("Edit4"), QStringLiteral("1-101"));
+        d->setText(QStringLiteral("Edit24"), QStringLiteral("x"));
+        QVERIFY(!runReceiptPrint(*d, Receipt::Property));
+        QCOMPARE(env->lastMessage(), QStringLiteral("项目2 金额：'x' 不是有效的数值"));
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from tb_mxb2 where djh = 'P1'")).toInt(), 1);
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djbdy")).toInt(), 0);
+
+        env->clearMessages();
+        env->exec(QStringLiteral("create trigger refuse before insert on tb_khb2 begin select raise(abort, '缓冲拒绝'); end"));
+        GlobalSettings->s_dyts = QStringLiteral("是");
+        auto n = newBillDialog();
+        enter(*n, household() + water());
+        const QString djh = n->text(QStringLiteral("Edit3"));
+        queuePrint(1);
+        QSignalSpy saved(n.get(), &TFormxzsf::billSaved);
+        n->BitBtn5Click();
+        QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("缓冲拒绝")});
+        QCOMPARE(lines(djh), QStringList{QStringLiteral("水费=136")});
+        QCOMPARE(saved.count(), 0);
+        QCOMPARE(n->text(QStringLiteral("Edit3")), djh);
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from tb_mxb2 where djh = 'P1'")).toInt(), 1);
+    }
+
+    // A missing template is reported with its path; the bill is saved and the dialog moves on.
+    void missingTemplate()
+    {
+        QFile::remove(env->path(QStringLiteral("report/sts.rmf")));
+        GlobalSettings->s_dyts = QStringLiteral("是");
+        auto d = newBillDialog();
+        enter(*d, household() + water());
+        const QString djh = d->text(QStringLiteral("Edit3"));
+        queuePrint(3);
+        d->BitBtn5Click();
+        QCOMPARE(env->messages.size(), 1);
+        QVERIFY(env->lastMessage().contains(QStringLiteral("report/sts.rmf")));
+        QCOMPARE(env->dialogsShown, QStringList{QStringLiteral("Formdyts")});
+        QCOMPARE(lines(djh), QStringList{QStringLiteral("水费=136")});
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from tb_mxb2")).toInt(), 1);
+    }
+
+    // As the clerk works: the bill list's 新增, a bill entered and saved while the list shows it behind
+    // the dialog, then the list's 修改 of it.
+    void throughTheBillList()
+    {
+        env.reset();
+        std::unique_ptr<MainWindowFixture> main;
+        QVERIFY(startLoggedIn(env, main));
+        installTemplates();
+        GlobalSettings->s_dyts = QStringLiteral("否");
+        main->window->menuItem(QStringLiteral("N13"))->trigger();
+        TFormdjgl* list = Formdjgl;
+        QVERIFY(list);
+        int listedAfterSave = -1;
+        QString numberAfterSave;
+        env->dialogs.push_back([&](QDialog* d) {
+            auto* entry = qobject_cast<TFormxzsf*>(d);
+            enter(*entry, household() + water());
+            click(d, "BitBtn5");
+            listedAfterSave = list->grid()->recordCount();
+            numberAfterSave = entry->text(QStringLiteral("Edit4"));
+            return int(QDialog::Rejected);
+        });
+        click(list, "spSkinButton1");
+        QCOMPARE(env->messageTexts(), QStringList());
+        QCOMPARE(listedAfterSave, 1);
+        QCOMPARE(numberAfterSave, QString()); // reset for the next bill
+        const QString djh = list->grid()->text(0, QStringLiteral("djh"));
+        QCOMPARE(lines(djh), QStringList{QStringLiteral("水费=136")});
+
+        env->dialogs.push_back([&](QDialog* d) {
+            static_cast<TFormxzsf*>(d)->setText(QStringLiteral("Edit10"), QStringLiteral("160"));
+            click(d, "BitBtn5");
+            return d->result();
+        });
+        list->grid()->setCurrentRow(0);
+        click(list, "spSkinButton2");
+        QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("修改成功！")});
+        QCOMPARE(lines(djh), QStringList{QStringLiteral("水费=156")});
+        QCOMPARE(list->grid()->text(0, QStringLiteral("sje")), QStringLiteral("156"));
+        main.reset();
+    }
+
+    // The designer buttons open the designer on the receipt's file.
+    void designers()
+    {
+        auto d = newBillDialog();
+        QStringList titles;
+        for (int i = 0; i < 5; ++i)
+            env->dialogs.push_back([&](QDialog* dlg) {
+                titles << dlg->windowTitle();
+                return int(QDialog::Rejected);
+            });
+        for (const char* b : {"BitBtn7", "BitBtn8", "BitBtn10", "BitBtn12", "BitBtn14"})
+            d->findChild<QPushButton*>(QString::fromLatin1(b))->click();
+        QCOMPARE(titles.size(), 5);
+        QCOMPARE(env->messageTexts(), QStringList());
+        for (const char* t : {"sdg.rmf", "stsd.rmf", "sts.rmf", "std.rmf", "stwy.rmf"})
+            QVERIFY2(titles.join(u'|').contains(QString::fromLatin1(t)), qPrintable(titles.join(u'|')));
+    }
+};
+
+QTEST_MAIN(BillSaveTest)
+#include "tst_billsave.moc"
