@@ -31,7 +31,9 @@ inline constexpr int kLinesPerBill = 3;
 // The program folder, with a trailing '/'.
 QString folder();
 
-// Makes the database when the folder has none. Returns the folder.
+// Makes the database when the folder has none, and points the program folder (AppPaths) at it. Making it
+// runs on the database module's connection (dbhouse, or one of its own when there is none), so call it
+// before opening another database there. Returns the folder.
 QString ensure();
 
 // ensure(), then makes it the program's: the program folder (AppPaths), the settings object
