@@ -5,6 +5,7 @@
 #include "bills/TFormdjgl.h"
 #include "charging/TFormxzsf.h"
 #include "common/Clock.h"
+#include "common/NumberText.h"
 #include "data/Session.h"
 #include "settings/TGlobal.h"
 #include "ui/DataGrid.h"
@@ -544,6 +545,49 @@ private slots:
         QCOMPARE(env->messageTexts(), QStringList{"此记录已经不存在了！"});
         QVERIFY(env->dialogsShown.isEmpty());
         QCOMPARE(joined(w), QStringLiteral("D02 D03 D04"));
+    }
+
+    void savesThroughTheChargeEntryShowInTheList()
+    {
+        GlobalSettings->s_dyts = QStringLiteral("否");
+        TFormdjgl* w = open();
+        QString listedAfterSave, stillOpen;
+        env->dialogs.push_back([&](QDialog* d) {
+            auto* entry = qobject_cast<TFormxzsf*>(d);
+            for (const auto& [control, text] : {std::pair{"Edit5", "8"}, {"Edit4", "8-01"}, {"Edit6", "周九"},
+                                                {"ComboBox13", "水费"}, {"cbdy", "否"}, {"Edit9", "10"},
+                                                {"Edit10", "30"}, {"Edit14", "2.5"}})
+                entry->setText(QString::fromLatin1(control), QString::fromUtf8(text));
+            click(d, "BitBtn5");
+            listedAfterSave = joined(w);
+            stillOpen = d->isVisible() ? "open" : "closed";
+            return int(QDialog::Rejected);
+        });
+        click(w, "spSkinButton1");
+        QCOMPARE(env->messageTexts(), QStringList());
+        QCOMPARE(stillOpen, QStringLiteral("open"));
+        const QString djh = env->scalar(QStringLiteral("select djh from d_djb where hh = '8-01'")).toString();
+        QVERIFY(!djh.isEmpty());
+        // listed by the save's re-run of the last query, and again after the dialog closed
+        QCOMPARE(listedAfterSave, QStringLiteral("D01 D02 D03 D04 ") + djh);
+        QCOMPARE(joined(w), QStringLiteral("D01 D02 D03 D04 ") + djh);
+        const double saved = env->scalar(QStringLiteral("select zje from d_djb where djh = ?"), {djh}).toDouble();
+        QVERIFY(saved > 0);
+        QCOMPARE(w->totalText(), NumberText::format(157.75 + saved));
+
+        // a change of D02 is written to D02 and the dialog closes itself
+        clickRow(w, QStringLiteral("D02"));
+        env->dialogs.push_back([&](QDialog* d) {
+            qobject_cast<TFormxzsf*>(d)->setText(QStringLiteral("Edit32"), QStringLiteral("改过"));
+            qobject_cast<TFormxzsf*>(d)->setText(QStringLiteral("cbdy"), QStringLiteral("否"));
+            click(d, "BitBtn5");
+            return int(d->isVisible() ? QDialog::Rejected : d->result());
+        });
+        click(w, "spSkinButton2");
+        QCOMPARE(env->messageTexts(), QStringList{"修改成功！"});
+        QCOMPARE(env->scalar(QStringLiteral("select zbzsm from d_djb where djh = 'D02'")).toString(), QStringLiteral("改过"));
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djb")).toInt(), 7);
+        QCOMPARE(w->grid()->currentText(QStringLiteral("djh")), QStringLiteral("D02"));
     }
 
     void exportWritesTheListedBills()
