@@ -2,6 +2,7 @@
 // under 0.2 s and the 1,000 receipts rendered to PDF under 10 s; the meter-reading sheets of 1,000
 // households (two rows each, previous readings looked up through an index) filled under 0.5 s.
 // Prints the figures and the plans of the look-ups. Changes no bill.
+#include "BenchSql.h"
 #include "ScaleDatabase.h"
 
 #include "bills/BatchPrint.h"
@@ -27,21 +28,6 @@
 #include <cstdio>
 
 namespace {
-
-QSqlQuery query(const QString& sql)
-{
-    QSqlQuery q(QSqlDatabase::database(Tdbhouse::connectionName()));
-    q.exec(sql);
-    return q;
-}
-
-void printPlan(const QString& sql)
-{
-    std::printf("plan: %s\n", qPrintable(sql.simplified()));
-    QSqlQuery q = query(QStringLiteral("explain query plan ") + sql);
-    while (q.next())
-        std::printf("  %s\n", qPrintable(q.value(3).toString()));
-}
 
 bool g_ok = true;
 

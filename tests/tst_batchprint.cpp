@@ -99,13 +99,7 @@ class BatchPrintTest : public QObject {
         }
         return out.join(u'\n');
     }
-    QString ticked() const
-    {
-        QStringList out;
-        for (const QSqlRecord& r : env->rows(QStringLiteral("select djh from d_djb where sfxz <> 0 order by djh")))
-            out << r.value(0).toString();
-        return out.join(u' ');
-    }
+    QString ticked() const { return storedTicks(*env); }
 
 private slots:
     void init()

@@ -140,13 +140,7 @@ class BillListTest : public QObject {
         for (const char* djh : bills)
             clickTick(w->grid(), listed(w).indexOf(QString::fromLatin1(djh)), QStringLiteral("sfxz"));
     }
-    QString ticked() const
-    {
-        QStringList out;
-        for (const QSqlRecord& r : env->rows(QStringLiteral("select djh from d_djb where sfxz <> 0 order by djh")))
-            out << r.value(0).toString();
-        return out.join(u' ');
-    }
+    QString ticked() const { return storedTicks(*env); }
 
 private slots:
     void init()
