@@ -20,16 +20,9 @@
 int main(int argc, char** argv)
 {
     using namespace BenchTools;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    offscreenByDefault();
     QApplication app(argc, argv);
-    const QString dir = ScaleDatabase::open();
-    std::printf("scale database in %s\n", qPrintable(dir));
-    {
-        QSqlQuery q = query(QStringLiteral("select (select count(*) from d_khmcb), (select count(*) from d_djb)"));
-        q.next();
-        std::printf("  %lld households, %lld bills\n", q.value(0).toLongLong(), q.value(1).toLongLong());
-    }
+    openScaleDatabase();
     const int lastYear = ScaleDatabase::kFirstYear + ScaleDatabase::kYears - 1;
     printPlan(QStringLiteral("select * from d_djb where iid= (select max(iid) from d_djb where  hh= '1-01-101' "
                              "and nf<= %1 ) ")

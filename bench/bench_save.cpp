@@ -67,16 +67,9 @@ BillStore::Bill benchBill(int i)
 int main(int argc, char** argv)
 {
     using namespace BenchTools;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    offscreenByDefault();
     QApplication app(argc, argv);
-    const QString dir = ScaleDatabase::open();
-    std::printf("scale database in %s\n", qPrintable(dir));
-    {
-        QSqlQuery q = query(QStringLiteral("select (select count(*) from d_djb), (select count(*) from d_mxb)"));
-        q.next();
-        std::printf("  %lld bills, %lld fee lines\n", q.value(0).toLongLong(), q.value(1).toLongLong());
-    }
+    openScaleDatabase();
     printPlan(QStringLiteral("select count(*) as expr1001, coalesce(sum(shf = '是'), 0) as audited from d_djb "
                              "where djh= 'SD0701010010001' "));
     printPlan(QStringLiteral("delete from d_mxb where djh= 'SD0701010010001' "));

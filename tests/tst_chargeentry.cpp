@@ -611,7 +611,7 @@ private slots:
         env->exec(QStringLiteral(
             "insert into d_djb (djh, nf, yf, drq, xh, hh, hm, sds1, sds2, sdl, ssh, shjsl, sdj, sje, dds1, dds2, bl1, "
             "xmmc1, xmlb1, xmje1, zje, czy, sfy, wymj, wydj, wysl, wyje, wybz, bclx, sfrq, sds1_2, dyf, sbzsm) "
-            "values ('SD2402010010003', 2024, 2, '2024-02-01', 12, '101', '王五', 100, 150, 50, 18, 68, 2, 136, NULL, "
+            "values ('SD2402010010003', 2024, 2, '2024-02-01 08:30:00', 12, '101', '王五', 100, 150, 50, 18, 68, 2, 136, NULL, "
             "20.5, 1, '卫生费', '卫生费', 12.5, 268.5, '李四', '王收', 80, 1.5, 1, 120, '二月', '水电物业费', NULL, "
             "NULL, '否', '1-2月')"));
         const QSqlRecord bill = env->rows(QStringLiteral("select * from d_djb")).first();
@@ -619,7 +619,7 @@ private slots:
         d->show();
         QVERIFY(d->findChild<QWidget*>(QStringLiteral("BitBtn3"))->isHidden());
         const QList<std::pair<const char*, QString>> expected = {
-            {"Edit3", "SD2402010010003"}, {"Edit1", "2024"}, {"ComboBox1", "2"}, {"Edit8", "2024-02-01"},
+            {"Edit3", "SD2402010010003"}, {"Edit1", "2024"}, {"ComboBox1", "2"}, {"Edit8", "2024-02-01 08:30:00"},
             {"Edit5", "12"}, {"Edit4", "101"}, {"Edit6", "王五"}, {"Edit9", "100"}, {"Edit10", "150"},
             {"Edit15", "136"}, {"Edit16", "0"}, {"Edit17", "20.5"}, {"Edit18", "20.5"}, {"Edit68", "1"},
             {"ComboBox2", "卫生费"}, {"ComboBox6", "卫生费"}, {"Edit23", "12.5"}, {"ComboBox11", "李四"},

@@ -1,4 +1,5 @@
 #pragma once
+#include "ScaleDatabase.h"
 #include "data/Tdbhouse.h"
 
 #include <QElapsedTimer>
@@ -10,15 +11,33 @@
 #include <utility>
 #include <vector>
 
-// What the benchmarks over the scale database share: a statement on the program's connection, its
-// query plan printed, and timings of repeated work.
+// What the benchmarks over the scale database share: the start, a statement on the program's
+// connection, its query plan printed, and timings of repeated work.
 namespace BenchTools {
+
+// Before the application object: windows render offscreen unless a platform is asked for.
+inline void offscreenByDefault()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
 
 inline QSqlQuery query(const QString& sql)
 {
     QSqlQuery q(QSqlDatabase::database(Tdbhouse::connectionName()));
     q.exec(sql);
     return q;
+}
+
+// Opens the scale database as the program's and prints where it is and what it holds.
+inline void openScaleDatabase()
+{
+    std::printf("scale database in %s\n", qPrintable(ScaleDatabase::open()));
+    QSqlQuery q = query(QStringLiteral(
+        "select (select count(*) from d_khmcb), (select count(*) from d_djb), (select count(*) from d_mxb)"));
+    q.next();
+    std::printf("  %lld households, %lld bills, %lld fee lines\n", q.value(0).toLongLong(), q.value(1).toLongLong(),
+                q.value(2).toLongLong());
 }
 
 inline void printPlan(const QString& sql)

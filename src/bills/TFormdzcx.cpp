@@ -10,15 +10,14 @@
 #include "ui/DatePickButton.h"
 #include "ui/FieldKeys.h"
 #include "ui/ListExport.h"
-#include "ui/ListWindow.h"
 #include "ui/Messages.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
+#include <QPushButton>
 
 QPointer<TFormdzcx> Formdzcx;
 

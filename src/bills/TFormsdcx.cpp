@@ -12,7 +12,6 @@
 #include "ui/FieldKeys.h"
 #include "ui/GridExport.h"
 #include "ui/GridPrint.h"
-#include "ui/ListWindow.h"
 #include "ui/Messages.h"
 #include "ui/Shell.h"
 
@@ -25,9 +24,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
+#include <QPushButton>
 
 QPointer<TFormsdcx> Formsdcx;
 

@@ -8,17 +8,12 @@
 #include "ui/DataGrid.h"
 #include "ui/FieldKeys.h"
 #include "ui/ListExport.h"
-#include "ui/ListWindow.h"
-#include "ui/Messages.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QVBoxLayout>
 
 QPointer<TFormsfhzcx> Formsfhzcx;
 

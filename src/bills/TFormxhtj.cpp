@@ -11,7 +11,6 @@
 #include "ui/DatePickButton.h"
 #include "ui/FieldKeys.h"
 #include "ui/ListExport.h"
-#include "ui/ListWindow.h"
 #include "ui/Messages.h"
 
 #include <QComboBox>
@@ -19,8 +18,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
+#include <QPushButton>
 
 QPointer<TFormxhtj> Formxhtj;
 

@@ -615,6 +615,8 @@ void TFormxzsf::copyPreviousReadings()
         return;
     const QString yearText = text(QStringLiteral("Edit1"));
     const auto year = NumberText::parseInteger(yearText);
+    if (yearText.isEmpty())
+        throw AppError(QStringLiteral("年份不能为空！"));
     if (!year)
         throw AppError(QStringLiteral("年份“%1”不是有效的整数！").arg(yearText));
     // Without a bill of the household up to this year, readings of another household must not stay.
