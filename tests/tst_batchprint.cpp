@@ -170,6 +170,8 @@ private slots:
                  QStringLiteral("2026-06-15请填写抬头"));
         QCOMPARE(GlobalSettings->strdywz, QString::number(layout));
         QCOMPARE(bills(), before);
+        // the list stays, on its last bill
+        QCOMPARE(w->grid()->currentText(QStringLiteral("djh")), QStringLiteral("P04"));
         // the shipped layout shows the first bill's household and total
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("张三")) && text.contains(shown), qPrintable(text));

@@ -691,6 +691,8 @@ bool TFormdjgl::printBatch(BatchPrint::Layout layout)
     BillStore::fillBatchBuffer(bills, [&](const QSqlRecord& bill) {
         return BatchPrint::row(bill, layout, title, printDate);
     });
+    // the walk over the list ends on its last bill
+    dbgrid3->setCurrentRow(dbgrid3->recordCount() - 1);
     ReportEngine report;
     if (!report.load(BatchPrint::templateName(layout)) || !report.prepare())
         return false;
