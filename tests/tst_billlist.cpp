@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QRadioButton>
@@ -181,6 +182,25 @@ private slots:
         QVERIFY(env->messages.isEmpty());
         click(w, "spSkinButton6");
         QTRY_VERIFY(!w);
+    }
+
+    // On a 1280 by 900 screen every filter and command of the list is within reach.
+    void everyControlShowsOnAScreen1280Wide()
+    {
+        main->window->resize(1280, 860);
+        TFormdjgl* w = open();
+        QTest::qWait(0);
+        QWidget* area = main->window->mdiArea()->viewport();
+        QStringList outside;
+        for (QWidget* c : w->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c)
+                                 || qobject_cast<QComboBox*>(c);
+            if (!control || !c->isVisibleTo(w) || c->objectName().isEmpty())
+                continue;
+            if (!area->rect().contains(QRect(c->mapTo(area, QPoint(0, 0)), c->size())))
+                outside << c->objectName();
+        }
+        QCOMPARE(outside, QStringList());
     }
 
     void filters_data()

@@ -226,9 +226,6 @@ void TFormdjgl::buildFilters(QGroupBox* box)
     row1->addSpacing(8);
     for (QRadioButton* r : {rb1, rb2, rb3})
         row1->addWidget(r);
-    row1->addSpacing(8);
-    for (QRadioButton* r : {rbb4, rbb5, rbb6})
-        row1->addWidget(r);
     row1->addStretch(1);
 
     auto* row2 = new QHBoxLayout;
@@ -248,6 +245,10 @@ void TFormdjgl::buildFilters(QGroupBox* box)
                                      [this] { spSkinButton2Click(); }, [this] { spSkinButton3Click(); },
                                      [this] { spSkinButton7Click(); }});
     ListWindow::Buttons commands(box, row3);
+    // the prints go on the hint row: on one row with the rest the commands and filters pass the
+    // right edge of a 1280-wide screen
+    auto* row4 = new QHBoxLayout;
+    ListWindow::Buttons printCommands(box, row4);
     const auto run = [this](void (TFormdjgl::*handler)()) { return [this, handler] { (this->*handler)(); }; };
     addMenu(commands.add("spSkinButton9", QStringLiteral("审核")), "pop1",
             {{"N1", QStringLiteral("单个审核"), run(&TFormdjgl::N1Click)},
@@ -267,21 +268,24 @@ void TFormdjgl::buildFilters(QGroupBox* box)
              {"MenuItem9", QStringLiteral("查询出来的记录更改状态"), run(&TFormdjgl::MenuItem9Click)},
              {nullptr, {}, {}},
              {"N6", QStringLiteral("钩选的记录更改状态"), run(&TFormdjgl::N6Click)}});
-    addMenu(commands.add("spSkinButton5", QStringLiteral("批量打印")), "poppl",
+    row3->addSpacing(8);
+    for (QRadioButton* r : {rbb4, rbb5, rbb6})
+        row3->addWidget(r);
+    addMenu(printCommands.add("spSkinButton5", QStringLiteral("批量打印")), "poppl",
             {{"MenuItem12", QStringLiteral("查询出来的记录全部打印"), run(&TFormdjgl::MenuItem12Click)},
              {"MenuItem13", {}, {}},
              {"MenuItem14", QStringLiteral("钩选的记录打印"), run(&TFormdjgl::MenuItem14Click)}});
-    addMenu(commands.add("spSkinButton12", QStringLiteral("批量通知单打印")), "poptzd",
+    addMenu(printCommands.add("spSkinButton12", QStringLiteral("批量通知单打印")), "poptzd",
             {{"MenuItem10", QStringLiteral("查询出来的记录全部打印(通知单)"), run(&TFormdjgl::MenuItem10Click)},
              {"MenuItem11", {}, {}},
              {"MenuItem15", QStringLiteral("钩选的记录打印(通知单)"), run(&TFormdjgl::MenuItem15Click)}});
-    addMenu(commands.add("spSkinButton11", QStringLiteral("批量打印设计")), "pop9",
+    addMenu(printCommands.add("spSkinButton11", QStringLiteral("批量打印设计")), "pop9",
             {{"A42", QStringLiteral("电费打印设计"), run(&TFormdjgl::A42Click)},
              {"MenuItem4", QStringLiteral("所有费用打印设计"), run(&TFormdjgl::MenuItem4Click)},
              {"MenuItem5", QStringLiteral("水电费打印设计"), run(&TFormdjgl::MenuItem5Click)},
              {"MenuItem6", QStringLiteral("水费打印设计"), run(&TFormdjgl::MenuItem6Click)},
              {"N4", QStringLiteral("物业费打印设计"), run(&TFormdjgl::N4Click)}});
-    addMenu(commands.add("spSkinButton13", QStringLiteral("打印抄表单")), "popcb",
+    addMenu(printCommands.add("spSkinButton13", QStringLiteral("打印抄表单")), "popcb",
             {{"MenuItem16", QStringLiteral("打印水电抄表单(打印出来的单据方便抄表员抄表)"), run(&TFormdjgl::MenuItem16Click)},
              {nullptr, {}, {}},
              {"MenuItem18", QStringLiteral("仅打印水抄表单"), run(&TFormdjgl::MenuItem18Click)},
@@ -298,7 +302,7 @@ void TFormdjgl::buildFilters(QGroupBox* box)
     }
     row3->addStretch(1);
 
-    auto* row4 = new QHBoxLayout;
+    row4->addSpacing(8);
     row4->addWidget(
         redLabel(box, QStringLiteral("提示：审核过的记录不能修改、删除和打印了(只有admin操作员具有审核权限)！"), false));
     row4->addWidget(redLabel(box, QStringLiteral("先\"新增\"按钮！"), false));
