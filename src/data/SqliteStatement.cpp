@@ -48,6 +48,20 @@ SqliteStatement& SqliteStatement::bind(const QString& name, const QVariant& valu
     const int at = sqlite3_bind_parameter_index(m_stmt, key.toUtf8().constData());
     if (at == 0)
         throw AppError(QStringLiteral("语句没有参数 %1").arg(name));
+    return bindAt(at - 1, value);
+}
+
+int SqliteStatement::parameterCount() const { return sqlite3_bind_parameter_count(m_stmt); }
+
+QString SqliteStatement::parameterName(int index) const
+{
+    const char* name = sqlite3_bind_parameter_name(m_stmt, index + 1);
+    return name ? QString::fromUtf8(name + 1) : QString();
+}
+
+SqliteStatement& SqliteStatement::bindAt(int index, const QVariant& value)
+{
+    const int at = index + 1;
     int rc = SQLITE_OK;
     switch (value.metaType().id()) {
     case QMetaType::UnknownType:
@@ -64,9 +78,9 @@ SqliteStatement& SqliteStatement::bind(const QString& name, const QVariant& valu
         rc = value.isNull() ? sqlite3_bind_null(m_stmt, at) : sqlite3_bind_double(m_stmt, at, value.toDouble());
         break;
     case QMetaType::QDate:
-        return bind(name, DateText::toDb(value.toDate()));
+        return bindAt(index, DateText::toDb(value.toDate()));
     case QMetaType::QDateTime:
-        return bind(name, DateText::toDb(value.toDateTime()));
+        return bindAt(index, DateText::toDb(value.toDateTime()));
     default: {
         const QString text = value.toString();
         rc = text.isNull() ? sqlite3_bind_null(m_stmt, at)

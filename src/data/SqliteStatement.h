@@ -21,6 +21,11 @@ public:
     // Binds a named parameter (":name" or "name"); dates become date text, a null value NULL.
     // A name the statement does not hold throws AppError.
     SqliteStatement& bind(const QString& name, const QVariant& value);
+    // The same by the parameter's position (from 0, in the order of first appearance), for statements
+    // bound many thousand times; parameterName() tells which one a position holds.
+    SqliteStatement& bindAt(int index, const QVariant& value);
+    int parameterCount() const;
+    QString parameterName(int index) const; // without its colon
     // The next row of a query; false past the last. Throws DbError.
     bool next();
     // Runs a change (or a query to its end) and readies the statement for the next values.
