@@ -1,4 +1,5 @@
 #include "Biff2Records.h"
+#include "CellText.h"
 #include "GridTicks.h"
 #include "MainWindowFixture.h"
 
@@ -201,6 +202,16 @@ private slots:
                 outside << c->objectName();
         }
         QCOMPARE(outside, QStringList());
+    }
+
+    // A bill number as the charge entry draws it stands whole in its column.
+    void billNumberShowsWhole()
+    {
+        env->exec(QStringLiteral("update d_djb set djh = 'SD2606150010001' where djh = 'D01'"));
+        TFormdjgl* w = open();
+        const int row = listed(w).indexOf(QStringLiteral("SD2606150010001"));
+        QVERIFY(row >= 0);
+        QVERIFY(cellShowsWhole(w->grid(), row, QStringLiteral("djh")));
     }
 
     void filters_data()

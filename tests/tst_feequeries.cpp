@@ -1,3 +1,4 @@
+#include "CellText.h"
 #include "ExportReaders.h"
 #include "MainWindowFixture.h"
 #include "ReadOnlyFile.h"
@@ -229,6 +230,19 @@ private slots:
         QCOMPARE(listed(w->grid()), expected);
         QCOMPARE(child<QLabel>(w, "sb1_panel1")->text(), sumOf(expected));
         QCOMPARE(w->grid()->footerText(QStringLiteral("je")), sumOf(expected));
+    }
+
+    // A bill number as the charge entry draws it stands whole in its column.
+    void billNumberShowsWhole()
+    {
+        env->exec(QStringLiteral("update d_mxb set djh = 'SD2506010020001' where djh = 'SD002'"));
+        TFormsdcx* w = openDetail();
+        int row = -1;
+        for (int r = 0; r < w->grid()->recordCount(); ++r)
+            if (w->grid()->text(r, QStringLiteral("djh")) == QStringLiteral("SD2506010020001"))
+                row = r;
+        QVERIFY(row >= 0);
+        QVERIFY(cellShowsWhole(w->grid(), row, QStringLiteral("djh")));
     }
 
     void operatorWithoutAllSeesOnlyHisOwnLines()

@@ -135,6 +135,8 @@ TFormdjgl::TFormdjgl(QWidget* parent) : ListForm(parent, "Formdjgl", QStringLite
     QFont titles(QStringLiteral("宋体"));
     titles.setPixelSize(12);
     dbgrid3->horizontalHeader()->setFont(titles);
+    // the whole bill number in view, in the cells' font
+    dbgrid3->setFieldWidth(QStringLiteral("djh"), dbgrid3->fontMetrics().horizontalAdvance(QStringLiteral("SD0000000000000")) + 16);
     // charged bills, and bills whose flag is anything but "否", stand out in red
     dbgrid3->setRowTextColor([this](int row) {
         return dbgrid3->text(row, QStringLiteral("dyf")) == kNo ? QColor() : QColor(Qt::red);
