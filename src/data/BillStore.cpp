@@ -3,7 +3,6 @@
 #include "common/AppError.h"
 #include "common/Clock.h"
 #include "common/DateText.h"
-#include "data/DbErrorText.h"
 #include "data/SqliteStatement.h"
 #include "data/TQuery.h"
 #include "data/Tdbhouse.h"
@@ -13,7 +12,6 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <sqlite3.h>
 #include <QStringList>
 #include <algorithm>
 
@@ -169,73 +167,17 @@ QString positional(const QString& sql)
     return out.replace(re, QStringLiteral("?"));
 }
 
-// The program's connection as SQLite's own handle. The save's statements run on it directly: bound
-// through the driver, a bill of a hundred values cost ten times the work of SQLite itself, which made
-// bulk writes of many thousand bills slow. Same connection, so the same transaction.
-sqlite3* connectionHandle()
-{
-    QSqlDatabase db = QSqlDatabase::database(Tdbhouse::connectionName(), false);
-    if (!db.isOpen())
-        throw DbError(QStringLiteral("数据库连接未打开"));
-    const QVariant h = db.driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3* const*>(h.data()))
-        throw DbError(QStringLiteral("数据库连接不是 SQLite"));
-    return *static_cast<sqlite3* const*>(h.data());
-}
-
 // A statement prepared once on the program's connection, bound by position in the order of its
-// parameters. After every run it is reset, so it holds no lock between runs.
-class Prepared {
+// parameters. The save's statements run on SQLite's own handle: bound through the driver, a bill of a
+// hundred values cost ten times the work of SQLite itself, which made bulk writes slow. After every
+// run it is reset, so it holds no lock between runs.
+class Prepared : public SqliteStatement {
 public:
-    explicit Prepared(const QString& sql) : m_names(parameterNames(sql)), m_db(connectionHandle())
-    {
-        const QString text = positional(sql);
-        if (sqlite3_prepare16_v2(m_db, text.utf16(), int(text.size() * sizeof(char16_t)), &m_stmt, nullptr)
-            != SQLITE_OK)
-            throw DbError(lastError());
-    }
-    ~Prepared() { sqlite3_finalize(m_stmt); }
-    Prepared(const Prepared&) = delete;
-    Prepared& operator=(const Prepared&) = delete;
+    explicit Prepared(const QString& sql) : SqliteStatement(positional(sql)), m_names(parameterNames(sql)) {}
 
     const QStringList& names() const { return m_names; }
 
-    void bind(int i, const QVariant& v)
-    {
-        int rc = SQLITE_OK;
-        const int at = i + 1;
-        switch (v.metaType().id()) {
-        case QMetaType::UnknownType:
-        case QMetaType::Nullptr:
-            rc = sqlite3_bind_null(m_stmt, at);
-            break;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::Bool:
-            rc = v.isNull() ? sqlite3_bind_null(m_stmt, at) : sqlite3_bind_int64(m_stmt, at, v.toLongLong());
-            break;
-        case QMetaType::Double:
-            rc = v.isNull() ? sqlite3_bind_null(m_stmt, at) : sqlite3_bind_double(m_stmt, at, v.toDouble());
-            break;
-        case QMetaType::QDate:
-        case QMetaType::QDateTime:
-            // dates are text, as everywhere else
-            return bind(i, v.metaType().id() == QMetaType::QDate ? DateText::toDb(v.toDate())
-                                                                 : DateText::toDb(v.toDateTime()));
-        default: {
-            if (v.isNull()) {
-                rc = sqlite3_bind_null(m_stmt, at);
-                break;
-            }
-            const QString text = v.toString();
-            rc = sqlite3_bind_text16(m_stmt, at, text.utf16(), int(text.size() * sizeof(char16_t)),
-                                     SQLITE_TRANSIENT);
-        }
-        }
-        if (rc != SQLITE_OK)
-            throw DbError(lastError());
-    }
+    void bind(int i, const QVariant& v) { SqliteStatement::bind(i + 1, v); }
     void bind(const QString& name, const QVariant& v)
     {
         const int i = int(m_names.indexOf(name));
@@ -244,42 +186,19 @@ public:
         bind(i, v);
     }
 
-    // Runs a change.
-    void exec()
-    {
-        const int rc = sqlite3_step(m_stmt);
-        finish(rc == SQLITE_DONE || rc == SQLITE_ROW);
-    }
     // Runs a query of one row of whole numbers; an empty result reads as zeros.
     QVector<qint64> row(int columns)
     {
         QVector<qint64> values(columns, 0);
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW)
+        if (next())
             for (int c = 0; c < columns; ++c)
-                values[c] = sqlite3_column_int64(m_stmt, c);
-        finish(rc == SQLITE_DONE || rc == SQLITE_ROW);
+                values[c] = integer(c);
+        reset();
         return values;
     }
 
 private:
-    QString lastError() const
-    {
-        return DbErrorText::describe(sqlite3_extended_errcode(m_db),
-                                     QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(m_db))));
-    }
-    void finish(bool ok)
-    {
-        const QString error = ok ? QString() : lastError();
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
-        if (!ok)
-            throw DbError(error);
-    }
-
     QStringList m_names;
-    sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_stmt = nullptr;
 };
 
 // Binds every parameter of the statement from the values, by name; a value missing is a fault of

@@ -10,9 +10,7 @@
 #include <QSqlField>
 #include <sqlite3.h>
 
-namespace {
-
-sqlite3* handleOfConnection()
+sqlite3* SqliteStatement::connection()
 {
     QSqlDatabase db = QSqlDatabase::database(Tdbhouse::connectionName(), false);
     if (!db.isOpen())
@@ -23,9 +21,7 @@ sqlite3* handleOfConnection()
     return *static_cast<sqlite3* const*>(h.data());
 }
 
-}
-
-SqliteStatement::SqliteStatement(const QString& sql) : m_db(handleOfConnection())
+SqliteStatement::SqliteStatement(const QString& sql) : m_db(connection())
 {
     if (sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * sizeof(char16_t)), &m_stmt, nullptr) != SQLITE_OK) {
         const QString error = lastError();
@@ -48,6 +44,11 @@ SqliteStatement& SqliteStatement::bind(const QString& name, const QVariant& valu
     const int at = sqlite3_bind_parameter_index(m_stmt, key.toUtf8().constData());
     if (at == 0)
         throw AppError(QStringLiteral("语句没有参数 %1").arg(name));
+    return bind(at, value);
+}
+
+SqliteStatement& SqliteStatement::bind(int at, const QVariant& value)
+{
     int rc = SQLITE_OK;
     switch (value.metaType().id()) {
     case QMetaType::UnknownType:
@@ -64,9 +65,9 @@ SqliteStatement& SqliteStatement::bind(const QString& name, const QVariant& valu
         rc = value.isNull() ? sqlite3_bind_null(m_stmt, at) : sqlite3_bind_double(m_stmt, at, value.toDouble());
         break;
     case QMetaType::QDate:
-        return bind(name, DateText::toDb(value.toDate()));
+        return bind(at, DateText::toDb(value.toDate()));
     case QMetaType::QDateTime:
-        return bind(name, DateText::toDb(value.toDateTime()));
+        return bind(at, DateText::toDb(value.toDateTime()));
     default: {
         const QString text = value.toString();
         rc = text.isNull() ? sqlite3_bind_null(m_stmt, at)
