@@ -2,6 +2,7 @@
 // under 0.2 s and the 1,000 receipts rendered to PDF under 10 s; the meter-reading sheets of 1,000
 // households (two rows each, previous readings looked up through an index) filled under 0.5 s.
 // Prints the figures and the plans of the look-ups. Changes no bill.
+#include "BenchTools.h"
 #include "ScaleDatabase.h"
 
 #include "bills/BatchPrint.h"
@@ -28,21 +29,6 @@
 
 namespace {
 
-QSqlQuery query(const QString& sql)
-{
-    QSqlQuery q(QSqlDatabase::database(Tdbhouse::connectionName()));
-    q.exec(sql);
-    return q;
-}
-
-void printPlan(const QString& sql)
-{
-    std::printf("plan: %s\n", qPrintable(sql.simplified()));
-    QSqlQuery q = query(QStringLiteral("explain query plan ") + sql);
-    while (q.next())
-        std::printf("  %s\n", qPrintable(q.value(3).toString()));
-}
-
 bool g_ok = true;
 
 void report(const char* what, double ms, double limitMs)
@@ -64,11 +50,9 @@ double elapsed(const std::function<void()>& work)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchTools::offscreenByDefault();
     QApplication app(argc, argv);
-    const QString dir = ScaleDatabase::open();
-    std::printf("scale database in %s\n", qPrintable(dir));
+    BenchTools::openScaleDatabase();
     Messages::setMessageHook([](const Messages::Request& r) {
         std::printf("message: %s\n", qPrintable(r.text));
         return true;
@@ -120,9 +104,9 @@ int main(int argc, char** argv)
     std::printf("  %d sheet rows\n", sheetRows);
     report("meter-reading sheets of every household (water and electricity)", sheet, 500);
 
-    printPlan(QStringLiteral("select * from d_djb where iid= 120000 "));
-    printPlan(QStringLiteral("select sds2 from d_djb where  hh= '1-01-101' and +nf<= 2026 and sds2<> 0  order by iid desc limit 1 "));
-    printPlan(QStringLiteral("select hh,hm,lxdh from d_khmcb order by hh "));
+    BenchTools::printPlan(QStringLiteral("select * from d_djb where iid= 120000 "));
+    BenchTools::printPlan(QStringLiteral("select sds2 from d_djb where  hh= '1-01-101' and +nf<= 2026 and sds2<> 0  order by iid desc limit 1 "));
+    BenchTools::printPlan(QStringLiteral("select hh,hm,lxdh from d_khmcb order by hh "));
     w.close();
     ScaleDatabase::close();
     return g_ok ? 0 : 1;

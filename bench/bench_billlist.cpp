@@ -3,6 +3,7 @@
 // filled grid under 0.3 s and at most 1.5 times the same statements in the sqlite3 shell; the period's
 // untick under 0.1 s; the audit of all listed bills of one month (1,000 bills with their lines) under
 // 0.5 s. Prints the figures and the query plans. The bills are left as they were.
+#include "BenchTools.h"
 #include "ScaleDatabase.h"
 
 #include "bills/TFormdjgl.h"
@@ -31,38 +32,15 @@
 
 namespace {
 
-QSqlQuery query(const QString& sql)
-{
-    QSqlQuery q(QSqlDatabase::database(Tdbhouse::connectionName()));
-    q.exec(sql);
-    return q;
-}
-
 qint64 count(const QString& sql)
 {
-    QSqlQuery q = query(sql);
+    QSqlQuery q = BenchTools::query(sql);
     return q.next() ? q.value(0).toLongLong() : -1;
-}
-
-void printPlan(const QString& sql)
-{
-    std::printf("plan: %s\n", qPrintable(sql.simplified().left(160)));
-    QSqlQuery q = query(QStringLiteral("explain query plan ") + sql);
-    while (q.next())
-        std::printf("  %s\n", qPrintable(q.value(3).toString()));
 }
 
 double median(int runs, const std::function<void()>& work)
 {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        ms.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    return BenchTools::timeRuns(runs, [&](int) { work(); }).first;
 }
 
 // A statement object's text with its values written in, for the shell only.
@@ -114,18 +92,16 @@ struct Check {
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchTools::offscreenByDefault();
     QApplication app(argc, argv);
-    const QString dir = ScaleDatabase::open();
-    std::printf("scale database in %s\n", qPrintable(dir));
+    BenchTools::openScaleDatabase();
     // a scale database made before an index of the schema gets it now
     {
         QFile schema(QStringLiteral(SOURCE_DIR "/resources/schema.sql"));
         schema.open(QIODevice::ReadOnly);
         static const QRegularExpression index(QStringLiteral("CREATE INDEX ([^;]+);"));
         for (auto m = index.globalMatch(QString::fromUtf8(schema.readAll())); m.hasNext();)
-            query(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + m.next().captured(1));
+            BenchTools::query(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + m.next().captured(1));
     }
     Messages::setMessageHook([](const Messages::Request&) { return true; });
     Messages::setModalHook([](QDialog*) { return int(QDialog::Rejected); });
@@ -154,7 +130,7 @@ int main(int argc, char** argv)
     QString defaultSum = QStringLiteral("select sum(zje) from d_djb") + defaultList.mid(defaultList.indexOf(QStringLiteral(" where ")));
     defaultSum.chop(QStringLiteral(" order by xh,nf,djh").size());
     {
-        QSqlQuery q = query(defaultSum);
+        QSqlQuery q = BenchTools::query(defaultSum);
         std::printf("  the database's sum of the same bills: %.6f\n", q.next() ? q.value(0).toDouble() : -1.0);
     }
     std::printf("default query: %d bills listed, total %s\n", defaultRows, qPrintable(w.totalText()));
@@ -175,7 +151,7 @@ int main(int argc, char** argv)
     // the period's untick, with some hundreds of ticks set before each run
     std::vector<double> unticks;
     for (int i = 0; i < runs; ++i) {
-        query(QStringLiteral("update d_djb set sfxz = 1 where iid % 50 = 0 and drq >= '2025-01-01'"));
+        BenchTools::query(QStringLiteral("update d_djb set sfxz = 1 where iid % 50 = 0 and drq >= '2025-01-01'"));
         QElapsedTimer t;
         t.start();
         BillStore::clearTicks(false, QStringLiteral("2024-12-31"), QStringLiteral("2026-12-31"));
@@ -202,12 +178,12 @@ int main(int argc, char** argv)
                                      "where b.nf = 2026 and b.yf = 6 and m.shf = '是'")));
     w.MenuItem3Click();
 
-    printPlan(defaultList);
-    printPlan(defaultSum);
-    printPlan(searchList);
-    printPlan(untick);
-    printPlan(QStringLiteral("update d_djb set shf= '是' where djh= 'SD2606010010001' "));
-    printPlan(QStringLiteral("update d_mxb set shf= '是' where djh= 'SD2606010010001' "));
+    BenchTools::printPlan(defaultList);
+    BenchTools::printPlan(defaultSum);
+    BenchTools::printPlan(searchList);
+    BenchTools::printPlan(untick);
+    BenchTools::printPlan(QStringLiteral("update d_djb set shf= '是' where djh= 'SD2606010010001' "));
+    BenchTools::printPlan(QStringLiteral("update d_mxb set shf= '是' where djh= 'SD2606010010001' "));
     w.close();
     ScaleDatabase::close();
     return check.ok ? 0 : 1;

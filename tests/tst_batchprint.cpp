@@ -99,13 +99,7 @@ class BatchPrintTest : public QObject {
         }
         return out.join(u'\n');
     }
-    QString ticked() const
-    {
-        QStringList out;
-        for (const QSqlRecord& r : env->rows(QStringLiteral("select djh from d_djb where sfxz <> 0 order by djh")))
-            out << r.value(0).toString();
-        return out.join(u' ');
-    }
+    QString ticked() const { return storedTicks(*env); }
 
 private slots:
     void init()
@@ -176,6 +170,8 @@ private slots:
                  QStringLiteral("2026-06-15请填写抬头"));
         QCOMPARE(GlobalSettings->strdywz, QString::number(layout));
         QCOMPARE(bills(), before);
+        // the list stays, on its last bill
+        QCOMPARE(w->grid()->currentText(QStringLiteral("djh")), QStringLiteral("P04"));
         // the shipped layout shows the first bill's household and total
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("张三")) && text.contains(shown), qPrintable(text));

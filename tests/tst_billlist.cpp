@@ -4,6 +4,7 @@
 
 #include "bills/TFormdjgl.h"
 #include "charging/TFormxzsf.h"
+#include "common/AppError.h"
 #include "common/Clock.h"
 #include "common/NumberText.h"
 #include "data/Session.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QRadioButton>
@@ -140,13 +142,7 @@ class BillListTest : public QObject {
         for (const char* djh : bills)
             clickTick(w->grid(), listed(w).indexOf(QString::fromLatin1(djh)), QStringLiteral("sfxz"));
     }
-    QString ticked() const
-    {
-        QStringList out;
-        for (const QSqlRecord& r : env->rows(QStringLiteral("select djh from d_djb where sfxz <> 0 order by djh")))
-            out << r.value(0).toString();
-        return out.join(u' ');
-    }
+    QString ticked() const { return storedTicks(*env); }
 
 private slots:
     void init()
@@ -186,6 +182,25 @@ private slots:
         QVERIFY(env->messages.isEmpty());
         click(w, "spSkinButton6");
         QTRY_VERIFY(!w);
+    }
+
+    // On a 1280 by 900 screen every filter and command of the list is within reach.
+    void everyControlShowsOnAScreen1280Wide()
+    {
+        main->window->resize(1280, 860);
+        TFormdjgl* w = open();
+        QTest::qWait(0);
+        QWidget* area = main->window->mdiArea()->viewport();
+        QStringList outside;
+        for (QWidget* c : w->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c)
+                                 || qobject_cast<QComboBox*>(c);
+            if (!control || !c->isVisibleTo(w) || c->objectName().isEmpty())
+                continue;
+            if (!area->rect().contains(QRect(c->mapTo(area, QPoint(0, 0)), c->size())))
+                outside << c->objectName();
+        }
+        QCOMPARE(outside, QStringList());
     }
 
     void filters_data()
@@ -511,6 +526,20 @@ private slots:
         // closed: the list is queried again with the filters as they stand
         QCOMPARE(joined(w), QStringLiteral("D01"));
         QVERIFY(env->messages.isEmpty());
+    }
+
+    void aFailingChargeEntryStillRequeries()
+    {
+        TFormdjgl* w = open();
+        env->dialogs.push_back([&](QDialog*) -> int {
+            env->exec(QStringLiteral("insert into d_djb (djh, hh, hm, drq, dyf, shf, zje, xh) "
+                                     "values ('D07', '1-03', '孙八', '2026-06-15', '否', '否', 9, 9)"));
+            throw AppError(QStringLiteral("磁盘已满"));
+        });
+        click(w, "spSkinButton1");
+        QCOMPARE(env->messageTexts(), QStringList{"磁盘已满"});
+        QCOMPARE(env->messages[0].kind, Messages::Kind::Error);
+        QCOMPARE(joined(w), QStringLiteral("D01 D02 D03 D04 D07"));
     }
 
     void changeOpensTheBillAndReturnsToTheClickedOne()

@@ -174,6 +174,9 @@ private slots:
             QCOMPARE(column + u'=' + valueText(rows[0].value(column)), e);
         }
         QCOMPARE(lines(djh), expectedLines);
+        // empty texts are stored as the empty text: a NULL would drop the bill from searches by text
+        for (const char* c : {"lxdh", "fwbzsm", "xmbzsm5", "wybz", "sgdh", "xmlb4", "zbzsm"})
+            QVERIFY2(!rows[0].value(c).isNull(), c);
         // every line carries the bill's values
         for (const QSqlRecord& l : env->rows(QStringLiteral("select * from d_mxb"))) {
             for (const char* c : {"djh", "sgdh", "xh", "hh", "hm", "xqmc", "nf", "yf", "drq", "czy", "sfy", "bclx",
@@ -468,6 +471,10 @@ private slots:
         d->BitBtn5Click();
         QCOMPARE(env->messageTexts(), QStringList());
         QCOMPARE(env->dialogsShown, (QStringList{QStringLiteral("Formdyts"), QStringLiteral("ReportPreview")}));
+        // an empty value of a buffer is the empty text, as the templates print it
+        const QString someEmpty = choice == 5 ? QStringLiteral("select lxdh from d_djbdy")
+                                              : QStringLiteral("select dymc || zbzsm from tb_khb2");
+        QCOMPARE(env->scalar(someEmpty).isNull(), false);
         if (choice == 5) {
             const QList<QSqlRecord> r = env->rows(QStringLiteral("select * from d_djbdy"));
             QCOMPARE(r.size(), 1);

@@ -8,6 +8,8 @@
 #include "settings/TGlobal.h"
 
 #include <QCoreApplication>
+#include <unistd.h>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -128,6 +130,22 @@ void generate(const QString& path)
     timer.start();
     {
         Tdbhouse::Transaction transaction;
+        // the indexes the save does not read are built once at the end, from the rows in order, not
+        // kept up to date through 960,000 inserts
+        QStringList laterIndexes;
+        {
+            QSqlQuery q(QSqlDatabase::database(Tdbhouse::connectionName(), false));
+            q.exec(QStringLiteral("select name, sql from sqlite_master where type = 'index' and sql is not null "
+                                  "and tbl_name in ('d_djb', 'd_mxb') and name not in ('d_djb_djh', 'd_mxb_djh')"));
+            QStringList names;
+            while (q.next()) {
+                names << q.value(0).toString();
+                laterIndexes << q.value(1).toString();
+            }
+            q.finish();
+            for (const QString& name : names)
+                run(QStringLiteral("drop index \"%1\"").arg(name));
+        }
         for (int xh = 1; xh <= kHouseholds; ++xh) {
             const Household h = household(xh);
             run(QStringLiteral("insert into d_khmcb(xh,hh,hm,xqmc,lxdh,mj,dj,sfmj,dmc,dymc,sdj,ddj) "
@@ -285,6 +303,8 @@ void generate(const QString& path)
         const int audited = kFirstYear + kYears - 2;
         run(QStringLiteral("update d_djb set shf = '是' where nf < ?"), {audited});
         run(QStringLiteral("update d_mxb set shf = '是' where nf < ?"), {audited});
+        for (const QString& sql : laterIndexes)
+            run(sql);
         transaction.commit();
     }
     std::printf("scale database: %d households, %d bills, %d fee lines made in %.1f s\n", kHouseholds, kBills,
@@ -298,12 +318,23 @@ void generate(const QString& path)
 
 }
 
+// What the database is made from: the schema the program builds now and this generator.
+QByteArray makeMark()
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(DatabaseSetup::schemaScript().toUtf8());
+    hash.addData(QByteArrayView("generator 2"));
+    return hash.result().toHex().left(12);
+}
+
 QString folder()
 {
     QString dir = qEnvironmentVariable("ESTATEFEE_SCALE_DIR");
     if (dir.isEmpty())
         dir = QDir::tempPath() + QStringLiteral("/estatefee-scale");
-    dir = QDir::cleanPath(QDir(dir).absolutePath());
+    // one folder per schema: a database another benchmark has open is never replaced under it (its
+    // journal would then be played back into the new file)
+    dir = QDir::cleanPath(QDir(dir).absolutePath()) + u'/' + QString::fromLatin1(makeMark());
     return dir + u'/';
 }
 
@@ -316,12 +347,13 @@ QString ensure()
     if (QFileInfo::exists(path))
         return dir;
     QDir().mkpath(dir);
-    // several benchmarks may start at once: each makes its own file, the first complete one stays
+    // several benchmarks may start at once: each makes its own file, the first complete one is put in
+    // place (link() never replaces), the others are dropped
     const QString temp = path + QStringLiteral(".making.%1").arg(QCoreApplication::applicationPid());
     generate(temp);
-    if (QFileInfo::exists(path) || !QFile::rename(temp, path))
-        QFile::remove(temp);
-    if (!QFileInfo::exists(path))
+    const bool placed = ::link(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) == 0;
+    QFile::remove(temp);
+    if (!placed && !QFileInfo::exists(path))
         throw AppError(QStringLiteral("cannot put the scale database in place: %1").arg(path));
     return dir;
 }

@@ -15,9 +15,11 @@
 //   fee lines    720,000 in d_mxb, three per bill, written through the very statements the save uses
 //                (BillStore::Writer), so their forms and flags are those of real bills.
 //
-// The folder is $ESTATEFEE_SCALE_DIR when set, else "estatefee-scale" under the system temp folder. It is
-// kept between runs: made once (a few seconds, one transaction, into a temporary file renamed into place
-// when complete), reused afterwards. Delete the folder to make it again.
+// The folder is one per schema below $ESTATEFEE_SCALE_DIR when set, else below "estatefee-scale" in the
+// system temp folder: <base>/<first 12 hex digits of the SHA-1 of the schema and the generator>/. It is
+// kept between runs: made once (some seconds, one transaction, into a temporary file put in place when
+// complete), reused afterwards; a changed schema gets a folder of its own, so that a database another
+// benchmark has open is never replaced. Delete the base folder to free the space of older ones.
 namespace ScaleDatabase {
 
 inline constexpr int kHouseholds = 1000;
@@ -29,7 +31,9 @@ inline constexpr int kLinesPerBill = 3;
 // The program folder, with a trailing '/'.
 QString folder();
 
-// Makes the database when the folder has none. Returns the folder.
+// Makes the database when the folder has none, and points the program folder (AppPaths) at it. Making it
+// runs on the database module's connection (dbhouse, or one of its own when there is none), so call it
+// before opening another database there. Returns the folder.
 QString ensure();
 
 // ensure(), then makes it the program's: the program folder (AppPaths), the settings object

@@ -1,6 +1,7 @@
 #include "bills/TFormdjgl.h"
 
 #include "bills/BatchPrint.h"
+#include "bills/QueryFilters.h"
 #include "bills/TFormdyzt.h"
 #include "charging/TFormdyts.h"
 #include "charging/TFormxzsf.h"
@@ -9,7 +10,6 @@
 #include "common/DateText.h"
 #include "common/NumberText.h"
 #include "data/HouseholdStore.h"
-#include "data/OperatorStore.h"
 #include "data/Session.h"
 #include "data/Tdbhouse.h"
 #include "settings/TGlobal.h"
@@ -36,14 +36,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStatusBar>
 #include <QVBoxLayout>
 
 QPointer<TFormdjgl> Formdjgl;
 
 namespace {
 
-const QString kAll = QStringLiteral("所有");
 const QString kYes = QStringLiteral("是");
 const QString kNo = QStringLiteral("否");
 const QString kMeterSheetTemplate = QStringLiteral("sttzd2");
@@ -112,33 +110,6 @@ QString checkedDate(const QString& text)
     return DateText::fromDateTime(moment);
 }
 
-void fillList(QComboBox* combo, const QStringList& values)
-{
-    const QSignalBlocker block(combo);
-    combo->clear();
-    combo->addItem(kAll);
-    combo->addItems(values);
-    combo->setCurrentText(kAll);
-}
-
-QComboBox* combo(QWidget* parent, const char* name, bool editable, int width)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setEditable(editable);
-    c->setMinimumWidth(width);
-    return c;
-}
-
-QLineEdit* edit(QWidget* parent, const char* name, int width)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setFixedWidth(width);
-    TextFields::filter(e);
-    return e;
-}
-
 QLabel* redLabel(QWidget* parent, const QString& text, bool bold)
 {
     auto* l = new QLabel(text, parent);
@@ -183,26 +154,12 @@ TFormdjgl::TFormdjgl(QWidget* parent) : ListForm(parent, "Formdjgl", QStringLite
 // The status bar `sb1`: "总金额" and the total of the listed bills.
 void TFormdjgl::buildTotal()
 {
-    auto* bar = new QStatusBar(this);
-    bar->setObjectName(QStringLiteral("sb1"));
-    bar->setSizeGripEnabled(false);
-    auto* caption = new QLabel(QStringLiteral("总金额"), bar);
-    caption->setFixedWidth(150);
-    caption->setAlignment(Qt::AlignCenter);
-    caption->setFrameShape(QFrame::Panel);
-    total = new QLabel(bar);
-    total->setObjectName(QStringLiteral("total"));
-    total->setMinimumWidth(150);
-    total->setFrameShape(QFrame::Panel);
-    total->setFrameShadow(QFrame::Sunken);
-    bar->addWidget(caption);
-    bar->addWidget(total);
-    body()->addWidget(bar);
+    total = QueryFilters::addStatusPanels(this, body(), QStringLiteral("sb1"), {QStringLiteral("总金额"), QString()})[1];
 }
 
 void TFormdjgl::buildFilters(QGroupBox* box)
 {
-    Edit1 = edit(box, "Edit1", 120);
+    Edit1 = QueryFilters::edit(box, "Edit1", 120);
     ccbb1 = new QCheckBox(QStringLiteral("按填单日期查询"), box);
     ccbb1->setObjectName(QStringLiteral("ccbb1"));
     ccbb1->setChecked(true);
@@ -212,23 +169,23 @@ void TFormdjgl::buildFilters(QGroupBox* box)
     connect(ccbb2, &QCheckBox::clicked, this, [this] { ccbbClick(ccbb2); });
     Label1 = new QLabel(QStringLiteral("填单日期从"), box);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Edit2 = edit(box, "Edit2", 90);
-    Edit3 = edit(box, "Edit3", 90);
-    ComboBox1 = combo(box, "ComboBox1", true, 100);
+    Edit2 = QueryFilters::edit(box, "Edit2", 90);
+    Edit3 = QueryFilters::edit(box, "Edit3", 90);
+    ComboBox1 = QueryFilters::choice(box, "ComboBox1", 100);
     BitBtn2 = addDatePickButton(Edit2, "BitBtn2", Edit3);
     BitBtn3 = addDatePickButton(Edit3, "BitBtn3", ComboBox1);
 
-    ComboBox3 = combo(box, "ComboBox3", true, 90);
-    ComboBox4 = combo(box, "ComboBox4", true, 80);
-    ComboBox13 = combo(box, "ComboBox13", false, 100);
-    ComboBox13->addItems({kAll, QStringLiteral("水费"), QStringLiteral("电费"), QStringLiteral("物业费"),
+    ComboBox3 = QueryFilters::choice(box, "ComboBox3", 90);
+    ComboBox4 = QueryFilters::choice(box, "ComboBox4", 80);
+    // the charge types are a fixed list
+    ComboBox13 = new QComboBox(box);
+    ComboBox13->setObjectName(QStringLiteral("ComboBox13"));
+    ComboBox13->setMinimumWidth(100);
+    ComboBox13->addItems({QueryFilters::kAll, QStringLiteral("水费"), QStringLiteral("电费"), QStringLiteral("物业费"),
                           QStringLiteral("水电费"), QStringLiteral("水电物业费")});
-    Edit4 = edit(box, "Edit4", 60);
-    ComboBox2 = combo(box, "ComboBox2", true, 60);
-    ComboBox2->addItem(kAll);
-    for (int m = 1; m <= 12; ++m)
-        ComboBox2->addItem(QString::number(m));
-    cbczy = combo(box, "cbczy", true, 90);
+    Edit4 = QueryFilters::edit(box, "Edit4", 60);
+    ComboBox2 = QueryFilters::monthChoice(box);
+    cbczy = QueryFilters::choice(box, "cbczy", 90);
 
     const auto radios = [this, box](std::initializer_list<std::pair<const char*, const char*>> items) {
         auto* group = new QButtonGroup(box);
@@ -269,9 +226,6 @@ void TFormdjgl::buildFilters(QGroupBox* box)
     row1->addSpacing(8);
     for (QRadioButton* r : {rb1, rb2, rb3})
         row1->addWidget(r);
-    row1->addSpacing(8);
-    for (QRadioButton* r : {rbb4, rbb5, rbb6})
-        row1->addWidget(r);
     row1->addStretch(1);
 
     auto* row2 = new QHBoxLayout;
@@ -291,6 +245,10 @@ void TFormdjgl::buildFilters(QGroupBox* box)
                                      [this] { spSkinButton2Click(); }, [this] { spSkinButton3Click(); },
                                      [this] { spSkinButton7Click(); }});
     ListWindow::Buttons commands(box, row3);
+    // the prints go on the hint row: on one row with the rest the commands and filters pass the
+    // right edge of a 1280-wide screen
+    auto* row4 = new QHBoxLayout;
+    ListWindow::Buttons printCommands(box, row4);
     const auto run = [this](void (TFormdjgl::*handler)()) { return [this, handler] { (this->*handler)(); }; };
     addMenu(commands.add("spSkinButton9", QStringLiteral("审核")), "pop1",
             {{"N1", QStringLiteral("单个审核"), run(&TFormdjgl::N1Click)},
@@ -310,21 +268,24 @@ void TFormdjgl::buildFilters(QGroupBox* box)
              {"MenuItem9", QStringLiteral("查询出来的记录更改状态"), run(&TFormdjgl::MenuItem9Click)},
              {nullptr, {}, {}},
              {"N6", QStringLiteral("钩选的记录更改状态"), run(&TFormdjgl::N6Click)}});
-    addMenu(commands.add("spSkinButton5", QStringLiteral("批量打印")), "poppl",
+    row3->addSpacing(8);
+    for (QRadioButton* r : {rbb4, rbb5, rbb6})
+        row3->addWidget(r);
+    addMenu(printCommands.add("spSkinButton5", QStringLiteral("批量打印")), "poppl",
             {{"MenuItem12", QStringLiteral("查询出来的记录全部打印"), run(&TFormdjgl::MenuItem12Click)},
              {"MenuItem13", {}, {}},
              {"MenuItem14", QStringLiteral("钩选的记录打印"), run(&TFormdjgl::MenuItem14Click)}});
-    addMenu(commands.add("spSkinButton12", QStringLiteral("批量通知单打印")), "poptzd",
+    addMenu(printCommands.add("spSkinButton12", QStringLiteral("批量通知单打印")), "poptzd",
             {{"MenuItem10", QStringLiteral("查询出来的记录全部打印(通知单)"), run(&TFormdjgl::MenuItem10Click)},
              {"MenuItem11", {}, {}},
              {"MenuItem15", QStringLiteral("钩选的记录打印(通知单)"), run(&TFormdjgl::MenuItem15Click)}});
-    addMenu(commands.add("spSkinButton11", QStringLiteral("批量打印设计")), "pop9",
+    addMenu(printCommands.add("spSkinButton11", QStringLiteral("批量打印设计")), "pop9",
             {{"A42", QStringLiteral("电费打印设计"), run(&TFormdjgl::A42Click)},
              {"MenuItem4", QStringLiteral("所有费用打印设计"), run(&TFormdjgl::MenuItem4Click)},
              {"MenuItem5", QStringLiteral("水电费打印设计"), run(&TFormdjgl::MenuItem5Click)},
              {"MenuItem6", QStringLiteral("水费打印设计"), run(&TFormdjgl::MenuItem6Click)},
              {"N4", QStringLiteral("物业费打印设计"), run(&TFormdjgl::N4Click)}});
-    addMenu(commands.add("spSkinButton13", QStringLiteral("打印抄表单")), "popcb",
+    addMenu(printCommands.add("spSkinButton13", QStringLiteral("打印抄表单")), "popcb",
             {{"MenuItem16", QStringLiteral("打印水电抄表单(打印出来的单据方便抄表员抄表)"), run(&TFormdjgl::MenuItem16Click)},
              {nullptr, {}, {}},
              {"MenuItem18", QStringLiteral("仅打印水抄表单"), run(&TFormdjgl::MenuItem18Click)},
@@ -341,7 +302,7 @@ void TFormdjgl::buildFilters(QGroupBox* box)
     }
     row3->addStretch(1);
 
-    auto* row4 = new QHBoxLayout;
+    row4->addSpacing(8);
     row4->addWidget(
         redLabel(box, QStringLiteral("提示：审核过的记录不能修改、删除和打印了(只有admin操作员具有审核权限)！"), false));
     row4->addWidget(redLabel(box, QStringLiteral("先\"新增\"按钮！"), false));
@@ -376,17 +337,12 @@ void TFormdjgl::firstShow()
     Edit2->setText(today.addDays(-365).toString(DateText::displayFormat()));
     Edit3->setText(today.addDays(365).toString(DateText::displayFormat()));
     HouseholdStore households;
-    fillList(ComboBox1, households.distinctValues(QStringLiteral("xqmc")));
-    fillList(ComboBox3, households.distinctValues(QStringLiteral("dmc")));
-    fillList(ComboBox4, households.distinctValues(QStringLiteral("dymc")));
-    fillList(cbczy, OperatorStore().names());
-    cbczy->setCurrentText(session().CurrentOperatorName);
+    QueryFilters::fill(ComboBox1, households.distinctValues(QStringLiteral("xqmc")));
+    QueryFilters::fill(ComboBox3, households.distinctValues(QStringLiteral("dmc")));
+    QueryFilters::fill(ComboBox4, households.distinctValues(QStringLiteral("dymc")));
     // only with strall may an operator see the bills of the others
-    const bool everyOperator = GlobalSettings->strall == QLatin1String("1");
-    cbczy->setEnabled(everyOperator);
-    if (everyOperator)
-        cbczy->setCurrentText(kAll);
-    ComboBox2->setCurrentText(kAll);
+    QueryFilters::fillOperators(cbczy);
+    ComboBox2->setCurrentText(QueryFilters::kAll);
     ComboBox13->setCurrentIndex(0);
     BitBtn1Click();
 }
@@ -428,13 +384,13 @@ BillStore::ListFilter TFormdjgl::readFilter() const
     f.byCollectionDate = ccbb2->isChecked();
     f.from = checkedDate(Edit2->text());
     f.to = checkedDate(Edit3->text());
-    const auto chosen = [](const QComboBox* c) { return c->currentText() == kAll ? QString() : c->currentText(); };
+    const auto chosen = [](const QComboBox* c) { return c->currentText() == QueryFilters::kAll ? QString() : c->currentText(); };
     f.area = chosen(ComboBox1);
     f.building = chosen(ComboBox3);
     f.unit = chosen(ComboBox4);
     if (!Edit4->text().isEmpty())
         f.year = NumberText::toInteger(Edit4->text());
-    if (ComboBox2->currentText() != kAll)
+    if (ComboBox2->currentText() != QueryFilters::kAll)
         f.month = NumberText::toInteger(ComboBox2->currentText());
     f.operatorName = chosen(cbczy);
     f.chargeType = chosen(ComboBox13);
@@ -739,6 +695,8 @@ bool TFormdjgl::printBatch(BatchPrint::Layout layout)
     BillStore::fillBatchBuffer(bills, [&](const QSqlRecord& bill) {
         return BatchPrint::row(bill, layout, title, printDate);
     });
+    // the walk over the list ends on its last bill
+    dbgrid3->setCurrentRow(dbgrid3->recordCount() - 1);
     ReportEngine report;
     if (!report.load(BatchPrint::templateName(layout)) || !report.prepare())
         return false;

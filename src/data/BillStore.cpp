@@ -3,6 +3,7 @@
 #include "common/AppError.h"
 #include "common/Clock.h"
 #include "common/DateText.h"
+#include "data/DbErrorText.h"
 #include "data/SqliteStatement.h"
 #include "data/TQuery.h"
 #include "data/Tdbhouse.h"
@@ -155,29 +156,26 @@ QStringList parameterNames(const QString& sql)
     return names;
 }
 
-// The statement with its named parameters written as positional ones, in the same order. The driver
-// then binds without looking each name up at every run, which matters to bulk writes. A statement that
-// names a parameter twice keeps its names.
-QString positional(const QString& sql)
+// Empty texts are stored as the empty text, never NULL: a NULL name or note would drop the bill from
+// every search that compares it with a text.
+QVariant stored(const QVariant& v)
 {
-    static const QRegularExpression re(QStringLiteral(":(\\w+)"));
-    QString out = sql;
-    if (out.count(re) != parameterNames(sql).size())
-        return sql;
-    return out.replace(re, QStringLiteral("?"));
+    if (v.metaType().id() == QMetaType::QString && !v.isNull() && v.toString().isNull())
+        return QStringLiteral("");
+    return v;
 }
 
-// A statement prepared once on the program's connection, bound by position in the order of its
-// parameters. The save's statements run on SQLite's own handle: bound through the driver, a bill of a
-// hundred values cost ten times the work of SQLite itself, which made bulk writes slow. After every
-// run it is reset, so it holds no lock between runs.
-class Prepared : public SqliteStatement {
+// A statement of the save, prepared once on SQLite's own handle and bound by position: bound through
+// the driver, a bill of a hundred values cost ten times the work of SQLite itself.
+class Prepared {
 public:
-    explicit Prepared(const QString& sql) : SqliteStatement(positional(sql)), m_names(parameterNames(sql)) {}
-
+    explicit Prepared(const QString& sql) : m_statement(sql)
+    {
+        for (int i = 0; i < m_statement.parameterCount(); ++i)
+            m_names << m_statement.parameterName(i);
+    }
     const QStringList& names() const { return m_names; }
-
-    void bind(int i, const QVariant& v) { SqliteStatement::bind(i + 1, v); }
+    void bind(int i, const QVariant& v) { m_statement.bindAt(i, stored(v)); }
     void bind(const QString& name, const QVariant& v)
     {
         const int i = int(m_names.indexOf(name));
@@ -185,19 +183,20 @@ public:
             throw AppError(QStringLiteral("语句没有参数 %1").arg(name));
         bind(i, v);
     }
-
-    // Runs a query of one row of whole numbers; an empty result reads as zeros.
+    void exec() { m_statement.exec(); }
+    // A query of one row of whole numbers; an empty result reads as zeros.
     QVector<qint64> row(int columns)
     {
         QVector<qint64> values(columns, 0);
-        if (next())
+        if (m_statement.next())
             for (int c = 0; c < columns; ++c)
-                values[c] = integer(c);
-        reset();
+                values[c] = m_statement.integer(c);
+        m_statement.reset();
         return values;
     }
 
 private:
+    SqliteStatement m_statement;
     QStringList m_names;
 };
 

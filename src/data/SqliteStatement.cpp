@@ -10,7 +10,9 @@
 #include <QSqlField>
 #include <sqlite3.h>
 
-sqlite3* SqliteStatement::connection()
+namespace {
+
+sqlite3* handleOfConnection()
 {
     QSqlDatabase db = QSqlDatabase::database(Tdbhouse::connectionName(), false);
     if (!db.isOpen())
@@ -21,7 +23,9 @@ sqlite3* SqliteStatement::connection()
     return *static_cast<sqlite3* const*>(h.data());
 }
 
-SqliteStatement::SqliteStatement(const QString& sql) : m_db(connection())
+}
+
+SqliteStatement::SqliteStatement(const QString& sql) : m_db(handleOfConnection())
 {
     if (sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * sizeof(char16_t)), &m_stmt, nullptr) != SQLITE_OK) {
         const QString error = lastError();
@@ -44,11 +48,20 @@ SqliteStatement& SqliteStatement::bind(const QString& name, const QVariant& valu
     const int at = sqlite3_bind_parameter_index(m_stmt, key.toUtf8().constData());
     if (at == 0)
         throw AppError(QStringLiteral("语句没有参数 %1").arg(name));
-    return bind(at, value);
+    return bindAt(at - 1, value);
 }
 
-SqliteStatement& SqliteStatement::bind(int at, const QVariant& value)
+int SqliteStatement::parameterCount() const { return sqlite3_bind_parameter_count(m_stmt); }
+
+QString SqliteStatement::parameterName(int index) const
 {
+    const char* name = sqlite3_bind_parameter_name(m_stmt, index + 1);
+    return name ? QString::fromUtf8(name + 1) : QString();
+}
+
+SqliteStatement& SqliteStatement::bindAt(int index, const QVariant& value)
+{
+    const int at = index + 1;
     int rc = SQLITE_OK;
     switch (value.metaType().id()) {
     case QMetaType::UnknownType:
@@ -65,9 +78,9 @@ SqliteStatement& SqliteStatement::bind(int at, const QVariant& value)
         rc = value.isNull() ? sqlite3_bind_null(m_stmt, at) : sqlite3_bind_double(m_stmt, at, value.toDouble());
         break;
     case QMetaType::QDate:
-        return bind(at, DateText::toDb(value.toDate()));
+        return bindAt(index, DateText::toDb(value.toDate()));
     case QMetaType::QDateTime:
-        return bind(at, DateText::toDb(value.toDateTime()));
+        return bindAt(index, DateText::toDb(value.toDateTime()));
     default: {
         const QString text = value.toString();
         rc = text.isNull() ? sqlite3_bind_null(m_stmt, at)

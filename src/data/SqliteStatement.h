@@ -21,8 +21,11 @@ public:
     // Binds a named parameter (":name" or "name"); dates become date text, a null value NULL.
     // A name the statement does not hold throws AppError.
     SqliteStatement& bind(const QString& name, const QVariant& value);
-    // The same by the parameter's position (from 1), without looking its name up: for bulk writes.
-    SqliteStatement& bind(int position, const QVariant& value);
+    // The same by the parameter's position (from 0, in the order of first appearance), for statements
+    // bound many thousand times; parameterName() tells which one a position holds.
+    SqliteStatement& bindAt(int index, const QVariant& value);
+    int parameterCount() const;
+    QString parameterName(int index) const; // without its colon
     // The next row of a query; false past the last. Throws DbError.
     bool next();
     // Runs a change (or a query to its end) and readies the statement for the next values.
@@ -49,9 +52,6 @@ public:
     // The current row's value, typed as the driver gives it: INTEGER qlonglong, REAL double, TEXT
     // QString; NULL an invalid value (columnType() tells the column's type).
     QVariant value(int column) const;
-
-    // The program's connection as SQLite's own handle. Throws DbError when it is not open.
-    static sqlite3* connection();
 
 private:
     QString lastError() const;

@@ -1,4 +1,5 @@
 #pragma once
+#include "TestEnv.h"
 #include "ui/DataGrid.h"
 
 #include <QStyle>
@@ -16,4 +17,13 @@ inline void clickTick(DataGrid* grid, int row, const QString& field)
     option.features |= QStyleOptionViewItem::HasCheckIndicator;
     const QRect box = grid->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, grid);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, box.center());
+}
+
+// The bills whose tick is stored, by number: "D01 D03".
+inline QString storedTicks(const TestEnv& env)
+{
+    QStringList out;
+    for (const QSqlRecord& r : env.rows(QStringLiteral("select djh from d_djb where sfxz <> 0 order by djh")))
+        out << r.value(0).toString();
+    return out.join(u' ');
 }
