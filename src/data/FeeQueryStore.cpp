@@ -173,12 +173,11 @@ ConsumptionTotals prepareConsumption(TQuery& list, const QDateTime& from, const 
 }
 
 namespace {
+// The lists of the filter boxes, through a statement object of the store's own.
 QStringList column(const QString& sql, const QString& field)
 {
-    TQuery& q = dbhouse->qcx;
-    q.close();
-    q.clearSql();
-    q.addSql(sql);
+    TQuery q(QStringLiteral("feequeries.lists"), Tdbhouse::connectionName());
+    q.setSql(sql);
     q.open();
     QStringList values;
     for (q.first(); !q.eof(); q.next())
