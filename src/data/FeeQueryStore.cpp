@@ -1,6 +1,7 @@
 #include "data/FeeQueryStore.h"
 
 #include "common/DateText.h"
+#include "data/StoreStatements.h"
 #include "data/Tdbhouse.h"
 
 #include <initializer_list>
@@ -172,24 +173,8 @@ ConsumptionTotals prepareConsumption(TQuery& list, const QDateTime& from, const 
     return {sums[0], sums[1], sums[2]};
 }
 
-namespace {
-QStringList column(const QString& sql, const QString& field)
-{
-    TQuery& q = dbhouse->qcx;
-    q.close();
-    q.clearSql();
-    q.addSql(sql);
-    q.open();
-    QStringList values;
-    for (q.first(); !q.eof(); q.next())
-        values << q.fieldText(field);
-    q.close();
-    return values;
-}
-}
+QStringList operatorNames() { return StoreStatements::column(dbhouse->qcx, kOperators, QStringLiteral("loginuser")); }
 
-QStringList operatorNames() { return column(kOperators, QStringLiteral("loginuser")); }
-
-QStringList chargeItemNames() { return column(kChargeItems, QStringLiteral("xmlb")); }
+QStringList chargeItemNames() { return StoreStatements::column(dbhouse->qcx, kChargeItems, QStringLiteral("xmlb")); }
 
 }

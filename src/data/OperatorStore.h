@@ -64,8 +64,6 @@ public:
     QStringList warehouseNames();
 
 private:
-    // The count (or id) a statement returns as `n`.
-    qint64 number(const QString& sql, const QVector<std::pair<QString, QVariant>>& params);
     QString codeOf(qint64 id);
     bool codeTaken(const QString& code, qint64 exceptId);
     void changeCode(qint64 id, const QString& oldCode, const QString& newCode);
