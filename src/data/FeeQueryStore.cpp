@@ -1,7 +1,6 @@
 #include "data/FeeQueryStore.h"
 
 #include "common/DateText.h"
-#include "data/StoreStatements.h"
 #include "data/Tdbhouse.h"
 
 #include <initializer_list>
@@ -47,10 +46,6 @@ const QString kConsumptionSum = QStringLiteral(
     "select sum(cbje) as expr1001,sum(xhje) as expr1002,sum(ylje) as expr1003 from jf_xhgmb "
     "where rq>= :rq0 and rq<= :rq1  and (khkh like :khkh or khxm like :khxm ) ");
 const QString kConsumptionGroup = QStringLiteral("  group by khxm,khkh order by khxm  ");
-
-// ---- value lists ----
-const QString kOperators = QStringLiteral("select * from userk order by loginuser ");
-const QString kChargeItems = QStringLiteral("select distinct xmlb from d_sfxmb order by xmlb ");
 
 const QString kYes = QStringLiteral("是");
 const QString kNo = QStringLiteral("否");
@@ -172,9 +167,5 @@ ConsumptionTotals prepareConsumption(TQuery& list, const QDateTime& from, const 
     const QVector<double> sums = q.finish(kConsumptionGroup, 3);
     return {sums[0], sums[1], sums[2]};
 }
-
-QStringList operatorNames() { return StoreStatements::column(dbhouse->qcx, kOperators, QStringLiteral("loginuser")); }
-
-QStringList chargeItemNames() { return StoreStatements::column(dbhouse->qcx, kChargeItems, QStringLiteral("xmlb")); }
 
 }

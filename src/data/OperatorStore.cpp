@@ -9,6 +9,7 @@
 namespace {
 
 const QString kNames = QStringLiteral("select distinct loginuser from userk order by loginuser ");
+const QString kNameOfEach = QStringLiteral("select * from userk order by loginuser ");
 const QString kCodes = QStringLiteral("select dm from userk order by rowid ");
 const QString kList = QStringLiteral("select rowid as id,dm,loginuser,userid,yfjejx,ckmc from userk order by rowid ");
 const QString kCount = QStringLiteral("select count(*) as n from userk ");
@@ -52,6 +53,8 @@ OperatorStore::OperatorStore()
 }
 
 QStringList OperatorStore::names() { return column(m_read, kNames, QStringLiteral("loginuser")); }
+
+QStringList OperatorStore::nameOfEach() { return column(m_read, kNameOfEach, QStringLiteral("loginuser")); }
 
 QStringList OperatorStore::codes() { return column(m_read, kCodes, QStringLiteral("dm")); }
 

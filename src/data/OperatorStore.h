@@ -24,8 +24,10 @@ class OperatorStore {
 public:
     OperatorStore();
 
-    // Every distinct operator name, sorted.
+    // Every distinct operator name, sorted (the charge entry's choice).
     QStringList names();
+    // Every operator's name in name order, one entry per operator (the fee queries' filters).
+    QStringList nameOfEach();
     // Every operator code in table order.
     QStringList codes();
     // The operators in table order.
