@@ -1,11 +1,16 @@
-// Time and memory of the data grid on large lists: 100,000 households and 240,000 bills of 20 shown
-// columns loaded into a DataGrid, each beside the same SQL read by a bare QSqlQuery loop in the same run;
-// then the household list window opened, queried again and closed, and what a statement object that
-// keeps a record per row costs and gives back.
-// Usage: bench_grid [households] [bills]
-#include "TestEnv.h"
+// Time and memory of the data grid on large lists, over the scale database: 100,000 households and
+// 240,000 bills of 20 shown columns loaded into a DataGrid, each beside the same SQL read by a bare
+// QSqlQuery loop and a bare sqlite3_step loop in the same run, with the query plan; then the household
+// list window opened, queried again and closed, and what a statement object that keeps a record per row
+// costs and gives back. Times are the best of three runs; growth is that of the first.
+// The households beyond the scale database's own are made in one transaction, in a temporary table
+// that shadows the household table: the shared database file is only read.
+// Usage: bench_grid
+#include "BenchTools.h"
+#include "ScaleDatabase.h"
 
 #include "basicdata/TFormsbyhgl.h"
+#include "common/AppError.h"
 #include "data/Tdbhouse.h"
 #include "ui/DataGrid.h"
 
@@ -13,13 +18,21 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <cstdio>
+#include <functional>
+#include <sqlite3.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 namespace {
+
+constexpr int kHouseholds = 100000;
+constexpr int kRuns = 3;
+constexpr double kLimitSeconds = 0.5;
 
 // Resident memory of the process in MB.
 double residentMb()
@@ -31,120 +44,226 @@ double residentMb()
     return parts.size() > 1 ? parts[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
 }
 
-const char* kHouseholdSql = "select * from d_khmcb order by xh";
-const char* kBillSql = "select djh, nf, yf, drq, xh, hh, hm, xqmc, dmc, dymc, sds1, sds2, shjsl, sdj, sje, "
-                       "dds1, dds2, dhjsl, ddj, zje, iid from d_djb order by djh";
+const QString kHouseholdSql = QStringLiteral("select * from d_khmcb order by xh");
+const QString kBillSql = QStringLiteral(
+    "select djh, nf, yf, drq, xh, hh, hm, xqmc, dmc, dymc, sds1, sds2, shjsl, sdj, sje, "
+    "dds1, dds2, dhjsl, ddj, zje, iid from d_djb order by djh");
 
-// The fixtures in one transaction: one commit, not one a row.
-void makeRows(const TestEnv& env, int households, int bills)
+// The households of the list: a temporary table of the same name and columns, which the unqualified
+// name finds first, holding the scale database's households and more numbered on from them in the same
+// four areas. Nothing is written to the shared database file.
+void makeHouseholds(int upTo)
 {
-    env.inOneTransaction([&] {
-        env.exec("with recursive n(x) as (select 1 union all select x + 1 from n where x < ?) "
-                 "insert into d_khmcb(xh,hh,hm,xqmc,dmc,dymc,lxdh,mj,dj,sfmj,sdj,ddj) "
-                 "select x, (x % 40) || '-' || x, '住户' || x, '阳光花园' || (x % 5), (x % 30) || '栋', (x % 6) || '单元', "
-                 "'1390000' || x, 60 + x % 90, 1.2, '是', 2, 0.6 from n",
-                 {households});
-        env.exec("with recursive n(x) as (select 1 union all select x + 1 from n where x < ?) "
-                 "insert into d_djb(djh,nf,yf,drq,xh,hh,hm,xqmc,dmc,dymc,sds1,sds2,shjsl,sdj,sje,dds1,dds2,dhjsl,ddj,dje,zje,"
-                 "czy,sfy,shf,sfxz) "
-                 "select 'SD' || (240301 + x % 28) || '001' || substr('0000' || (x % 9999), -4) || x, 2024, 1 + x % 12, "
-                 "'2024-' || substr('0' || (1 + x % 12), -2) || '-15', x % 100000, (x % 40) || '-' || (x % 100000), "
-                 "'住户' || (x % 100000), '阳光花园' || (x % 5), (x % 30) || '栋', (x % 6) || '单元', "
-                 "x % 500, x % 500 + 12, 12, 2, 24, x % 900, x % 900 + 80, 80, 0.6, 48, 72 + x % 100, "
-                 "'admin', '张三', '否', 0 from n",
-                 {bills});
-    });
+    const auto run = [](const QString& sql, const QVariantList& values = {}) {
+        QSqlQuery q(QSqlDatabase::database(Tdbhouse::connectionName()));
+        q.prepare(sql);
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            throw AppError(q.lastError().text());
+        return q;
+    };
+    QSqlQuery schema = run(QStringLiteral("select sql from sqlite_master where name in ('d_khmcb', 'd_khmcb_xh') "
+                                          "order by type desc"));
+    QStringList ddl;
+    while (schema.next())
+        ddl << schema.value(0).toString();
+    Tdbhouse::Transaction t;
+    run(ddl.value(0).replace(QStringLiteral("CREATE TABLE"), QStringLiteral("CREATE TEMP TABLE")));
+    run(QStringLiteral("insert into temp.d_khmcb select * from main.d_khmcb"));
+    run(QStringLiteral(
+            "with recursive n(x) as (select ? union all select x + 1 from n where x < ?) "
+            "insert into temp.d_khmcb(xh,hh,hm,xqmc,dmc,dymc,lxdh,mj,dj,sfmj,sdj,ddj) "
+            "select x, ((x - 1) % 4 + 1) || '-' || ((x - 1) % 10 + 1) || '-' || x, '住户' || x, "
+            "case (x - 1) % 4 when 0 then '阳光花园' when 1 then '翠苑小区' when 2 then '锦绣园' else '金桥小区' end, "
+            "((x - 1) % 10 + 1) || '栋', ((x - 1) / 10 % 2 + 1) || '单元', '139' || x, 60 + x % 90, 1.2, "
+            "case x % 2 when 0 then '是' else '否' end, 2.8, 0.6 from n"),
+        {ScaleDatabase::kHouseholds + 1, upTo});
+    run(ddl.value(1).replace(QStringLiteral("CREATE INDEX "), QStringLiteral("CREATE INDEX temp.")));
+    t.commit();
 }
 
-// The bare loop: every value of every row read once and dropped.
-void bareLoop(const char* label, const char* sql)
+struct Figure {
+    qint64 rows = 0;
+    int width = 0;
+    qint64 ms = 0;
+    double grownMb = 0;
+};
+
+// The best time of kRuns; the growth of the first run.
+Figure best(const std::function<Figure()>& run)
 {
-    const double before = residentMb();
-    QElapsedTimer clock;
-    clock.start();
+    Figure f;
+    for (int i = 0; i < kRuns; ++i) {
+        const double before = residentMb();
+        QElapsedTimer clock;
+        clock.start();
+        Figure r = run();
+        r.ms = clock.elapsed();
+        r.grownMb = residentMb() - before;
+        if (i == 0)
+            f = r;
+        else
+            f.ms = qMin(f.ms, r.ms);
+    }
+    return f;
+}
+
+void print(const char* label, const Figure& f, bool judged = false)
+{
+    std::printf("  %-26s %8lld rows x %2d  %6lld ms  %+7.1f MB", label, static_cast<long long>(f.rows), f.width,
+                static_cast<long long>(f.ms), f.grownMb);
+    if (judged)
+        std::printf("   %s", f.ms < kLimitSeconds * 1000 ? "ok" : "SLOW");
+    std::printf("\n");
+}
+
+// The driver: every value of every row read once and dropped.
+Figure bareQuery(const QString& sql)
+{
     QSqlQuery q(QSqlDatabase::database(Tdbhouse::connectionName()));
     q.setForwardOnly(true);
-    q.exec(QString::fromUtf8(sql));
-    const int width = q.record().count();
-    qint64 rows = 0, cells = 0;
+    q.exec(sql);
+    Figure f;
+    f.width = q.record().count();
+    qint64 cells = 0;
     while (q.next()) {
-        for (int f = 0; f < width; ++f)
-            cells += q.value(f).isValid();
-        ++rows;
+        for (int c = 0; c < f.width; ++c)
+            cells += q.value(c).isValid();
+        ++f.rows;
     }
-    std::printf("%-28s %8lld rows x %2d  %6lld ms  %+7.1f MB\n", label, static_cast<long long>(rows), width,
-                static_cast<long long>(clock.elapsed()), residentMb() - before);
+    return f;
 }
 
-void gridLoad(const char* label, const char* sql)
+// SQLite alone: every value of every row read in its own type and dropped.
+Figure bareStep(const QString& sql)
 {
-    const double before = residentMb();
+    sqlite3* db = *static_cast<sqlite3* const*>(QSqlDatabase::database(Tdbhouse::connectionName()).driver()->handle().data());
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * sizeof(char16_t)), &st, nullptr);
+    Figure f;
+    f.width = sqlite3_column_count(st);
+    qint64 sink = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < f.width; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER:
+                sink += sqlite3_column_int64(st, c);
+                break;
+            case SQLITE_FLOAT:
+                sink += qint64(sqlite3_column_double(st, c));
+                break;
+            case SQLITE_TEXT:
+                sink += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) != nullptr);
+                break;
+            default:
+                break;
+            }
+        }
+        ++f.rows;
+    }
+    sqlite3_finalize(st);
+    return f;
+}
+
+void measure(const char* title, const QString& sql, const QList<GridColumn>& columns)
+{
+    std::printf("%s\n", title);
+    BenchTools::printPlan(sql);
+    print("bare QSqlQuery loop", best([&] { return bareQuery(sql); }));
+    print("bare sqlite3_step loop", best([&] { return bareStep(sql); }));
+    std::unique_ptr<DataGrid> kept;
+    const Figure grid = best([&] {
+        kept.reset();
+        auto g = std::make_unique<DataGrid>();
+        g->setColumns(columns);
+        g->openSql(sql);
+        Figure f;
+        f.rows = g->recordCount();
+        for (int c = 0; c < g->gridModel()->columnCount(); ++c)
+            f.width += g->gridModel()->columns()[c].visible;
+        kept = std::move(g);
+        return f;
+    });
+    print("DataGrid (shown columns)", grid, true);
     QElapsedTimer clock;
     clock.start();
-    DataGrid grid;
-    grid.openSql(QString::fromUtf8(sql));
-    const qint64 ms = clock.elapsed();
-    const double grown = residentMb() - before;
-    std::printf("%-28s %8d rows x %2d  %6lld ms  %+7.1f MB\n", label, grid.recordCount(),
-                int(grid.gridModel()->columnCount()), static_cast<long long>(ms), grown);
-    clock.restart();
-    grid.setSortKeys({{QStringLiteral("hm"), Qt::AscendingOrder}, {QStringLiteral("xh"), Qt::DescendingOrder}});
+    kept->setSortKeys({{QStringLiteral("hm"), Qt::AscendingOrder}, {QStringLiteral("xh"), Qt::DescendingOrder}});
     const qint64 sortMs = clock.elapsed();
     clock.restart();
-    const bool found = grid.Locate(QStringLiteral("hh"), QStringLiteral("39-"));
-    std::printf("%-28s sort by two fields %lld ms, locate %lld ms (%s)\n", "", static_cast<long long>(sortMs),
+    const bool found = kept->Locate(QStringLiteral("hh"), QStringLiteral("3-"));
+    std::printf("  %-26s sort by two fields %lld ms, locate %lld ms (%s)\n\n", "", static_cast<long long>(sortMs),
                 static_cast<long long>(clock.elapsed()), found ? "found" : "not found");
+}
+
+QList<GridColumn> shown(const QStringList& fields, const QString& hidden = {})
+{
+    QList<GridColumn> columns;
+    for (const QString& f : fields)
+        columns.append({f, f, 0, f != hidden});
+    return columns;
 }
 
 }
 
 int main(int argc, char** argv)
 {
+    BenchTools::offscreenByDefault();
     QApplication app(argc, argv);
-    const int households = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
-    const int bills = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 240000;
-    TestEnv env;
-    QElapsedTimer clock;
-    clock.start();
-    makeRows(env, households, bills);
-    std::printf("fixtures: %d households, %d bills in %lld ms\n\n", households, bills,
-                static_cast<long long>(clock.elapsed()));
-    std::printf("%-28s %8s %5s  %9s  %10s\n", "", "rows", "cols", "time", "growth");
+    BenchTools::openScaleDatabase();
+    {
+        QElapsedTimer clock;
+        clock.start();
+        makeHouseholds(kHouseholds);
+        std::printf("fixtures: households %d..%d made in %lld ms (one transaction, a temporary table)\n\n",
+                    ScaleDatabase::kHouseholds + 1, kHouseholds, static_cast<long long>(clock.elapsed()));
 
-    bareLoop("households, bare QSqlQuery", kHouseholdSql);
-    gridLoad("households, DataGrid", kHouseholdSql);
-    bareLoop("bills, bare QSqlQuery", kBillSql);
-    gridLoad("bills, DataGrid", kBillSql);
+        measure("households, 100,000 x 13 fields", kHouseholdSql,
+                shown({QStringLiteral("rid"), QStringLiteral("xh"), QStringLiteral("hh"), QStringLiteral("hm"),
+                       QStringLiteral("xqmc"), QStringLiteral("dmc"), QStringLiteral("dymc"), QStringLiteral("lxdh"),
+                       QStringLiteral("mj"), QStringLiteral("dj"), QStringLiteral("sfmj"), QStringLiteral("sdj"),
+                       QStringLiteral("ddj")},
+                      QStringLiteral("rid")));
+        measure("bills, 240,000 x 20 shown fields and the key", kBillSql,
+                shown({QStringLiteral("djh"), QStringLiteral("nf"), QStringLiteral("yf"), QStringLiteral("drq"),
+                       QStringLiteral("xh"), QStringLiteral("hh"), QStringLiteral("hm"), QStringLiteral("xqmc"),
+                       QStringLiteral("dmc"), QStringLiteral("dymc"), QStringLiteral("sds1"), QStringLiteral("sds2"),
+                       QStringLiteral("shjsl"), QStringLiteral("sdj"), QStringLiteral("sje"), QStringLiteral("dds1"),
+                       QStringLiteral("dds2"), QStringLiteral("dhjsl"), QStringLiteral("ddj"), QStringLiteral("zje"),
+                       QStringLiteral("iid")},
+                      QStringLiteral("iid")));
 
-    // The household list as the clerk uses it: opened, queried again, closed.
-    std::printf("\nhousehold list window (resident MB)\n");
-    const double start = residentMb();
-    auto* list = new TFormsbyhgl;
-    list->resize(1000, 700);
-    list->show();
-    QApplication::processEvents();
-    std::printf("  opened      %+7.1f MB  (%d rows)\n", residentMb() - start, list->grid()->recordCount());
-    list->BitBtn1Click();
-    QApplication::processEvents();
-    std::printf("  re-queried  %+7.1f MB\n", residentMb() - start);
-    list->close();
-    delete list;
-    QApplication::processEvents();
-    std::printf("  closed      %+7.1f MB\n", residentMb() - start);
+        // The household list as the clerk uses it: opened, queried again, closed.
+        std::printf("household list window (resident MB)\n");
+        const double start = residentMb();
+        auto* list = new TFormsbyhgl;
+        list->resize(1000, 700);
+        list->show();
+        QApplication::processEvents();
+        std::printf("  opened      %+7.1f MB  (%d rows)\n", residentMb() - start, list->grid()->recordCount());
+        list->BitBtn1Click();
+        QApplication::processEvents();
+        std::printf("  re-queried  %+7.1f MB\n", residentMb() - start);
+        list->close();
+        delete list;
+        QApplication::processEvents();
+        std::printf("  closed      %+7.1f MB\n", residentMb() - start);
 
-    // A statement object keeps a record per row: freed on close, the pages stay with the heap until
-    // they are handed back; it is not a leak.
-    std::printf("\nstatement object with a record a row (resident MB)\n");
-    const double before = residentMb();
-    TQuery& q = dbhouse->qyhcx;
-    q.prepare(QString::fromUtf8(kHouseholdSql));
-    q.open();
-    std::printf("  opened      %+7.1f MB  (%d rows)\n", residentMb() - before, q.recordCount());
-    q.close();
-    std::printf("  closed      %+7.1f MB\n", residentMb() - before);
+        // A statement object keeps a record per row: freed on close, the pages stay with the heap until
+        // they are handed back; it is not a leak.
+        std::printf("\nstatement object with a record a row (resident MB)\n");
+        const double before = residentMb();
+        TQuery& q = dbhouse->qyhcx;
+        q.prepare(kHouseholdSql);
+        q.open();
+        std::printf("  opened      %+7.1f MB  (%d rows)\n", residentMb() - before, q.recordCount());
+        q.close();
+        std::printf("  closed      %+7.1f MB\n", residentMb() - before);
 #if defined(__GLIBC__)
-    malloc_trim(0);
-    std::printf("  trimmed     %+7.1f MB\n", residentMb() - before);
+        malloc_trim(0);
+        std::printf("  trimmed     %+7.1f MB\n", residentMb() - before);
 #endif
+    }
+    ScaleDatabase::close();
     return 0;
 }

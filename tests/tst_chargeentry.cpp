@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlRecord>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -187,6 +189,24 @@ private slots:
         QCOMPARE(d->text("Edit8"), QStringLiteral("2024-03-15"));
         QCOMPARE(d->text("Edit1"), QStringLiteral("2024"));
         QVERIFY(env->messages.isEmpty());
+    }
+
+    // The bill number that the reset draws stands whole in 自动单号: none of its characters scrolled away.
+    void billNumberShowsWhole()
+    {
+        session().CurrentOperatorID = QStringLiteral("001");
+        auto d = newBillDialog();
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        auto* number = d->findChild<QLineEdit*>(QStringLiteral("Edit3"));
+        QCOMPARE(number->text(), QStringLiteral("SD2403150010001"));
+        QStyleOptionFrame frame;
+        frame.initFrom(number);
+        frame.lineWidth = number->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, number);
+        const QRect contents = number->style()->subElementRect(QStyle::SE_LineEditContents, &frame, number);
+        // a line edit keeps two pixels of margin on either side of its text
+        QVERIFY2(number->fontMetrics().horizontalAdvance(number->text()) <= contents.width() - 4,
+                 qPrintable(QStringLiteral("%1 wide").arg(contents.width())));
     }
 
     void resetKeepsNoChargeTypeItDoesNotKnow()

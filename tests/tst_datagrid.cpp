@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -221,6 +223,85 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, grid.refresh());
         QVERIFY(!grid.isDataOpen());
         QCOMPARE(grid.recordCount(), 0);
+    }
+
+    // Texts that begin in ASCII and go on in Chinese, long ones read twice, empty ones and a blob
+    // come back as stored.
+    void textsAndBlobsReadBack()
+    {
+        TestEnv env;
+        env.exec(QStringLiteral("create table x (k INTEGER, s TEXT, b BLOB)"));
+        const QString mixed = QStringLiteral("1-101 张三 ab");
+        const QString longText = QString(300, QLatin1Char('x')) + QStringLiteral("尾");
+        env.exec(QStringLiteral("insert into x values (1, ?, x'00ff10'), (2, ?, NULL), (3, ?, NULL), (4, '', NULL), "
+                                "(5, ?, NULL)"),
+                 {mixed, longText, longText, mixed});
+        DataGrid grid;
+        grid.openSql(QStringLiteral("select * from x order by k"));
+        QCOMPARE(column(grid, QStringLiteral("s")), (QStringList{mixed, longText, longText, QString(), mixed}));
+        QVERIFY(!grid.value(3, QStringLiteral("s")).isNull());
+        QCOMPARE(grid.value(0, QStringLiteral("b")).toByteArray(), QByteArray("\x00\xff\x10", 3));
+        QVERIFY(grid.value(1, QStringLiteral("b")).isNull());
+    }
+
+    // Values bound by name, one name used twice, a date bound as the text the tables hold.
+    void parametersBindByName()
+    {
+        TestEnv env;
+        makeTable(env);
+        DataGrid grid;
+        grid.openSql(QStringLiteral("select name from t where day = :day or id = :id or amount = :id order by name"),
+                     {{QStringLiteral(":day"), QDate(2024, 3, 5)}, {QStringLiteral(":id"), 7}});
+        QCOMPARE(column(grid, QStringLiteral("name")), (QStringList{QStringLiteral("Abd"), QStringLiteral("张三")}));
+    }
+
+    // A database error before the first row or among the rows closes the grid, with no rows and no
+    // sums, and carries the Chinese cause where a clerk can act on it.
+    void errorDuringLoadClosesTheGrid()
+    {
+        TestEnv env;
+        numbers(env, 3000);
+        DataGrid grid;
+        grid.setFooterSum(QStringLiteral("k"));
+        // the error's text; a grid that did not close afterwards gives none
+        const auto failure = [&](const QString& sql, const DataGrid::Params& params,
+                                 const std::function<void()>& meanwhile = {}) {
+            grid.openSql(QStringLiteral("select * from n"));
+            const bool summed = grid.footerText(QStringLiteral("k")) == QStringLiteral("4501500");
+            if (meanwhile)
+                meanwhile();
+            QString text;
+            try {
+                grid.openSql(sql, params);
+            } catch (const DbError& e) {
+                text = e.text();
+            }
+            const bool closed = !grid.isDataOpen() && grid.recordCount() == 0
+                                && grid.footerText(QStringLiteral("k")).isEmpty();
+            return summed && closed ? text : QStringLiteral("not closed");
+        };
+        // row 2000 overflows, after 1999 rows were read
+        QCOMPARE(failure(QStringLiteral("select k, case when k = 2000 then abs(-9223372036854775807 - 1) else k end "
+                                        "as v from n order by k"),
+                         {}),
+                 QStringLiteral("integer overflow"));
+        QCOMPARE(failure(QStringLiteral("select * from nothere"), {}), QStringLiteral("no such table: nothere"));
+        const QString tooLong = QStringLiteral("%") + QString(60000, QLatin1Char('x')) + QStringLiteral("%");
+        QCOMPARE(failure(QStringLiteral("select * from n where s like :s"), {{QStringLiteral(":s"), tooLong}}),
+                 QStringLiteral("查找的文字太长，数据库无法按它查找，数据没有任何改动。\nLIKE or GLOB pattern too complex"));
+
+        // another program holds the database
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(dbhouse->path());
+            QVERIFY(other.open());
+            QSqlQuery lock(other);
+            QCOMPARE(failure(QStringLiteral("select * from n order by k"), {},
+                             [&] { lock.exec(QStringLiteral("begin exclusive")); }),
+                     QStringLiteral("数据库正被其他程序使用（已锁定），本次操作没有保存，请稍后再试。\ndatabase is locked"));
+            lock.exec(QStringLiteral("rollback"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
     }
 
     void tickColumnStoresEachClick()

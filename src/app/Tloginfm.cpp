@@ -4,9 +4,10 @@
 #include "common/DateText.h"
 #include "common/NumberText.h"
 #include "data/DatabaseSetup.h"
+#include "data/OperatorStore.h"
 #include "data/PasswordHash.h"
+#include "data/PermissionStore.h"
 #include "data/Session.h"
-#include "data/Tdbhouse.h"
 #include "settings/TGlobal.h"
 #include "ui/Messages.h"
 #include "ui/TextFields.h"
@@ -134,15 +135,9 @@ QString Tloginfm::noteText() const
     // Name the first password only while the administrator still has it.
     QString note;
     Messages::guard([&] {
-        TQuery& q = dbhouse->qcx;
-        q.close();
-        q.clearSql();
-        q.addSql(QStringLiteral("select pd from userk where dm='admin'"));
-        q.open();
-        if (!q.eof() && PasswordHash::verify(DatabaseSetup::kDefaultAdminPassword, q.fieldText(QStringLiteral("pd"))))
+        if (OperatorStore().passwordMatches(QStringLiteral("admin"), DatabaseSetup::kDefaultAdminPassword))
             note = QStringLiteral("管理员代码：admin，初始口令：%1，请登录后及时修改口令。")
                        .arg(DatabaseSetup::kDefaultAdminPassword);
-        q.close();
     });
     return note;
 }
@@ -177,23 +172,17 @@ void Tloginfm::BitBtn1Click()
     bool failed = false;
 
     try {
-        TQuery& q = dbhouse->userk;
-        q.close();
-        q.clearSql();
-        q.addSql(QStringLiteral("select * from userk where dm=:tj1 "));
-        q.setParam(QStringLiteral("tj1"), Edit1->text());
-        q.open();
-        if (q.eof()) {
+        const std::optional<OperatorLogin> op = OperatorStore().login(Edit1->text());
+        if (!op) {
             Messages::plain(QStringLiteral("用户或密码输入不对！"));
-            q.close();
             ++m_failures;
             failed = true;
         } else {
-            s.CurrentOperatorPassword = q.fieldText(QStringLiteral("pd"));
-            s.CurrentOperatorCode = q.fieldText(QStringLiteral("dm"));
-            s.CurrentOperatorID = q.fieldText(QStringLiteral("userid"));
+            s.CurrentOperatorPassword = op->passwordHash;
+            s.CurrentOperatorCode = op->code;
+            s.CurrentOperatorID = op->userId;
             GlobalSettings->strall = QStringLiteral("1");
-            s.CurrentOperatorName = q.fieldText(QStringLiteral("loginuser"));
+            s.CurrentOperatorName = op->name;
             if (!PasswordHash::verify(Edit2->text(), s.CurrentOperatorPassword)) {
                 Messages::plain(QStringLiteral("口令错误!,请核对后重新输入！"));
                 ++m_failures;
@@ -238,17 +227,11 @@ void Tloginfm::done(int result)
     QDialog::done(result);
     if (!session().LoginSubmitted)
         m_main->close();
-    dbhouse->userk.close();
 }
 
 void Tloginfm::PermissionGate(TFormmain* mainWindow)
 {
-    TQuery& q = dbhouse->pub;
-    q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("select * from yhqxb where loginuser=:tjq1"));
-    q.setParam(QStringLiteral("tjq1"), session().CurrentOperatorCode);
-    q.open();
+    const QVector<PermissionStore::Grant> grants = PermissionStore().grants(session().CurrentOperatorCode);
 
     const QList<QAction*> tops = mainWindow->topLevelItems();
     auto subItems = [](QAction* top) {
@@ -260,8 +243,8 @@ void Tloginfm::PermissionGate(TFormmain* mainWindow)
         for (QAction* sub : subItems(top))
             sub->setEnabled(true);
     // Names compare exactly: a grant that differs in letter case grants nothing.
-    for (q.first(); !q.eof(); q.next()) {
-        const QString granted = q.fieldText(QStringLiteral("funcename"));
+    for (const PermissionStore::Grant& grant : grants) {
+        const QString& granted = grant.funcename;
         for (QAction* top : tops) {
             if (top->objectName() == granted)
                 top->setEnabled(true);
@@ -269,8 +252,8 @@ void Tloginfm::PermissionGate(TFormmain* mainWindow)
                 sub->setEnabled(false);
         }
     }
-    for (q.first(); !q.eof(); q.next()) {
-        const QString granted = q.fieldText(QStringLiteral("funcename"));
+    for (const PermissionStore::Grant& grant : grants) {
+        const QString& granted = grant.funcename;
         for (QAction* top : tops) {
             if (top->objectName() == granted)
                 top->setEnabled(true);
@@ -279,5 +262,4 @@ void Tloginfm::PermissionGate(TFormmain* mainWindow)
                     sub->setEnabled(true);
         }
     }
-    q.close();
 }

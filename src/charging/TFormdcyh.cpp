@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlField>
 #include <QVBoxLayout>
 
 TFormdcyh::TFormdcyh(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -59,9 +60,12 @@ TFormdcyh::TFormdcyh(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Customize
                          {QStringLiteral("hm"), QStringLiteral("户名"), 173},
                          {QStringLiteral("mj"), QStringLiteral("面积"), 82},
                          {QStringLiteral("dj"), QStringLiteral("每平方物业费"), 82}});
-    // the caller's search is what the picker opens on
-    if (dbhouse->qdcyh.isActive())
-        DBGrid1->showQuery(dbhouse->qdcyh);
+    // the caller's search is what the picker opens on: run again into the grid, the lookup's own
+    // copy of the rows dropped, so that they are held once
+    if (dbhouse->qdcyh.isActive()) {
+        DBGrid1->openQuery(dbhouse->qdcyh);
+        dbhouse->qdcyh.close();
+    }
     DBGrid1->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
@@ -97,14 +101,9 @@ void TFormdcyh::FormShow()
 
 void TFormdcyh::BitBtn3Click()
 {
-    try {
-        HouseholdStore::openPickerSearch(dbhouse->qdcyh, Edit1->text(), QueryFilters::condition(ComboBox1),
-                                         QueryFilters::condition(ComboBox2));
-    } catch (const AppError&) {
-        DBGrid1->closeData();
-        throw;
-    }
-    DBGrid1->showQuery(dbhouse->qdcyh);
+    HouseholdStore::preparePickerSearch(dbhouse->qdcyh, Edit1->text(), QueryFilters::condition(ComboBox1),
+                                        QueryFilters::condition(ComboBox2));
+    DBGrid1->openQuery(dbhouse->qdcyh);
 }
 
 void TFormdcyh::DBGrid1DblClick()
@@ -116,12 +115,15 @@ void TFormdcyh::DBGrid1DblClick()
 QSqlRecord TFormdcyh::currentHousehold() const
 {
     const int row = DBGrid1->currentRow();
-    const TQuery& q = dbhouse->qdcyh;
-    if (row < 0 || q.isEmpty())
+    if (row < 0)
         return {};
-    QSqlRecord household = q.rows().first();
-    for (int i = 0; i < household.count(); ++i)
-        household.setValue(i, DBGrid1->value(row, household.fieldName(i)));
+    QSqlRecord household;
+    for (const QString& field : DBGrid1->gridModel()->fieldNames()) {
+        const QVariant v = DBGrid1->value(row, field);
+        QSqlField f(field, v.metaType());
+        f.setValue(v);
+        household.append(f);
+    }
     return household;
 }
 

@@ -150,6 +150,8 @@ void TFormxzsf::build()
     dateButton->setObjectName(QStringLiteral("BitBtn2"));
     head->addWidget(dateButton, 0, 8);
     place(head, 0, 9, QStringLiteral("自动单号"), "Edit3");
+    // the whole bill number in view: a clerk reads it off the field
+    control("Edit3")->setMinimumWidth(control("Edit3")->fontMetrics().horizontalAdvance(QStringLiteral("SD0000000000000")) + 12);
     place(head, 1, 0, QStringLiteral("序号"), "Edit5");
     place(head, 1, 2, QStringLiteral("户号"), "Edit4");
     auto* lookupButton = new QPushButton(QStringLiteral(">>>"), this);

@@ -170,7 +170,7 @@ void HouseholdStore::openChargeSearch(TQuery& search, const QString& text)
     search.open();
 }
 
-void HouseholdStore::openPickerSearch(TQuery& search, const QString& text, const std::optional<QString>& area,
+void HouseholdStore::preparePickerSearch(TQuery& search, const QString& text, const std::optional<QString>& area,
                                       const std::optional<QString>& building)
 {
     search.prepare(kPickerSearch);
@@ -184,7 +184,6 @@ void HouseholdStore::openPickerSearch(TQuery& search, const QString& text, const
         search.setParam(QStringLiteral("dmc"), *building);
     }
     search.addSql(kPickerOrder);
-    search.open();
 }
 
 void HouseholdStore::openBySerial(TQuery& search, const QString& serial)

@@ -73,12 +73,13 @@ public:
 
     // ---- charge entry and household picker ----
     // These run in the household search statement the caller gives (the charge entry's qdcyh, which
-    // the picker then shows), ordered by serial.
+    // the picker then reads into its grid), ordered by serial.
 
     // Households whose number begins with the text or whose name contains it. % and _ stay wildcards.
     static void openChargeSearch(TQuery& search, const QString& text);
-    // The picker's search: the same, narrowed to an area and a building when they are given.
-    static void openPickerSearch(TQuery& search, const QString& text, const std::optional<QString>& area,
+    // The picker's search: the same, narrowed to an area and a building when they are given. Only
+    // prepared: the picker's grid runs it.
+    static void preparePickerSearch(TQuery& search, const QString& text, const std::optional<QString>& area,
                                  const std::optional<QString>& building);
     // Households with the serial, as typed (a text that is no number finds none).
     static void openBySerial(TQuery& search, const QString& serial);

@@ -15,6 +15,7 @@ const QString kList = QStringLiteral("select rowid as id,dm,loginuser,userid,yfj
 const QString kCount = QStringLiteral("select count(*) as n from userk ");
 const QString kCodeCount = QStringLiteral("select count(*) as n from userk where dm= :dm ");
 const QString kNameOf = QStringLiteral("select loginuser from userk where dm= :dm order by rowid ");
+const QString kLogin = QStringLiteral("select dm,loginuser,userid,pd from userk where dm= :dm order by rowid ");
 const QString kCodeOf = QStringLiteral("select dm from userk where rowid= :id ");
 const QString kCodeTaken = QStringLiteral("select count(*) as n from userk where dm= :dm and rowid<> :id ");
 const QString kUserIdTaken = QStringLiteral("select count(*) as n from userk where userid= :userid and rowid<> :id ");
@@ -83,6 +84,20 @@ bool OperatorStore::exists(const QString& code)
 QString OperatorStore::nameOf(const QString& code)
 {
     return column(m_read, kNameOf, QStringLiteral("loginuser"), {{QStringLiteral("dm"), code}}).value(0);
+}
+
+std::optional<OperatorLogin> OperatorStore::login(const QString& code)
+{
+    m_read.close();
+    m_read.setSql(kLogin);
+    m_read.setParam(QStringLiteral("dm"), code);
+    m_read.open();
+    std::optional<OperatorLogin> found;
+    if (!m_read.eof())
+        found = OperatorLogin{m_read.fieldText(QStringLiteral("dm")), m_read.fieldText(QStringLiteral("loginuser")),
+                              m_read.fieldText(QStringLiteral("userid")), m_read.fieldText(QStringLiteral("pd"))};
+    m_read.close();
+    return found;
 }
 
 bool OperatorStore::codeTaken(const QString& code, qint64 exceptId)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <optional>
 
 // One operator of `userk` as the operator window shows it. The password is never part of it: the table
 // holds only its hash, set and checked here.
@@ -14,6 +15,14 @@ struct OperatorRow {
     QString userId;      // userid: three characters, part of every bill number
     double scope = 1;    // yfjejx: 1 = every record, 0 = own records (nothing reads it)
     QString warehouse;   // ckmc
+};
+
+// What the login reads of the operator a code names; the password only as its stored hash.
+struct OperatorLogin {
+    QString code;          // dm
+    QString name;          // loginuser
+    QString userId;        // userid
+    QString passwordHash;  // pd
 };
 
 // The operators `userk`. All SQL on the table lives here, as named constants at the top of
@@ -36,6 +45,8 @@ public:
     bool exists(const QString& code);
     // The name of the operator with this code (compared whole, not as a prefix); empty when none.
     QString nameOf(const QString& code);
+    // The first operator with this code, as the login reads it; none when no operator has it.
+    std::optional<OperatorLogin> login(const QString& code);
     // True when an operator other than `exceptId` holds the ID.
     bool userIdTaken(const QString& userId, qint64 exceptId);
 

@@ -85,6 +85,66 @@ int compareValues(const QVariant& a, const QVariant& b)
 }
 
 
+// The texts of a column seen while loading, by their UTF-8 bytes, so that a repeated text is found
+// without converting it: open addressing over a table twice the size of what it may hold, with a
+// hash much cheaper than QHash's for the short texts of a list.
+class TextIndex {
+public:
+    static constexpr int kLimit = 4096;
+    static constexpr qsizetype kLongest = 256;  // longer texts are hardly ever repeated
+
+    static quint32 hash(QByteArrayView text)
+    {
+        quint32 h = 2166136261u;
+        for (const char c : text)
+            h = (h ^ uchar(c)) * 16777619u;
+        return h;
+    }
+
+    bool full() const { return m_count >= kLimit; }
+
+    const quint64* find(QByteArrayView text, quint32 h) const
+    {
+        if (m_entries.empty())
+            return nullptr;
+        for (quint32 i = h & kMask;; i = (i + 1) & kMask) {
+            const Entry& e = m_entries[i];
+            if (!e.used)
+                return nullptr;
+            if (e.hash == h && e.length == quint32(text.size())
+                && std::memcmp(m_bytes.data() + e.offset, text.data(), size_t(text.size())) == 0)
+                return &e.slot;
+        }
+    }
+
+    void insert(QByteArrayView text, quint32 h, quint64 slot)
+    {
+        if (full() || text.size() > kLongest)
+            return;
+        if (m_entries.empty())
+            m_entries.resize(kMask + 1);
+        quint32 i = h & kMask;
+        while (m_entries[i].used)
+            i = (i + 1) & kMask;
+        m_entries[i] = {h, quint32(m_bytes.size()), quint32(text.size()), true, slot};
+        m_bytes.insert(m_bytes.end(), text.begin(), text.end());
+        ++m_count;
+    }
+
+private:
+    static constexpr quint32 kMask = 2 * kLimit - 1;
+    struct Entry {
+        quint32 hash = 0;
+        quint32 offset = 0;
+        quint32 length = 0;
+        bool used = false;
+        quint64 slot = 0;
+    };
+    std::vector<Entry> m_entries;
+    std::vector<char> m_bytes;
+    int m_count = 0;
+};
+
 // The values of a result, column by column. A cell is a type byte and 8 bytes: an integer, the bits
 // of a double, a text's place in its column's buffer (offset and length), or the index of a value of
 // any other type. Texts repeated in a column are stored once while the column has few of them.
@@ -99,7 +159,7 @@ public:
         std::vector<char16_t> texts;
         QVector<QVariant> others;
         QHash<QString, quint64> interned;  // while loading only
-        QHash<QByteArray, quint64> internedUtf8;  // the same, keyed by the stored UTF-8 text
+        TextIndex read;                    // the same, for texts read from the database
         bool internFull = false;
     };
 
@@ -186,6 +246,40 @@ public:
         }
     }
 
+    // A text as the database holds it (UTF-8): a repeated one is found without converting it, ASCII is
+    // widened in place. A text too long for a slot becomes a value of its own (kind Other).
+    quint64 readText(Column& c, QByteArrayView utf8, quint8& kind)
+    {
+        const bool intern = !c.read.full();
+        const quint32 hash = intern ? TextIndex::hash(utf8) : 0;
+        if (intern)
+            if (const quint64* found = c.read.find(utf8, hash))
+                return *found;
+        const size_t offset = c.texts.size();
+        c.texts.resize(offset + size_t(utf8.size()));
+        char16_t* out = c.texts.data() + offset;
+        qsizetype i = 0;
+        for (; i < utf8.size() && uchar(utf8[i]) < 0x80; ++i)
+            out[i] = char16_t(uchar(utf8[i]));
+        if (i < utf8.size()) {
+            c.texts.resize(offset);
+            const QString text = QString::fromUtf8(utf8);
+            const auto* utf16 = reinterpret_cast<const char16_t*>(text.constData());
+            c.texts.insert(c.texts.end(), utf16, utf16 + text.size());
+        }
+        const quint64 length = c.texts.size() - offset;
+        if (length > kMaxTextLength) {
+            c.texts.resize(offset);
+            kind = Other;
+            c.others.append(QString::fromUtf8(utf8));
+            return quint64(c.others.size() - 1);
+        }
+        const quint64 slot = textSlot(offset, length);
+        if (intern)
+            c.read.insert(utf8, hash, slot);
+        return slot;
+    }
+
     // A loaded row's value read straight from the statement, without a QVariant per cell.
     void append(Column& c, const SqliteStatement& st, int field)
     {
@@ -202,33 +296,10 @@ public:
             std::memcpy(&slot, &d, sizeof d);
             break;
         }
-        case SqliteStatement::Text: {
-            const QByteArrayView utf8 = st.utf8(field);
+        case SqliteStatement::Text:
             kind = Text;
-            const auto found = c.internFull ? c.internedUtf8.cend()
-                                            : c.internedUtf8.constFind(QByteArray::fromRawData(utf8.data(), utf8.size()));
-            if (found != c.internedUtf8.cend()) {
-                slot = *found;
-                break;
-            }
-            const QString text = QString::fromUtf8(utf8);
-            if (quint64(text.size()) > kMaxTextLength) {
-                kind = Other;
-                slot = quint64(c.others.size());
-                c.others.append(text);
-                break;
-            }
-            slot = textSlot(c.texts.size(), quint64(text.size()));
-            const auto* utf16 = reinterpret_cast<const char16_t*>(text.constData());
-            c.texts.insert(c.texts.end(), utf16, utf16 + text.size());
-            if (!c.internFull) {
-                if (c.internedUtf8.size() < kInternLimit)
-                    c.internedUtf8.insert(utf8.toByteArray(), slot);
-                else
-                    c.internFull = true;
-            }
+            slot = readText(c, st.utf8(field), kind);
             break;
-        }
         case SqliteStatement::Blob:
             kind = Other;
             slot = quint64(c.others.size());
@@ -246,7 +317,7 @@ public:
     {
         for (Column& c : columns) {
             c.interned = {};
-            c.internedUtf8 = {};
+            c.read = {};
             c.internFull = false;
             c.kinds.shrink_to_fit();
             c.values.shrink_to_fit();

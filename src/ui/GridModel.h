@@ -80,6 +80,8 @@ public:
     // Index of the row in the result's own order.
     int recordIndex(int row) const { return m_order.value(row, -1); }
     bool hasField(const QString& field) const { return fieldIndex(field) >= 0; }
+    // Every field of the result, shown or not, in its order.
+    const QStringList& fieldNames() const { return m_fields; }
 
     // Sum of a field's numbers over all rows; text and NULL count as nothing.
     double sum(const QString& field) const;
