@@ -88,16 +88,14 @@ QString OperatorStore::nameOf(const QString& code)
 
 std::optional<OperatorLogin> OperatorStore::login(const QString& code)
 {
-    m_read.close();
-    m_read.setSql(kLogin);
-    m_read.setParam(QStringLiteral("dm"), code);
-    m_read.open();
-    std::optional<OperatorLogin> found;
-    if (!m_read.eof())
-        found = OperatorLogin{m_read.fieldText(QStringLiteral("dm")), m_read.fieldText(QStringLiteral("loginuser")),
-                              m_read.fieldText(QStringLiteral("userid")), m_read.fieldText(QStringLiteral("pd"))};
-    m_read.close();
-    return found;
+    const QVector<OperatorLogin> found =
+        StoreStatements::rows(m_read, kLogin, {{QStringLiteral("dm"), code}}, [](const TQuery& q) {
+            return OperatorLogin{q.fieldText(QStringLiteral("dm")), q.fieldText(QStringLiteral("loginuser")),
+                                 q.fieldText(QStringLiteral("userid")), q.fieldText(QStringLiteral("pd"))};
+        });
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
 }
 
 bool OperatorStore::codeTaken(const QString& code, qint64 exceptId)
