@@ -133,11 +133,13 @@ QDateTime dateBound(const QLineEdit* edit)
     return requiredDate(edit);
 }
 
-QDateTime requiredDate(const QLineEdit* edit)
+QDateTime requiredDate(const QLineEdit* edit) { return requiredDate(edit->text()); }
+
+QDateTime requiredDate(const QString& text)
 {
-    const QDateTime date = DateText::toDateTime(edit->text());
+    const QDateTime date = DateText::toDateTime(text);
     if (!date.isValid())
-        throw AppError(QStringLiteral("'%1' 不是有效的日期").arg(edit->text()));
+        throw AppError(QStringLiteral("'%1' 不是有效的日期").arg(text));
     return date;
 }
 
