@@ -3,6 +3,7 @@
 #include "common/AppError.h"
 #include "common/DateText.h"
 #include "data/FeeQueryStore.h"
+#include "data/OperatorStore.h"
 #include "data/Session.h"
 #include "settings/TGlobal.h"
 #include "ui/ListWindow.h"
@@ -103,7 +104,7 @@ void fill(QComboBox* combo, const QStringList& values, bool withAll)
 
 void fillOperators(QComboBox* cbczy)
 {
-    fill(cbczy, FeeQueryStore::operatorNames());
+    fill(cbczy, OperatorStore().nameOfEach());
     const bool free = GlobalSettings->strall == QLatin1String("1");
     const QSignalBlocker block(cbczy);
     cbczy->setEditText(free ? kAll : session().CurrentOperatorName);
@@ -132,11 +133,13 @@ QDateTime dateBound(const QLineEdit* edit)
     return requiredDate(edit);
 }
 
-QDateTime requiredDate(const QLineEdit* edit)
+QDateTime requiredDate(const QLineEdit* edit) { return requiredDate(edit->text()); }
+
+QDateTime requiredDate(const QString& text)
 {
-    const QDateTime date = DateText::toDateTime(edit->text());
+    const QDateTime date = DateText::toDateTime(text);
     if (!date.isValid())
-        throw AppError(QStringLiteral("'%1' 不是有效的日期").arg(edit->text()));
+        throw AppError(QStringLiteral("'%1' 不是有效的日期").arg(text));
     return date;
 }
 

@@ -63,6 +63,7 @@ std::optional<QString> condition(const QLineEdit* edit);
 // AppError naming it, before anything is queried.
 QDateTime dateBound(const QLineEdit* edit);
 QDateTime requiredDate(const QLineEdit* edit);  // the same, for a field that is not empty
+QDateTime requiredDate(const QString& text);    // the same, for a typed text from elsewhere
 
 // A status bar of panels under a list, named `name`, each panel 150 wide; the panels are returned in
 // order and named <name>_panel0, <name>_panel1, ...

@@ -102,13 +102,7 @@ const QList<GridColumn> kColumns = {
 };
 
 // A typed date as the statements bind it; a text that is no date stops the command before it changes anything.
-QString checkedDate(const QString& text)
-{
-    const QDateTime moment = DateText::toDateTime(text);
-    if (!moment.isValid())
-        throw AppError(QStringLiteral("'%1' 不是有效的日期").arg(text));
-    return DateText::fromDateTime(moment);
-}
+QString checkedDate(const QString& text) { return DateText::fromDateTime(QueryFilters::requiredDate(text)); }
 
 QLabel* redLabel(QWidget* parent, const QString& text, bool bold)
 {
@@ -386,7 +380,7 @@ BillStore::ListFilter TFormdjgl::readFilter() const
     f.byCollectionDate = ccbb2->isChecked();
     f.from = checkedDate(Edit2->text());
     f.to = checkedDate(Edit3->text());
-    const auto chosen = [](const QComboBox* c) { return c->currentText() == QueryFilters::kAll ? QString() : c->currentText(); };
+    const auto chosen = [](const QComboBox* c) { return QueryFilters::condition(c).value_or(QString()); };
     f.area = chosen(ComboBox1);
     f.building = chosen(ComboBox3);
     f.unit = chosen(ComboBox4);

@@ -4,6 +4,7 @@
 #include "common/AppError.h"
 #include "common/Clock.h"
 #include "common/NumberText.h"
+#include "data/ChargeItemStore.h"
 #include "data/FeeQueryStore.h"
 #include "data/HouseholdStore.h"
 #include "data/Tdbhouse.h"
@@ -166,7 +167,7 @@ void TFormsdcx::firstShow()
     QueryFilters::fill(ComboBox4, HouseholdStore().distinctValues(QStringLiteral("dmc")));
     QueryFilters::fill(ComboBox5, HouseholdStore().distinctValues(QStringLiteral("dymc")));
     QueryFilters::fillOperators(cbczy);
-    QueryFilters::fill(ComboBox3, FeeQueryStore::chargeItemNames());
+    QueryFilters::fill(ComboBox3, ChargeItemStore().names());
     BitBtn1Click();
 }
 

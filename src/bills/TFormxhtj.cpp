@@ -4,6 +4,7 @@
 #include "common/Clock.h"
 #include "common/NumberText.h"
 #include "data/FeeQueryStore.h"
+#include "data/OperatorStore.h"
 #include "data/Session.h"
 #include "data/Tdbhouse.h"
 #include "settings/TGlobal.h"
@@ -78,7 +79,7 @@ void TFormxhtj::firstShow()
     const QDate today = Clock::today();
     Edit12->setText(today.addDays(-30).toString(QStringLiteral("yyyy-MM-dd")));
     Edit13->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
-    QueryFilters::fill(cbczy, FeeQueryStore::operatorNames(), false);
+    QueryFilters::fill(cbczy, OperatorStore().nameOfEach(), false);
     cbczy->setCurrentIndex(cbczy->findText(session().CurrentOperatorName, Qt::MatchFixedString));
     cbczy->setEnabled(GlobalSettings->strall == QLatin1String("1"));
 }

@@ -1,5 +1,6 @@
 #include "data/ChargeItemStore.h"
 
+#include "data/StoreStatements.h"
 #include "data/Tdbhouse.h"
 
 namespace {
@@ -33,51 +34,33 @@ void ChargeItemStore::prepareList(TQuery& list, const QString& nameText)
     list.addSql(kListOrder);
 }
 
-QStringList ChargeItemStore::names() { return column(kNames, QStringLiteral("xmlb")); }
+QStringList ChargeItemStore::names() { return StoreStatements::column(m_read, kNames, QStringLiteral("xmlb")); }
 
-QStringList ChargeItemStore::internalNames() { return column(kInternalNames, QStringLiteral("xmmc")); }
-
-QStringList ChargeItemStore::column(const QString& sql, const QString& field)
+QStringList ChargeItemStore::internalNames()
 {
-    m_read.prepare(sql);
-    m_read.open();
-    QStringList values;
-    for (m_read.first(); !m_read.eof(); m_read.next())
-        values << m_read.fieldText(field);
-    m_read.close();
-    return values;
+    return StoreStatements::column(m_read, kInternalNames, QStringLiteral("xmmc"));
 }
 
 // ---- add, rename, delete ----
 
 bool ChargeItemStore::nameExists(const QString& name)
 {
-    m_read.prepare(kNameExists).setParam(QStringLiteral("xmlb"), name);
-    m_read.open();
-    const bool found = m_read.fieldInt(QStringLiteral("expr1001")) != 0;
-    m_read.close();
-    return found;
+    return StoreStatements::number(m_read, kNameExists, QStringLiteral("expr1001"), {{QStringLiteral("xmlb"), name}})
+           != 0;
 }
 
 void ChargeItemStore::insert(const QString& name, double price)
 {
-    m_write.prepare(kInsert);
-    m_write.setParam(QStringLiteral("xmmc"), name);
-    m_write.setParam(QStringLiteral("xmlb"), name);
-    m_write.setParam(QStringLiteral("dj"), price);
-    m_write.execSql();
+    StoreStatements::exec(m_write, kInsert,
+                          {{QStringLiteral("xmmc"), name}, {QStringLiteral("xmlb"), name}, {QStringLiteral("dj"), price}});
 }
 
 int ChargeItemStore::rename(qint64 iid, const QString& internalName)
 {
-    m_write.prepare(kRename);
-    m_write.setParam(QStringLiteral("xmmc"), internalName);
-    m_write.setParam(QStringLiteral("iid"), iid);
-    return m_write.execSql();
+    return StoreStatements::exec(m_write, kRename, {{QStringLiteral("xmmc"), internalName}, {QStringLiteral("iid"), iid}});
 }
 
 void ChargeItemStore::remove(qint64 iid)
 {
-    m_write.prepare(kDelete).setParam(QStringLiteral("iid"), iid);
-    m_write.execSql();
+    StoreStatements::exec(m_write, kDelete, {{QStringLiteral("iid"), iid}});
 }

@@ -33,8 +33,6 @@ public:
     void remove(qint64 iid);
 
 private:
-    QStringList column(const QString& sql, const QString& field);
-
     TQuery m_read;   // lookups and counts
     TQuery m_write;  // inserts, updates, deletes
 };

@@ -47,10 +47,6 @@ const QString kConsumptionSum = QStringLiteral(
     "where rq>= :rq0 and rq<= :rq1  and (khkh like :khkh or khxm like :khxm ) ");
 const QString kConsumptionGroup = QStringLiteral("  group by khxm,khkh order by khxm  ");
 
-// ---- value lists ----
-const QString kOperators = QStringLiteral("select * from userk order by loginuser ");
-const QString kChargeItems = QStringLiteral("select distinct xmlb from d_sfxmb order by xmlb ");
-
 const QString kYes = QStringLiteral("是");
 const QString kNo = QStringLiteral("否");
 
@@ -171,24 +167,5 @@ ConsumptionTotals prepareConsumption(TQuery& list, const QDateTime& from, const 
     const QVector<double> sums = q.finish(kConsumptionGroup, 3);
     return {sums[0], sums[1], sums[2]};
 }
-
-namespace {
-// The lists of the filter boxes, through a statement object of the store's own.
-QStringList column(const QString& sql, const QString& field)
-{
-    TQuery q(QStringLiteral("feequeries.lists"), Tdbhouse::connectionName());
-    q.setSql(sql);
-    q.open();
-    QStringList values;
-    for (q.first(); !q.eof(); q.next())
-        values << q.fieldText(field);
-    q.close();
-    return values;
-}
-}
-
-QStringList operatorNames() { return column(kOperators, QStringLiteral("loginuser")); }
-
-QStringList chargeItemNames() { return column(kChargeItems, QStringLiteral("xmlb")); }
 
 }

@@ -51,9 +51,4 @@ struct ConsumptionTotals {
 ConsumptionTotals prepareConsumption(TQuery& list, const QDateTime& from, const QDateTime& to,
                                      const QString& customer, const std::optional<QString>& operatorName);
 
-// Every operator's name in name order, one entry per operator.
-QStringList operatorNames();
-// The distinct charge items of the item table.
-QStringList chargeItemNames();
-
 }

@@ -1,6 +1,7 @@
 #include "data/HouseholdStore.h"
 
 #include "common/AppError.h"
+#include "data/StoreStatements.h"
 #include "data/Tdbhouse.h"
 
 namespace {
@@ -77,11 +78,7 @@ HouseholdStore::HouseholdStore()
 
 bool HouseholdStore::exists(const QString& sql, const QString& param, const QVariant& value)
 {
-    m_read.prepare(sql).setParam(param, value);
-    m_read.open();
-    const bool found = m_read.fieldInt(QStringLiteral("expr1001")) != 0;
-    m_read.close();
-    return found;
+    return StoreStatements::number(m_read, sql, QStringLiteral("expr1001"), {{param, value}}) != 0;
 }
 
 // ---- the register's list ----
@@ -107,15 +104,8 @@ QStringList HouseholdStore::distinctValues(const QString& column)
 {
     if (!kValueColumns.contains(column))
         throw AppError(QStringLiteral("住户资料没有这一列：%1").arg(column));
-    m_read.prepare(kDistinctValues.arg(column));
-    m_read.open();
-    QStringList values;
-    for (m_read.first(); !m_read.eof(); m_read.next()) {
-        const QString value = m_read.fieldText(column);
-        if (!value.isEmpty())
-            values << value;
-    }
-    m_read.close();
+    QStringList values = StoreStatements::column(m_read, kDistinctValues.arg(column), column);
+    values.removeAll(QString());
     return values;
 }
 
@@ -130,10 +120,7 @@ bool HouseholdStore::numberExists(const QString& number)
 
 qint64 HouseholdStore::nextSerial()
 {
-    m_read.prepare(kLargestSerial);
-    m_read.open();
-    const qint64 largest = m_read.fieldInt(QStringLiteral("expr1000"));
-    m_read.close();
+    const qint64 largest = StoreStatements::number(m_read, kLargestSerial, QStringLiteral("expr1000"));
     return largest != 0 ? largest + 1 : 1;
 }
 
@@ -156,16 +143,14 @@ int HouseholdStore::update(qint64 rid, const Household& household)
 
 void HouseholdStore::remove(qint64 rid)
 {
-    m_write.prepare(kDelete).setParam(QStringLiteral("rid"), rid);
-    m_write.execSql();
+    StoreStatements::exec(m_write, kDelete, {{QStringLiteral("rid"), rid}});
 }
 
 // ---- import and delete-all ----
 
 bool HouseholdStore::replaceImported(const Household& household)
 {
-    m_write.prepare(kDeleteNumber).setParam(QStringLiteral("hh"), household.number);
-    m_write.execSql();
+    StoreStatements::exec(m_write, kDeleteNumber, {{QStringLiteral("hh"), household.number}});
     if (household.number.isEmpty())
         return false;
     m_write.prepare(kInsertImported).setParam(QStringLiteral("xh"), household.serial);
@@ -174,7 +159,7 @@ bool HouseholdStore::replaceImported(const Household& household)
     return true;
 }
 
-void HouseholdStore::removeAll() { m_write.prepare(kDeleteAll).execSql(); }
+void HouseholdStore::removeAll() { StoreStatements::exec(m_write, kDeleteAll); }
 
 // ---- charge entry and household picker ----
 

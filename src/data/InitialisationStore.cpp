@@ -1,5 +1,6 @@
 #include "data/InitialisationStore.h"
 
+#include "data/StoreStatements.h"
 #include "data/Tdbhouse.h"
 
 namespace {
@@ -14,12 +15,7 @@ const QString kDeleteChargeItems = QStringLiteral("delete from d_sfxmb ");
 void InitialisationStore::clearBusinessData()
 {
     Tdbhouse::Transaction transaction;
-    for (const QString& statement : {kDeleteBills, kDeleteFeeLines, kDeleteHouseholds, kDeleteChargeItems}) {
-        TQuery& q = dbhouse->qup;
-        q.close();
-        q.clearSql();
-        q.addSql(statement);
-        q.execSql();
-    }
+    for (const QString& statement : {kDeleteBills, kDeleteFeeLines, kDeleteHouseholds, kDeleteChargeItems})
+        StoreStatements::exec(dbhouse->qup, statement);
     transaction.commit();
 }

@@ -1,5 +1,6 @@
 #include "data/OfficeStore.h"
 
+#include "data/StoreStatements.h"
 #include "data/Tdbhouse.h"
 
 namespace {
@@ -19,29 +20,22 @@ OfficeStore::OfficeStore()
 
 void OfficeStore::setCompanyName(const QString& name)
 {
-    m_write.prepare(kSetCompanyName).setParam(QStringLiteral("gsmc"), name);
-    m_write.execSql();
+    StoreStatements::exec(m_write, kSetCompanyName, {{QStringLiteral("gsmc"), name}});
 }
 
 QVector<OfficeStore::Warehouse> OfficeStore::warehouses()
 {
-    m_read.prepare(kWarehouses);
-    m_read.open();
-    QVector<Warehouse> out;
-    for (m_read.first(); !m_read.eof(); m_read.next())
-        out.append({m_read.fieldInt(QStringLiteral("iid")), m_read.fieldText(QStringLiteral("ckmc"))});
-    m_read.close();
-    return out;
+    return StoreStatements::rows(m_read, kWarehouses, {}, [](const TQuery& q) {
+        return Warehouse{q.fieldInt(QStringLiteral("iid")), q.fieldText(QStringLiteral("ckmc"))};
+    });
 }
 
 void OfficeStore::addWarehouse(const QString& name)
 {
-    m_write.prepare(kAddWarehouse).setParam(QStringLiteral("ckmc"), name);
-    m_write.execSql();
+    StoreStatements::exec(m_write, kAddWarehouse, {{QStringLiteral("ckmc"), name}});
 }
 
 void OfficeStore::removeWarehouse(qint64 iid)
 {
-    m_write.prepare(kRemoveWarehouse).setParam(QStringLiteral("iid"), iid);
-    m_write.execSql();
+    StoreStatements::exec(m_write, kRemoveWarehouse, {{QStringLiteral("iid"), iid}});
 }

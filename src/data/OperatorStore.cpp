@@ -3,11 +3,13 @@
 #include "common/AppError.h"
 #include "data/PasswordHash.h"
 #include "data/PermissionStore.h"
+#include "data/StoreStatements.h"
 #include "data/Tdbhouse.h"
 
 namespace {
 
 const QString kNames = QStringLiteral("select distinct loginuser from userk order by loginuser ");
+const QString kNameOfEach = QStringLiteral("select * from userk order by loginuser ");
 const QString kCodes = QStringLiteral("select dm from userk order by rowid ");
 const QString kList = QStringLiteral("select rowid as id,dm,loginuser,userid,yfjejx,ckmc from userk order by rowid ");
 const QString kCount = QStringLiteral("select count(*) as n from userk ");
@@ -34,7 +36,16 @@ const QString kWarehouses = QStringLiteral("select * from jf_ckb order by ckmc "
 const QString kLastOperator = QStringLiteral("系统至少要有一条用户登录记录!");
 const QString kGone = QStringLiteral("该用户已不存在，请重新选择！");
 
+// The count (or id) a statement returns as `n`.
+qint64 number(TQuery& q, const QString& sql, StoreStatements::Params params = {})
+{
+    return StoreStatements::number(q, sql, QStringLiteral("n"), params);
 }
+
+}
+
+using StoreStatements::column;
+using StoreStatements::exec;
 
 OperatorStore::OperatorStore()
     : m_read(QStringLiteral("operators.read"), Tdbhouse::connectionName())
@@ -42,99 +53,64 @@ OperatorStore::OperatorStore()
 {
 }
 
-static QStringList column(TQuery& q, const QString& sql, const QString& field)
-{
-    q.close();
-    q.setSql(sql);
-    q.open();
-    QStringList out;
-    for (q.first(); !q.eof(); q.next())
-        out << q.fieldText(field);
-    q.close();
-    return out;
-}
-
 QStringList OperatorStore::names() { return column(m_read, kNames, QStringLiteral("loginuser")); }
+
+QStringList OperatorStore::nameOfEach() { return column(m_read, kNameOfEach, QStringLiteral("loginuser")); }
 
 QStringList OperatorStore::codes() { return column(m_read, kCodes, QStringLiteral("dm")); }
 
 QVector<OperatorRow> OperatorStore::list()
 {
-    m_read.close();
-    m_read.setSql(kList);
-    m_read.open();
-    QVector<OperatorRow> rows;
-    for (m_read.first(); !m_read.eof(); m_read.next()) {
+    return StoreStatements::rows(m_read, kList, {}, [](const TQuery& q) {
         OperatorRow r;
-        r.id = m_read.fieldInt(QStringLiteral("id"));
-        r.code = m_read.fieldText(QStringLiteral("dm"));
-        r.name = m_read.fieldText(QStringLiteral("loginuser"));
-        r.userId = m_read.fieldText(QStringLiteral("userid"));
-        r.scope = m_read.fieldDouble(QStringLiteral("yfjejx"));
-        r.warehouse = m_read.fieldText(QStringLiteral("ckmc"));
-        rows << r;
-    }
-    m_read.close();
-    return rows;
+        r.id = q.fieldInt(QStringLiteral("id"));
+        r.code = q.fieldText(QStringLiteral("dm"));
+        r.name = q.fieldText(QStringLiteral("loginuser"));
+        r.userId = q.fieldText(QStringLiteral("userid"));
+        r.scope = q.fieldDouble(QStringLiteral("yfjejx"));
+        r.warehouse = q.fieldText(QStringLiteral("ckmc"));
+        return r;
+    });
 }
 
-qint64 OperatorStore::number(const QString& sql, const QVector<std::pair<QString, QVariant>>& params)
+int OperatorStore::count() { return int(number(m_read, kCount)); }
+
+bool OperatorStore::exists(const QString& code)
 {
-    m_read.close();
-    m_read.setSql(sql);
-    for (const auto& [name, value] : params)
-        m_read.setParam(name, value);
-    m_read.open();
-    const qint64 n = m_read.fieldInt(QStringLiteral("n"));
-    m_read.close();
-    return n;
+    return number(m_read, kCodeCount, {{QStringLiteral("dm"), code}}) > 0;
 }
 
-int OperatorStore::count() { return int(number(kCount, {})); }
-
-bool OperatorStore::exists(const QString& code) { return number(kCodeCount, {{QStringLiteral("dm"), code}}) > 0; }
-
+// The first operator's name with the code; empty for none.
 QString OperatorStore::nameOf(const QString& code)
 {
-    m_read.close();
-    m_read.setSql(kNameOf);
-    m_read.setParam(QStringLiteral("dm"), code);
-    m_read.open();
-    const QString name = m_read.fieldText(QStringLiteral("loginuser"));
-    m_read.close();
-    return name;
+    return column(m_read, kNameOf, QStringLiteral("loginuser"), {{QStringLiteral("dm"), code}}).value(0);
 }
 
 std::optional<OperatorLogin> OperatorStore::login(const QString& code)
 {
-    m_read.close();
-    m_read.setSql(kLogin);
-    m_read.setParam(QStringLiteral("dm"), code);
-    m_read.open();
-    std::optional<OperatorLogin> found;
-    if (!m_read.eof())
-        found = OperatorLogin{m_read.fieldText(QStringLiteral("dm")), m_read.fieldText(QStringLiteral("loginuser")),
-                              m_read.fieldText(QStringLiteral("userid")), m_read.fieldText(QStringLiteral("pd"))};
-    m_read.close();
-    return found;
+    const QVector<OperatorLogin> found =
+        StoreStatements::rows(m_read, kLogin, {{QStringLiteral("dm"), code}}, [](const TQuery& q) {
+            return OperatorLogin{q.fieldText(QStringLiteral("dm")), q.fieldText(QStringLiteral("loginuser")),
+                                 q.fieldText(QStringLiteral("userid")), q.fieldText(QStringLiteral("pd"))};
+        });
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
 }
 
 bool OperatorStore::codeTaken(const QString& code, qint64 exceptId)
 {
-    return number(kCodeTaken, {{QStringLiteral("dm"), code}, {QStringLiteral("id"), exceptId}}) > 0;
+    return number(m_read, kCodeTaken, {{QStringLiteral("dm"), code}, {QStringLiteral("id"), exceptId}}) > 0;
 }
 
 bool OperatorStore::userIdTaken(const QString& userId, qint64 exceptId)
 {
-    return number(kUserIdTaken, {{QStringLiteral("userid"), userId}, {QStringLiteral("id"), exceptId}}) > 0;
+    return number(m_read, kUserIdTaken, {{QStringLiteral("userid"), userId}, {QStringLiteral("id"), exceptId}}) > 0;
 }
 
 QString OperatorStore::codeOf(qint64 id)
 {
-    m_read.close();
-    m_read.setSql(kCodeOf);
-    m_read.setParam(QStringLiteral("id"), id);
-    m_read.open();
+    StoreStatements::prepare(m_read, kCodeOf, {{QStringLiteral("id"), id}}).open();
     if (m_read.eof())
         throw AppError(kGone);
     const QString code = m_read.fieldText(QStringLiteral("dm"));
@@ -144,11 +120,7 @@ QString OperatorStore::codeOf(qint64 id)
 
 void OperatorStore::changeCode(qint64 id, const QString& oldCode, const QString& newCode)
 {
-    m_write.close();
-    m_write.setSql(kSetCode);
-    m_write.setParam(QStringLiteral("dm"), newCode);
-    m_write.setParam(QStringLiteral("id"), id);
-    m_write.execSql();
+    exec(m_write, kSetCode, {{QStringLiteral("dm"), newCode}, {QStringLiteral("id"), id}});
     PermissionStore().carryGrants(oldCode, newCode);
 }
 
@@ -163,14 +135,13 @@ OperatorStore::SaveResult OperatorStore::save(OperatorRow& row, const QString& p
     if (userIdTaken(row.userId, row.id))
         return SaveResult::DuplicateId;
 
-    m_write.close();
-    m_write.setSql(row.id == 0 ? kInsert : kUpdate);
-    m_write.setParam(QStringLiteral("dm"), row.code);
-    m_write.setParam(QStringLiteral("loginuser"), row.name);
-    m_write.setParam(QStringLiteral("pd"), hash);
-    m_write.setParam(QStringLiteral("userid"), row.userId);
-    m_write.setParam(QStringLiteral("yfjejx"), row.scope);
-    m_write.setParam(QStringLiteral("ckmc"), row.warehouse);
+    StoreStatements::prepare(m_write, row.id == 0 ? kInsert : kUpdate,
+                             {{QStringLiteral("dm"), row.code},
+                              {QStringLiteral("loginuser"), row.name},
+                              {QStringLiteral("pd"), hash},
+                              {QStringLiteral("userid"), row.userId},
+                              {QStringLiteral("yfjejx"), row.scope},
+                              {QStringLiteral("ckmc"), row.warehouse}});
     if (row.id != 0)
         m_write.setParam(QStringLiteral("id"), row.id);
     try {
@@ -183,7 +154,7 @@ OperatorStore::SaveResult OperatorStore::save(OperatorRow& row, const QString& p
         throw;
     }
     if (row.id == 0) {
-        row.id = number(kLastId, {});
+        row.id = number(m_read, kLastId);
     } else if (oldCode != row.code) {
         PermissionStore().carryGrants(oldCode, row.code);
     }
@@ -196,10 +167,7 @@ void OperatorStore::remove(qint64 id)
     Tdbhouse::Transaction transaction;
     if (count() <= 1)
         throw AppError(kLastOperator);
-    m_write.close();
-    m_write.setSql(kDelete);
-    m_write.setParam(QStringLiteral("id"), id);
-    if (m_write.execSql() != 1)
+    if (exec(m_write, kDelete, {{QStringLiteral("id"), id}}) != 1)
         throw AppError(kGone);
     transaction.commit();
 }
@@ -209,22 +177,16 @@ OperatorStore::PasswordChange OperatorStore::changePassword(qint64 id, const QSt
 {
     const QString newHash = PasswordHash::make(newPassword);
     Tdbhouse::Transaction transaction;
-    m_read.close();
-    m_read.setSql(kPasswordOf);
-    m_read.setParam(QStringLiteral("id"), id);
-    m_read.open();
+    StoreStatements::prepare(m_read, kPasswordOf, {{QStringLiteral("id"), id}}).open();
     if (m_read.eof())
         throw AppError(kGone);
     const QString stored = m_read.fieldText(QStringLiteral("pd"));
     m_read.close();
     if (!PasswordHash::verify(oldPassword, stored))
         return PasswordChange::WrongOldPassword;
-    m_write.close();
-    m_write.setSql(kSetPassword);
-    m_write.setParam(QStringLiteral("pd"), newHash);
-    m_write.setParam(QStringLiteral("id"), id);
-    m_write.setParam(QStringLiteral("old"), stored);
-    if (m_write.execSql() != 1)
+    if (exec(m_write, kSetPassword,
+             {{QStringLiteral("pd"), newHash}, {QStringLiteral("id"), id}, {QStringLiteral("old"), stored}})
+        != 1)
         throw AppError(kGone);
     transaction.commit();
     return PasswordChange::Changed;
@@ -232,23 +194,14 @@ OperatorStore::PasswordChange OperatorStore::changePassword(qint64 id, const QSt
 
 bool OperatorStore::passwordMatches(const QString& code, const QString& password)
 {
-    m_read.close();
-    m_read.setSql(kPasswordOfCode);
-    m_read.setParam(QStringLiteral("dm"), code);
-    m_read.open();
-    const QString stored = m_read.eof() ? QString() : m_read.fieldText(QStringLiteral("pd"));
-    m_read.close();
+    const QString stored = column(m_read, kPasswordOfCode, QStringLiteral("pd"), {{QStringLiteral("dm"), code}}).value(0);
     return PasswordHash::verify(password, stored);
 }
 
 void OperatorStore::rename(qint64 id, const QString& name)
 {
     Tdbhouse::Transaction transaction;
-    m_write.close();
-    m_write.setSql(kRename);
-    m_write.setParam(QStringLiteral("t0"), name);
-    m_write.setParam(QStringLiteral("id"), id);
-    if (m_write.execSql() != 1)
+    if (exec(m_write, kRename, {{QStringLiteral("t0"), name}, {QStringLiteral("id"), id}}) != 1)
         throw AppError(kGone);
     transaction.commit();
 }
@@ -256,9 +209,7 @@ void OperatorStore::rename(qint64 id, const QString& name)
 void OperatorStore::trimFirstCode()
 {
     Tdbhouse::Transaction transaction;
-    m_read.close();
-    m_read.setSql(kFirst);
-    m_read.open();
+    StoreStatements::prepare(m_read, kFirst).open();
     if (m_read.eof())
         return;
     const qint64 id = m_read.fieldInt(QStringLiteral("id"));

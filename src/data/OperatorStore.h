@@ -33,8 +33,10 @@ class OperatorStore {
 public:
     OperatorStore();
 
-    // Every distinct operator name, sorted.
+    // Every distinct operator name, sorted (the charge entry's choice).
     QStringList names();
+    // Every operator's name in name order, one entry per operator (the fee queries' filters).
+    QStringList nameOfEach();
     // Every operator code in table order.
     QStringList codes();
     // The operators in table order.
@@ -75,8 +77,6 @@ public:
     QStringList warehouseNames();
 
 private:
-    // The count (or id) a statement returns as `n`.
-    qint64 number(const QString& sql, const QVector<std::pair<QString, QVariant>>& params);
     QString codeOf(qint64 id);
     bool codeTaken(const QString& code, qint64 exceptId);
     void changeCode(qint64 id, const QString& oldCode, const QString& newCode);

@@ -2,6 +2,7 @@
 
 #include "common/AppError.h"
 #include "data/OperatorStore.h"
+#include "data/StoreStatements.h"
 #include "data/Tdbhouse.h"
 
 #include <QSet>
@@ -28,7 +29,25 @@ const QString kCarry = QStringLiteral("update yhqxb set loginuser= :new where lo
 const QString kNoOperator = QStringLiteral("该用户已不存在，请重新选择！");
 const QString kNotInCatalogue = QStringLiteral("权限目录中没有此功能：%1");
 
+PermissionStore::TopItem readTopItem(const TQuery& q)
+{
+    return {q.fieldText(QStringLiteral("ownerename")), q.fieldText(QStringLiteral("ownercname"))};
 }
+
+PermissionStore::SubItem readSubItem(const TQuery& q)
+{
+    return {q.fieldText(QStringLiteral("ownerename")), q.fieldText(QStringLiteral("funcename")),
+            q.fieldText(QStringLiteral("funccname"))};
+}
+
+QVector<PermissionStore::SubItem> allSubItems(TQuery& q)
+{
+    return StoreStatements::rows(q, kAllSubItems, {}, readSubItem);
+}
+
+}
+
+using StoreStatements::exec;
 
 PermissionStore::PermissionStore()
     : m_read(QStringLiteral("permissions.read"), Tdbhouse::connectionName())
@@ -38,47 +57,20 @@ PermissionStore::PermissionStore()
 
 QVector<PermissionStore::TopItem> PermissionStore::topItems()
 {
-    m_read.close();
-    m_read.setSql(kTopItems);
-    m_read.open();
-    QVector<TopItem> items;
-    for (m_read.first(); !m_read.eof(); m_read.next())
-        items.append({m_read.fieldText(QStringLiteral("ownerename")), m_read.fieldText(QStringLiteral("ownercname"))});
-    m_read.close();
-    return items;
-}
-
-static QVector<PermissionStore::SubItem> readSubItems(TQuery& q)
-{
-    q.open();
-    QVector<PermissionStore::SubItem> items;
-    for (q.first(); !q.eof(); q.next())
-        items.append({q.fieldText(QStringLiteral("ownerename")), q.fieldText(QStringLiteral("funcename")),
-                      q.fieldText(QStringLiteral("funccname"))});
-    q.close();
-    return items;
+    return StoreStatements::rows(m_read, kTopItems, {}, readTopItem);
 }
 
 QVector<PermissionStore::SubItem> PermissionStore::subItems(const QString& ownerename)
 {
-    m_read.close();
-    m_read.setSql(kSubItems);
-    m_read.setParam(QStringLiteral("owner"), ownerename);
-    return readSubItems(m_read);
+    return StoreStatements::rows(m_read, kSubItems, {{QStringLiteral("owner"), ownerename}}, readSubItem);
 }
 
 QVector<PermissionStore::Grant> PermissionStore::grants(const QString& code)
 {
-    m_read.close();
-    m_read.setSql(kGrants);
-    m_read.setParam(QStringLiteral("tj"), code);
-    m_read.open();
-    QVector<Grant> out;
-    for (m_read.first(); !m_read.eof(); m_read.next())
-        out.append({m_read.fieldInt(QStringLiteral("id")), m_read.fieldText(QStringLiteral("loginuser")),
-                    m_read.fieldText(QStringLiteral("funcename")), m_read.fieldText(QStringLiteral("funccname"))});
-    m_read.close();
-    return out;
+    return StoreStatements::rows(m_read, kGrants, {{QStringLiteral("tj"), code}}, [](const TQuery& q) {
+        return Grant{q.fieldInt(QStringLiteral("id")), q.fieldText(QStringLiteral("loginuser")),
+                     q.fieldText(QStringLiteral("funcename")), q.fieldText(QStringLiteral("funccname"))};
+    });
 }
 
 void PermissionStore::requireOperator(const QString& code)
@@ -89,36 +81,24 @@ void PermissionStore::requireOperator(const QString& code)
 
 void PermissionStore::insertGrant(const QString& code, const QString& funcename, const QString& funccname)
 {
-    m_write.close();
-    m_write.setSql(kInsertGrant);
-    m_write.setParam(QStringLiteral("t0"), code);
-    m_write.setParam(QStringLiteral("t1"), funcename);
-    m_write.setParam(QStringLiteral("t2"), funccname);
-    m_write.execSql();
+    exec(m_write, kInsertGrant,
+         {{QStringLiteral("t0"), code}, {QStringLiteral("t1"), funcename}, {QStringLiteral("t2"), funccname}});
 }
 
 // Granting again leaves one row for the item.
 void PermissionStore::replaceGrant(const QString& code, const QString& funcename, const QString& funccname)
 {
-    m_write.close();
-    m_write.setSql(kRemoveGrant);
-    m_write.setParam(QStringLiteral("fdde"), funcename);
-    m_write.setParam(QStringLiteral("user"), code);
-    m_write.execSql();
+    exec(m_write, kRemoveGrant, {{QStringLiteral("fdde"), funcename}, {QStringLiteral("user"), code}});
     insertGrant(code, funcename, funccname);
 }
 
 static PermissionStore::TopItem findTop(TQuery& q, const QString& name)
 {
-    q.close();
-    q.setSql(kTopItem);
-    q.setParam(QStringLiteral("name"), name);
-    q.open();
-    if (q.eof())
+    const QVector<PermissionStore::TopItem> top =
+        StoreStatements::rows(q, kTopItem, {{QStringLiteral("name"), name}}, readTopItem);
+    if (top.isEmpty())
         throw AppError(kNotInCatalogue.arg(name));
-    PermissionStore::TopItem top{q.fieldText(QStringLiteral("ownerename")), q.fieldText(QStringLiteral("ownercname"))};
-    q.close();
-    return top;
+    return top.first();
 }
 
 void PermissionStore::grantTop(const QString& code, const QString& ownerename)
@@ -138,11 +118,8 @@ void PermissionStore::grantSub(const QString& code, const QString& ownerename, c
     Tdbhouse::Transaction transaction;
     requireOperator(code);
     const TopItem top = findTop(m_read, ownerename);
-    m_read.close();
-    m_read.setSql(kSubItem);
-    m_read.setParam(QStringLiteral("owner"), ownerename);
-    m_read.setParam(QStringLiteral("name"), funcename);
-    const QVector<SubItem> sub = readSubItems(m_read);
+    const QVector<SubItem> sub = StoreStatements::rows(
+        m_read, kSubItem, {{QStringLiteral("owner"), ownerename}, {QStringLiteral("name"), funcename}}, readSubItem);
     if (sub.isEmpty())
         throw AppError(kNotInCatalogue.arg(funcename));
     replaceGrant(code, top.ownerename, top.ownercname);
@@ -154,15 +131,10 @@ void PermissionStore::grantAll(const QString& code)
 {
     Tdbhouse::Transaction transaction;
     requireOperator(code);
-    m_write.close();
-    m_write.setSql(kRevokeAll);
-    m_write.setParam(QStringLiteral("ssw2"), code);
-    m_write.execSql();
+    exec(m_write, kRevokeAll, {{QStringLiteral("ssw2"), code}});
     for (const TopItem& top : topItems())
         insertGrant(code, top.ownerename, top.ownercname);
-    m_read.close();
-    m_read.setSql(kAllSubItems);
-    for (const SubItem& sub : readSubItems(m_read))
+    for (const SubItem& sub : allSubItems(m_read))
         insertGrant(code, sub.funcename, sub.funccname);
     transaction.commit();
 }
@@ -170,10 +142,7 @@ void PermissionStore::grantAll(const QString& code)
 bool PermissionStore::revoke(qint64 grantId)
 {
     Tdbhouse::Transaction transaction;
-    m_write.close();
-    m_write.setSql(kRevoke);
-    m_write.setParam(QStringLiteral("id"), grantId);
-    const bool removed = m_write.execSql() == 1;
+    const bool removed = exec(m_write, kRevoke, {{QStringLiteral("id"), grantId}}) == 1;
     transaction.commit();
     return removed;
 }
@@ -181,10 +150,7 @@ bool PermissionStore::revoke(qint64 grantId)
 void PermissionStore::revokeAll(const QString& code)
 {
     Tdbhouse::Transaction transaction;
-    m_write.close();
-    m_write.setSql(kRevokeAll);
-    m_write.setParam(QStringLiteral("ssw2"), code);
-    m_write.execSql();
+    exec(m_write, kRevokeAll, {{QStringLiteral("ssw2"), code}});
     transaction.commit();
 }
 
@@ -202,9 +168,7 @@ int PermissionStore::addMissingGrants(const QString& code, const QStringList& it
     const QStringList granted = grantedNames(code);
     QSet<QString> held(granted.begin(), granted.end());
     const QVector<TopItem> tops = topItems();
-    m_read.close();
-    m_read.setSql(kAllSubItems);
-    const QVector<SubItem> subs = readSubItems(m_read);
+    const QVector<SubItem> subs = allSubItems(m_read);
     int added = 0;
     auto add = [&](const QString& name, const QString& caption) {
         if (!items.contains(name) || held.contains(name))
@@ -226,23 +190,13 @@ int PermissionStore::addAllMissingGrants(const QString& code)
     QStringList all;
     for (const TopItem& top : topItems())
         all << top.ownerename;
-    m_read.close();
-    m_read.setSql(kAllSubItems);
-    for (const SubItem& sub : readSubItems(m_read))
+    for (const SubItem& sub : allSubItems(m_read))
         all << sub.funcename;
     return addMissingGrants(code, all);
 }
 
 void PermissionStore::carryGrants(const QString& oldCode, const QString& newCode)
 {
-    m_write.close();
-    m_write.setSql(kDropStale);
-    m_write.setParam(QStringLiteral("new"), newCode);
-    m_write.setParam(QStringLiteral("old"), oldCode);
-    m_write.execSql();
-    m_write.close();
-    m_write.setSql(kCarry);
-    m_write.setParam(QStringLiteral("new"), newCode);
-    m_write.setParam(QStringLiteral("old"), oldCode);
-    m_write.execSql();
+    for (const QString& statement : {kDropStale, kCarry})
+        exec(m_write, statement, {{QStringLiteral("new"), newCode}, {QStringLiteral("old"), oldCode}});
 }
