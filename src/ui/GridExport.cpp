@@ -3,6 +3,7 @@
 #include "common/AppError.h"
 #include "workbook/Biff2Writer.h"
 #include "common/NumberText.h"
+#include "ui/CellValues.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -16,26 +17,8 @@ namespace {
 constexpr int kMaxWorkbookRows = 65535;
 constexpr qsizetype kFlushChars = 256 * 1024;
 
-bool isNumber(const QVariant& v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isInteger(const QVariant& v) { return isNumber(v) && v.metaType().id() != QMetaType::Double && v.metaType().id() != QMetaType::Float; }
+using CellValues::isInteger;
+using CellValues::isNumber;
 
 // A cell's text: numbers in their shortest form, NULL empty.
 QString cellText(const QVariant& v)

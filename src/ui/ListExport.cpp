@@ -3,6 +3,7 @@
 #include "common/AppError.h"
 #include "workbook/Biff2Writer.h"
 #include "common/DateText.h"
+#include "ui/CellValues.h"
 #include "ui/Messages.h"
 #include "ui/Shell.h"
 
@@ -85,26 +86,19 @@ private:
 void writeCell(XlsFile& f, quint16 row, quint16 column, const QVariant& value)
 {
     // A NULL number is 0, a NULL text an empty label.
-    switch (value.metaType().id()) {
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-        XlsWriteInteger(f, row, column, value.toLongLong());
-        return;
-    case QMetaType::ULongLong:
-        if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+    if (CellValues::isInteger(value)) {
+        if (value.metaType().id() == QMetaType::ULongLong
+            && value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
             XlsWriteNumber(f, row, column, double(value.toULongLong()));
         else
             XlsWriteInteger(f, row, column, value.toLongLong());
         return;
-    case QMetaType::Double:
-    case QMetaType::Float:
+    }
+    if (CellValues::isNumber(value)) {
         XlsWriteNumber(f, row, column, value.toDouble());
         return;
+    }
+    switch (value.metaType().id()) {
     case QMetaType::QDate:
         XlsWriteLabel(f, row, column, value.toDate().toString(DateText::displayFormat()));
         return;
