@@ -415,6 +415,29 @@ private slots:
             QCOMPARE(w->grid()->currentText(QStringLiteral("djh")), QStringLiteral("D02"));
     }
 
+    // A bill deleted elsewhere while the list shows it: the single audit and un-audit report that
+    // it is gone, never a success, and the list drops it.
+    void singleAuditOfABillDeletedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("shf");
+        QTest::newRow("audit") << "N1" << "否";
+        QTest::newRow("un-audit") << "MenuItem1" << "是";
+    }
+    void singleAuditOfABillDeletedMeanwhile()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, shf);
+        env->exec(QStringLiteral("update d_djb set shf = ? where djh = 'D02'"), {shf});
+        TFormdjgl* w = open();
+        clickRow(w, QStringLiteral("D02"));
+        env->exec(QStringLiteral("delete from d_mxb where djh = 'D02'"));
+        env->exec(QStringLiteral("delete from d_djb where djh = 'D02'"));
+        run(w, item.toLatin1().constData());
+        QCOMPARE(env->messageTexts(), QStringList{"此记录已经不存在了！"});
+        QCOMPARE(joined(w), QStringLiteral("D01 D03 D04"));
+    }
+
     void auditRefusedToOtherOperators()
     {
         session().CurrentOperatorIsAdmin = false;

@@ -559,6 +559,12 @@ void TFormdjgl::audit(Scope scope, bool on)
         Messages::plain(QString::fromUtf8(texts.already));
         return;
     }
+    // a bill deleted elsewhere since the list was read must not be reported as audited
+    if (scope == Scope::Current && BillStore::bill(currentBill().iid).isEmpty()) {
+        Messages::plain(QStringLiteral("此记录已经不存在了！"));
+        returnToLastClicked();
+        return;
+    }
     std::pair<QString, QString> period;
     if (scope == Scope::Ticked)
         period = checkedPeriod();
