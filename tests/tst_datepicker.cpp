@@ -1,6 +1,6 @@
 #include "TestEnv.h"
 
-#include "app/TBrDateForm.h"
+#include "ui/TBrDateForm.h"
 
 #include <QCalendarWidget>
 #include <QLabel>

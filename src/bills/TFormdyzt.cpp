@@ -1,6 +1,6 @@
 #include "bills/TFormdyzt.h"
 
-#include "app/TBrDateForm.h"
+#include "ui/TBrDateForm.h"
 #include "common/DateText.h"
 #include "ui/ListWindow.h"
 

@@ -1,6 +1,6 @@
 #include "charging/TFormxzsf.h"
 
-#include "app/TBrDateForm.h"
+#include "ui/TBrDateForm.h"
 #include "charging/BillSave.h"
 #include "charging/ChargeEntryFieldMap.h"
 #include "charging/Receipts.h"

@@ -1,6 +1,6 @@
 #include "ui/DatePickButton.h"
 
-#include "app/TBrDateForm.h"
+#include "ui/TBrDateForm.h"
 #include "ui/Messages.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "app/TBrDateForm.h"
+#include "ui/TBrDateForm.h"
 
 #include "common/Clock.h"
 #include "common/DateText.h"
