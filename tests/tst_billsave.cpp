@@ -1,5 +1,6 @@
 #include "ChargeEntryDialog.h"
 #include "MainWindowFixture.h"
+#include "ReportFiles.h"
 #include "TestEnv.h"
 
 #include "bills/TFormdjgl.h"
@@ -83,39 +84,17 @@ class BillSaveTest : public QObject {
         });
         return pdf;
     }
-    static QString pdfText(const QString& pdf)
-    {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-        p.waitForFinished(60000);
-        return QString::fromUtf8(p.readAllStandardOutput()).remove(u' ');
-    }
-    void installTemplates() const
-    {
-        QDir().mkpath(env->path(QStringLiteral("report")));
-        for (const char* t : {"sdg.rmf", "stsd.rmf", "sts.rmf", "std.rmf", "stwy.rmf"})
-            QFile::copy(QStringLiteral(SOURCE_DIR "/resources/report/") + QString::fromLatin1(t),
-                        env->path(QStringLiteral("report/")) + QString::fromLatin1(t));
-    }
     int m_pdfs = 0;
 
 private slots:
     void init()
     {
-        env = std::make_unique<TestEnv>();
-        Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(9, 30)));
-        session().CurrentOperatorName = QStringLiteral("张三");
-        GlobalSettings->s_xsd = QStringLiteral("2");
+        env = chargeEntryEnv();
         GlobalSettings->s_dyts = QStringLiteral("否");
         GlobalSettings->strdybtr = QStringLiteral("阳光物业");
-        installTemplates();
+        installShippedTemplates(*env);
     }
-    void cleanup()
-    {
-        Clock::setNow({});
-        resetSession();
-        env.reset();
-    }
+    void cleanup() { endChargeEntryEnv(env); }
 
     // What lands in d_djb and d_mxb for each kind of bill.
     void rowAndLines_data()
@@ -588,7 +567,7 @@ private slots:
         env.reset();
         std::unique_ptr<MainWindowFixture> main;
         QVERIFY(startLoggedIn(env, main));
-        installTemplates();
+        installShippedTemplates(*env);
         GlobalSettings->s_dyts = QStringLiteral("否");
         main->window->menuItem(QStringLiteral("N13"))->trigger();
         TFormdjgl* list = Formdjgl;

@@ -59,19 +59,8 @@ class ChargeEntryTest : public QObject {
     static void enter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
 
 private slots:
-    void init()
-    {
-        env = std::make_unique<TestEnv>();
-        Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(9, 30)));
-        session().CurrentOperatorName = QStringLiteral("张三");
-        GlobalSettings->s_xsd = QStringLiteral("2");
-    }
-    void cleanup()
-    {
-        Clock::setNow({});
-        resetSession();
-        env.reset();
-    }
+    void init() { env = chargeEntryEnv(); }
+    void cleanup() { endChargeEntryEnv(env); }
 
     // Every control of the field map exists under its name, hidden exactly when the map says so,
     // letters kept out of the filtered fields only.

@@ -1,4 +1,6 @@
 #pragma once
+#include "TestEnv.h"
+
 #include "charging/TFormxzsf.h"
 #include "common/Clock.h"
 #include "data/Session.h"
@@ -8,6 +10,24 @@
 #include <QComboBox>
 #include <QSqlRecord>
 #include <memory>
+
+// A fresh program folder on the charge entry's test day, 15 March 2024 at 9:30, with the clerk 张三
+// and amounts to two decimals; end it with endChargeEntryEnv.
+inline std::unique_ptr<TestEnv> chargeEntryEnv()
+{
+    auto env = std::make_unique<TestEnv>();
+    Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(9, 30)));
+    session().CurrentOperatorName = QStringLiteral("张三");
+    GlobalSettings->s_xsd = QStringLiteral("2");
+    return env;
+}
+
+inline void endChargeEntryEnv(std::unique_ptr<TestEnv>& env)
+{
+    Clock::setNow({});
+    resetSession();
+    env.reset();
+}
 
 // The charge-entry dialog prepared as the bill list prepares it: cbbc from ss_bl, the reset, the
 // operator (enabled only when strall is "1"), and for a new bill today's year, month and date.
