@@ -1,4 +1,5 @@
 #include "GridTicks.h"
+#include "BillListFixture.h"
 #include "MainWindowFixture.h"
 #include "ReportFiles.h"
 
@@ -42,12 +43,6 @@ class BatchPrintTest : public QObject {
                                  "values ('P04', 4, '1-04', '赵六', 2026, 6, '2026-06-04', '否', '否', 3, -5, 80, -2)"));
     }
 
-    TFormdjgl* open()
-    {
-        main->window->menuItem(QStringLiteral("N13"))->trigger();
-        return Formdjgl;
-    }
-    void run(TFormdjgl* w, const char* item) { w->findChild<QAction*>(QString::fromLatin1(item))->trigger(); }
 
     // Chooses a layout in the print-choice dialog; `checkedFirst` receives the choice it opened with.
     void choose(int layout, int* checkedFirst = nullptr)
@@ -104,17 +99,11 @@ class BatchPrintTest : public QObject {
 private slots:
     void init()
     {
-        Clock::setNow(QDateTime(QDate(2026, 6, 15), QTime(10, 0)));
-        QVERIFY(startLoggedIn(env, main));
+        QVERIFY(startBillListDay(env, main));
         installShippedTemplates(*env);
         addBills();
     }
-    void cleanup()
-    {
-        main.reset();
-        env.reset();
-        Clock::setNow({});
-    }
+    void cleanup() { endBillListDay(env, main); }
 
     void layouts_data()
     {
@@ -157,11 +146,11 @@ private slots:
         QFETCH(QString, shown);
         GlobalSettings->strdywz = QStringLiteral("1");
         const QString before = bills();
-        TFormdjgl* w = open();
+        TFormdjgl* w = openBillList(*main);
         const QString pdf = env->path(QStringLiteral("batch.pdf"));
         choose(layout);
         printPreviewTo(pdf);
-        run(w, "MenuItem12");
+        runItem(w, "MenuItem12");
         QCOMPARE(env->dialogsShown, QStringList({"Formdyts", "ReportPreview"}));
         QCOMPARE(env->messageTexts(), QStringList());
         QCOMPARE(buffer(QStringLiteral("djh,zje,zjedx,xmmc1,xmmc3,bl1,bl3,wymj,lwymj,wyje,lwyje,sds1,lxdh")), rows);
@@ -181,11 +170,11 @@ private slots:
     void noticesAndTheLastChoice()
     {
         GlobalSettings->strdywz = QStringLiteral("9");
-        TFormdjgl* w = open();
+        TFormdjgl* w = openBillList(*main);
         int first = 0;
         choose(3, &first);
         env->dialogs.push_back([](QDialog*) { return int(QDialog::Rejected); });
-        run(w, "MenuItem10");
+        runItem(w, "MenuItem10");
         QCOMPARE(first, 1);
         QVERIFY(session().PrintAsNotice);
         QVERIFY(!session().PrintCheckedOnly);
@@ -194,7 +183,7 @@ private slots:
 
         // the next print opens on the choice used
         choose(0, &first);
-        run(w, "MenuItem12");
+        runItem(w, "MenuItem12");
         QCOMPARE(first, 3);
         QCOMPARE(GlobalSettings->strdywz, QStringLiteral("3"));
         QCOMPARE(buffer(QStringLiteral("djh")).size(), 3);
@@ -202,7 +191,7 @@ private slots:
 
     void tickedBills()
     {
-        TFormdjgl* w = open();
+        TFormdjgl* w = openBillList(*main);
         const auto tickRow = [w](const char* djh) {
             for (int r = 0; r < w->grid()->recordCount(); ++r)
                 if (w->grid()->text(r, QStringLiteral("djh")) == QLatin1String(djh))
@@ -212,7 +201,7 @@ private slots:
         tickRow("P03");
         choose(1);
         env->dialogs.push_back([](QDialog*) { return int(QDialog::Rejected); });
-        run(w, "MenuItem14");
+        runItem(w, "MenuItem14");
         // the audited bill is not printed; every tick of the period is gone
         QCOMPARE(buffer(QStringLiteral("djh,gsmc")), QStringList{"P02|请填写抬头"});
         QCOMPARE(ticked(), QString());
@@ -221,7 +210,7 @@ private slots:
         // cancelled: nothing printed, the ticks cleared all the same
         tickRow("P01");
         choose(0);
-        run(w, "MenuItem15");
+        runItem(w, "MenuItem15");
         QCOMPARE(buffer(QStringLiteral("djh")), QStringList{"P02"});
         QCOMPARE(ticked(), QString());
         QCOMPARE(env->dialogsShown, QStringList({"Formdyts", "ReportPreview", "Formdyts"}));
@@ -229,10 +218,10 @@ private slots:
 
     void refusalsLeaveTheBufferAlone()
     {
-        TFormdjgl* w = open();
+        TFormdjgl* w = openBillList(*main);
         choose(1);
         env->dialogs.push_back([](QDialog*) { return int(QDialog::Rejected); });
-        run(w, "MenuItem12");
+        runItem(w, "MenuItem12");
         QCOMPARE(buffer(QStringLiteral("djh")).size(), 3);
         env->dialogsShown.clear();
 
@@ -241,7 +230,7 @@ private slots:
                                  "begin select raise(abort, 'disk full'); end"));
         GlobalSettings->strdywz = QStringLiteral("1");
         choose(2);
-        run(w, "MenuItem12");
+        runItem(w, "MenuItem12");
         QCOMPARE(env->messageTexts(), QStringList{"disk full"});
         QCOMPARE(env->dialogsShown, QStringList{"Formdyts"});
         QCOMPARE(buffer(QStringLiteral("djh")).size(), 3);
@@ -254,7 +243,7 @@ private slots:
         // a period that is no date: said before anything is asked, printed or cleared
         env->exec(QStringLiteral("update d_djb set sfxz = 1 where djh = 'P01'"));
         child<QLineEdit>(w, "Edit3")->setText(QStringLiteral("2026-13-01"));
-        run(w, "MenuItem14");
+        runItem(w, "MenuItem14");
         QCOMPARE(env->messageTexts(), QStringList{"'2026-13-01' 不是有效的日期"});
         QVERIFY(env->dialogsShown.isEmpty());
         QCOMPARE(ticked(), QStringLiteral("P01"));
@@ -264,7 +253,7 @@ private slots:
         GlobalSettings->strdywz = QStringLiteral("1");
         QFile::remove(AppPaths::reportDir() + QStringLiteral("stsp.rmf"));
         choose(3);
-        run(w, "MenuItem12");
+        runItem(w, "MenuItem12");
         QCOMPARE(env->dialogsShown, QStringList{"Formdyts"});
         QCOMPARE(env->messages.size(), 1);
         QVERIFY(env->lastMessage().contains(QStringLiteral("stsp.rmf")));
@@ -277,7 +266,7 @@ private slots:
         env->clearMessages();
         env->dialogsShown.clear();
         for (const char* item : {"MenuItem12", "MenuItem10", "MenuItem14", "MenuItem15"})
-            run(w, item);
+            runItem(w, item);
         QVERIFY(env->dialogsShown.isEmpty());
         QVERIFY(env->messages.isEmpty());
     }
@@ -308,10 +297,10 @@ private slots:
         env->exec(QStringLiteral("insert into d_djb (djh, hh, nf, sds2, dds2, shf) values "
                                  "('M1', '10', 2026, 120, 300, '否'), ('M2', '10', 2026, 0, 350, '否'), "
                                  "('M3', '10', 2027, 999, 999, '否'), ('M4', '9', 2025, 50, null, '否')"));
-        TFormdjgl* w = open();
+        TFormdjgl* w = openBillList(*main);
         const QString pdf = env->path(QStringLiteral("sheet.pdf"));
         printPreviewTo(pdf);
-        run(w, item.toLatin1().constData());
+        runItem(w, item.toLatin1().constData());
         QCOMPARE(env->messageTexts(), QStringList{"您确定要打印抄表单吗？"});
         QStringList sheet;
         for (const QSqlRecord& r : env->rows(QStringLiteral("select ixh, yhbh, yhmc, xmmc, sqcs from x_cbmxb order by iid")))
@@ -327,20 +316,20 @@ private slots:
         // answered No: the sheet stays as it is
         env->exec(QStringLiteral("delete from d_khmcb where hh = '11'"));
         env->answers.push_back(false);
-        run(w, item.toLatin1().constData());
+        runItem(w, item.toLatin1().constData());
         QCOMPARE(env->scalar(QStringLiteral("select count(*) from x_cbmxb")).toInt(), rows.size());
     }
 
     void designersOpenTheirLayouts()
     {
-        TFormdjgl* w = open();
+        TFormdjgl* w = openBillList(*main);
         QStringList opened;
         for (const char* item : {"MenuItem4", "MenuItem5", "MenuItem6", "A42", "N4", "N13"}) {
             env->dialogs.push_back([&opened](QDialog* d) {
                 opened << d->windowTitle();
                 return int(QDialog::Rejected);
             });
-            run(w, item);
+            runItem(w, item);
         }
         QCOMPARE(env->messageTexts(), QStringList());
         QCOMPARE(opened.size(), 6);

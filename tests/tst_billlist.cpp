@@ -1,6 +1,7 @@
 #include "Biff2Records.h"
 #include "CellText.h"
 #include "GridTicks.h"
+#include "BillListFixture.h"
 #include "MainWindowFixture.h"
 
 #include "bills/TFormdjgl.h"
@@ -78,11 +79,6 @@ class BillListTest : public QObject {
                       {area});
     }
 
-    TFormdjgl* open()
-    {
-        main->window->menuItem(QStringLiteral("N13"))->trigger();
-        return Formdjgl;
-    }
 
     static QStringList listed(TFormdjgl* w)
     {
@@ -117,7 +113,6 @@ class BillListTest : public QObject {
         }
     }
 
-    void run(TFormdjgl* w, const char* item) { w->findChild<QAction*>(QString::fromLatin1(item))->trigger(); }
 
     QString flags(const QString& column) const
     {
@@ -148,16 +143,10 @@ class BillListTest : public QObject {
 private slots:
     void init()
     {
-        Clock::setNow(QDateTime(QDate(2026, 6, 15), QTime(10, 0)));
-        QVERIFY(startLoggedIn(env, main));
+        QVERIFY(startBillListDay(env, main));
         addBills();
     }
-    void cleanup()
-    {
-        main.reset();
-        env.reset();
-        Clock::setNow({});
-    }
+    void cleanup() { endBillListDay(env, main); }
 
     void opensFromTheNavigationButtonWithItsDefaults()
     {
@@ -189,7 +178,7 @@ private slots:
     void everyControlShowsOnAScreen1280Wide()
     {
         main->window->resize(1280, 860);
-        TFormdjgl* w = open();
+        TFormdjgl* w = openBillList(*main);
         QTest::qWait(0);
         QWidget* area = main->window->mdiArea()->viewport();
         QStringList outside;
@@ -208,7 +197,7 @@ private slots:
     void billNumberShowsWhole()
     {
         env->exec(QStringLiteral("update d_djb set djh = 'SD2606150010001' where djh = 'D01'"));
-        TFormdjgl* w = open();
+        TFormdjgl* w = openBillList(*main);
         const int row = listed(w).indexOf(QStringLiteral("SD2606150010001"));
         QVERIFY(row >= 0);
         QVERIFY(cellShowsWhole(w->grid(), row, QStringLiteral("djh")));
@@ -251,7 +240,7 @@ private slots:
         QFETCH(Controls, controls);
         QFETCH(QString, bills);
         QFETCH(QString, total);
-        TFormdjgl* w = open();
+        TFormdjgl* w = openBillList(*main);
         set(w, controls);
         click(w, "spSkinButton4");
         QCOMPARE(env->messageTexts(), QStringList());
@@ -263,7 +252,7 @@ private slots:
     void operatorRestrictedWithoutStrall()
     {
         GlobalSettings->strall = QStringLiteral("0");
-        TFormdjgl* w = open();
+        TFormdjgl* w = openBillList(*main);
         auto* operators = child<QComboBox>(w, "cbczy");
         QVERIFY(!operators->isEnabled());
         QCOMPARE(operators->currentText(), QStringLiteral("系统管理员"));
@@ -290,7 +279,7 @@ private slots:
         QFETCH(Controls, controls);
         QFETCH(QString, message);
         QFETCH(bool, error);
-        TFormdjgl* w = open();
+        TFormdjgl* w = openBillList(*main);
         tick({"D01", "D02"});
         set(w, controls);
         click(w, "spSkinButton4");
@@ -304,7 +293,7 @@ private slots:
 
     void dateBasisBoxesAreAnExclusivePair()
     {
-        TFormdjgl* w = open();
+        TFormdjgl* w = openBillList(*main);
         auto* fill = child<QCheckBox>(w, "ccbb1");
         auto* collect = child<QCheckBox>(w, "ccbb2");
         collect->click();
@@ -317,7 +306,7 @@ private slots:
 
     void datePickerButtonsFollowTheFocus()
     {
-        TFormdjgl* w = open();
+        TFormdjgl* w = openBillList(*main);
         main->window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(main->window.get()));
         auto* from = child<QLineEdit>(w, "Edit2");
@@ -335,7 +324,7 @@ private slots:
 
     void everyQueryUnticksThePeriod()
     {
-        TFormdjgl* w = open();
+        TFormdjgl* w = openBillList(*main);
         // D05 and D06 lie outside the period, D03 is hidden by the area
         tick({"D01", "D03", "D05", "D06"});
         set(w, {{"ComboBox1", "一区"}});
@@ -350,7 +339,7 @@ private slots:
 
     void chargedRowsAreRed()
     {
-        TFormdjgl* w = open();
+        TFormdjgl* w = openBillList(*main);
         const QAbstractItemModel* model = w->grid()->model();
         QStringList red;
         for (int r = 0; r < model->rowCount(); ++r)
@@ -394,14 +383,14 @@ private slots:
         QFETCH(QString, tickedAfter);
         env->exec(QStringLiteral("update d_djb set shf = '是' where djh = 'D05'"));
         env->exec(QStringLiteral("update d_mxb set shf = '是' where djh = 'D05'"));
-        TFormdjgl* w = open();
+        TFormdjgl* w = openBillList(*main);
         tickInGrid(w, {"D01", "D03"});
         // each click is in the bill at once
         QCOMPARE(ticked(), QStringLiteral("D01 D03"));
         clickRow(w, QStringLiteral("D02"));
         w->grid()->setCurrentRow(3);
         env->answers.push_back(answer == QLatin1String("yes"));
-        run(w, item.toLatin1().constData());
+        runItem(w, item.toLatin1().constData());
         QCOMPARE(env->messageTexts(), messages);
         QStringList shf;
         for (const QSqlRecord& r : env->rows(QStringLiteral("select djh from d_djb where shf = '是' and djh <> 'D05' order by djh")))
@@ -429,11 +418,11 @@ private slots:
         QFETCH(QString, item);
         QFETCH(QString, shf);
         env->exec(QStringLiteral("update d_djb set shf = ? where djh = 'D02'"), {shf});
-        TFormdjgl* w = open();
+        TFormdjgl* w = openBillList(*main);
         clickRow(w, QStringLiteral("D02"));
         env->exec(QStringLiteral("delete from d_mxb where djh = 'D02'"));
         env->exec(QStringLiteral("delete from d_djb where djh = 'D02'"));
-        run(w, item.toLatin1().constData());
+        runItem(w, item.toLatin1().constData());
         QCOMPARE(env->messageTexts(), QStringList{"此记录已经不存在了！"});
         QCOMPARE(joined(w), QStringLiteral("D01 D03 D04"));
     }
@@ -441,10 +430,10 @@ private slots:
     void auditRefusedToOtherOperators()
     {
         session().CurrentOperatorIsAdmin = false;
-        TFormdjgl* w = open();
+        TFormdjgl* w = openBillList(*main);
         tick({"D01"});
         for (const char* item : {"N1", "N3", "N8", "MenuItem1", "MenuItem3", "N10"})
-            run(w, item);
+            runItem(w, item);
         QCOMPARE(env->messageTexts(),
                  QStringList({"您不是admin操作员，没有些权限", "您不是admin操作员，没有此权限", "您不是admin操作员，没有此权限",
                               "您不是admin操作员，没有此权限", "您不是admin操作员，没有此权限", "您不是admin操作员，没有此权限"}));
@@ -492,7 +481,7 @@ private slots:
         QFETCH(QString, charged);
         QFETCH(QString, dates);
         QFETCH(QString, tickedAfter);
-        TFormdjgl* w = open();
+        TFormdjgl* w = openBillList(*main);
         tickInGrid(w, {"D02", "D03"});
         clickRow(w, QStringLiteral("D02"));
         w->grid()->setCurrentRow(3);
@@ -510,7 +499,7 @@ private slots:
             click(d, "BitBtn1");
             return int(QDialog::Accepted);
         });
-        run(w, item.toLatin1().constData());
+        runItem(w, item.toLatin1().constData());
         QCOMPARE(env->dialogsShown, QStringList{"Formdyzt"});
         QCOMPARE(preset, QString());
         QCOMPARE(today, QStringLiteral("2026-06-15"));
@@ -525,9 +514,9 @@ private slots:
 
     void singleStatusRefusesAnAuditedBill()
     {
-        TFormdjgl* w = open();
+        TFormdjgl* w = openBillList(*main);
         clickRow(w, QStringLiteral("D03"));
-        run(w, "MenuItem7");
+        runItem(w, "MenuItem7");
         QCOMPARE(env->messageTexts(), QStringList{"此记录已经审核了，不能再修改！"});
         QVERIFY(env->dialogsShown.isEmpty());
     }
@@ -535,7 +524,7 @@ private slots:
     void newBillOpensTheChargeEntryPrepared()
     {
         GlobalSettings->ss_bl = QStringLiteral("否");
-        TFormdjgl* w = open();
+        TFormdjgl* w = openBillList(*main);
         QStringList seen;
         QString listedWhileOpen;
         env->dialogs.push_back([&](QDialog* d) {
@@ -564,7 +553,7 @@ private slots:
 
     void aFailingChargeEntryStillRequeries()
     {
-        TFormdjgl* w = open();
+        TFormdjgl* w = openBillList(*main);
         env->dialogs.push_back([&](QDialog*) -> int {
             env->exec(QStringLiteral("insert into d_djb (djh, hh, hm, drq, dyf, shf, zje, xh) "
                                      "values ('D07', '1-03', '孙八', '2026-06-15', '否', '否', 9, 9)"));
@@ -578,7 +567,7 @@ private slots:
 
     void changeOpensTheBillAndReturnsToTheClickedOne()
     {
-        TFormdjgl* w = open();
+        TFormdjgl* w = openBillList(*main);
         clickRow(w, QStringLiteral("D04"));
         w->grid()->setCurrentRow(1);
         QStringList seen;
@@ -613,7 +602,7 @@ private slots:
     void savesThroughTheChargeEntryShowInTheList()
     {
         GlobalSettings->s_dyts = QStringLiteral("否");
-        TFormdjgl* w = open();
+        TFormdjgl* w = openBillList(*main);
         QString listedAfterSave, stillOpen;
         env->dialogs.push_back([&](QDialog* d) {
             auto* entry = qobject_cast<TFormxzsf*>(d);
@@ -655,7 +644,7 @@ private slots:
 
     void exportWritesTheListedBills()
     {
-        TFormdjgl* w = open();
+        TFormdjgl* w = openBillList(*main);
         const QString file = env->path(QStringLiteral("bills.xls"));
         env->answerFileDialog(file);
         click(w, "spSkinButton7");
@@ -677,7 +666,7 @@ private slots:
 
     void deleteRemovesTheBillWithItsLines()
     {
-        TFormdjgl* w = open();
+        TFormdjgl* w = openBillList(*main);
         clickRow(w, QStringLiteral("D03"));
         click(w, "spSkinButton3");
         QCOMPARE(env->messageTexts(), QStringList{"此记录已经审核了，不能删除！"});

@@ -1,3 +1,4 @@
+#include "BillListFixture.h"
 #include "ChargeEntryDialog.h"
 #include "MainWindowFixture.h"
 #include "ReportFiles.h"
@@ -569,8 +570,7 @@ private slots:
         QVERIFY(startLoggedIn(env, main));
         installShippedTemplates(*env);
         GlobalSettings->s_dyts = QStringLiteral("否");
-        main->window->menuItem(QStringLiteral("N13"))->trigger();
-        TFormdjgl* list = Formdjgl;
+        TFormdjgl* list = openBillList(*main);
         QVERIFY(list);
         int listedAfterSave = -1;
         QString numberAfterSave;
