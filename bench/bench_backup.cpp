@@ -3,6 +3,7 @@
 // copies page by page through SQLite's backup interface and syncs; the restore runs SQLite's quick check over
 // every page of its source while copying it. Works on a copy of the scale database in a folder of its own;
 // the shared one is only read.
+#include "BenchTools.h"
 #include "ScaleDatabase.h"
 
 #include "common/AppPaths.h"
@@ -26,19 +27,8 @@ namespace {
 
 constexpr int kRuns = 5;
 
-// Median of `runs` timings in milliseconds.
-double median(const std::function<void(int)>& work)
-{
-    std::vector<double> ms;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work(i);
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
+// Median of `kRuns` timings in milliseconds.
+double median(const std::function<void(int)>& work) { return BenchTools::timeRuns(kRuns, work).first; }
 
 void plainCopy(const QString& from, const QString& to)
 {
@@ -48,9 +38,7 @@ void plainCopy(const QString& from, const QString& to)
 
 qint64 count(const char* table)
 {
-    QSqlQuery q(QSqlDatabase::database(Tdbhouse::connectionName()));
-    q.exec(QStringLiteral("select count(*) from %1").arg(QLatin1String(table)));
-    return q.next() ? q.value(0).toLongLong() : -1;
+    return BenchTools::number(QStringLiteral("select count(*) from %1").arg(QLatin1String(table)));
 }
 
 bool verdict(const char* what, double ms, double cpMs)

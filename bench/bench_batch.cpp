@@ -38,13 +38,7 @@ void report(const char* what, double ms, double limitMs)
     g_ok = g_ok && pass;
 }
 
-double elapsed(const std::function<void()>& work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return t.nsecsElapsed() / 1e6;
-}
+using BenchTools::elapsedMs;
 
 }
 
@@ -76,7 +70,7 @@ int main(int argc, char** argv)
 
     int written = 0;
     const QDate today = Clock::today();
-    const double fill = elapsed([&] {
+    const double fill = elapsedMs([&] {
         written = BillStore::fillBatchBuffer(bills, [&](const QSqlRecord& bill) {
             return BatchPrint::row(bill, BatchPrint::Layout::AllCharges, GlobalSettings->strdybtr, today);
         });
@@ -86,7 +80,7 @@ int main(int argc, char** argv)
 
     const QString pdf = QDir::tempPath() + QStringLiteral("/bench_batch.pdf");
     int pages = 0;
-    const double render = elapsed([&] {
+    const double render = elapsedMs([&] {
         ReportEngine engine;
         if (engine.load(BatchPrint::templateName(BatchPrint::Layout::AllCharges)) && engine.prepare()) {
             QPdfWriter writer(pdf);
@@ -98,7 +92,7 @@ int main(int argc, char** argv)
     report("the receipts laid out and rendered to PDF", render, 10000);
 
     int sheetRows = 0;
-    const double sheet = elapsed([&] {
+    const double sheet = elapsedMs([&] {
         sheetRows = BillStore::fillMeterSheet(BillStore::MeterSheet::WaterAndElectricity, today.year());
     });
     std::printf("  %d sheet rows\n", sheetRows);

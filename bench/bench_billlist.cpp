@@ -32,12 +32,6 @@
 
 namespace {
 
-qint64 count(const QString& sql)
-{
-    QSqlQuery q = BenchTools::query(sql);
-    return q.next() ? q.value(0).toLongLong() : -1;
-}
-
 double median(int runs, const std::function<void()>& work)
 {
     return BenchTools::timeRuns(runs, [&](int) { work(); }).first;
@@ -152,10 +146,8 @@ int main(int argc, char** argv)
     std::vector<double> unticks;
     for (int i = 0; i < runs; ++i) {
         BenchTools::query(QStringLiteral("update d_djb set sfxz = 1 where iid % 50 = 0 and drq >= '2025-01-01'"));
-        QElapsedTimer t;
-        t.start();
-        BillStore::clearTicks(false, QStringLiteral("2024-12-31"), QStringLiteral("2026-12-31"));
-        unticks.push_back(t.nsecsElapsed() / 1e6);
+        unticks.push_back(BenchTools::elapsedMs(
+            [] { BillStore::clearTicks(false, QStringLiteral("2024-12-31"), QStringLiteral("2026-12-31")); }));
     }
     std::sort(unticks.begin(), unticks.end());
     check.limit("untick of the period (some hundreds ticked)", unticks[unticks.size() / 2], 100);
@@ -167,14 +159,11 @@ int main(int argc, char** argv)
     month->setCurrentText(QStringLiteral("6"));
     w.BitBtn1Click();
     std::printf("one month: %d bills listed\n", w.grid()->recordCount());
-    QElapsedTimer t;
-    t.start();
-    w.N3Click();
-    const double audit = t.nsecsElapsed() / 1e6;
+    const double audit = BenchTools::elapsedMs([&] { w.N3Click(); });
     check.limit("audit of all listed bills of a month, with their lines, and re-read", audit, 500);
     std::printf("  audited now: %lld bills, %lld lines\n",
-                count(QStringLiteral("select count(*) from d_djb where nf = 2026 and yf = 6 and shf = '是'")),
-                count(QStringLiteral("select count(*) from d_mxb m join d_djb b on b.djh = m.djh "
+                BenchTools::number(QStringLiteral("select count(*) from d_djb where nf = 2026 and yf = 6 and shf = '是'")),
+                BenchTools::number(QStringLiteral("select count(*) from d_mxb m join d_djb b on b.djh = m.djh "
                                      "where b.nf = 2026 and b.yf = 6 and m.shf = '是'")));
     w.MenuItem3Click();
 

@@ -29,6 +29,13 @@ inline QSqlQuery query(const QString& sql)
     return q;
 }
 
+// The first value of a statement's first row as a number (a count); -1 when it has no row.
+inline qint64 number(const QString& sql)
+{
+    QSqlQuery q = query(sql);
+    return q.next() ? q.value(0).toLongLong() : -1;
+}
+
 // Opens the scale database as the program's and prints where it is and what it holds.
 inline void openScaleDatabase()
 {
@@ -48,15 +55,21 @@ inline void printPlan(const QString& sql)
         std::printf("  %s\n", qPrintable(q.value(3).toString()));
 }
 
+// One timing of the work, in milliseconds.
+inline double elapsedMs(const std::function<void()>& work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed() / 1e6;
+}
+
 // Median and largest of `runs` timings, in milliseconds.
 inline std::pair<double, double> timeRuns(int runs, const std::function<void(int)>& work)
 {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work(i);
-        ms.push_back(t.nsecsElapsed() / 1e6);
+        ms.push_back(elapsedMs([&] { work(i); }));
     }
     std::sort(ms.begin(), ms.end());
     return {ms[ms.size() / 2], ms.back()};
