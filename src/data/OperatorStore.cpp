@@ -1,6 +1,7 @@
 #include "data/OperatorStore.h"
 
 #include "common/AppError.h"
+#include "data/OfficeStore.h"
 #include "data/PasswordHash.h"
 #include "data/PermissionStore.h"
 #include "data/StoreStatements.h"
@@ -31,7 +32,6 @@ const QString kRename = QStringLiteral("update userk set loginuser= :t0 where ro
 const QString kFirst = QStringLiteral("select rowid as id,dm from userk order by rowid limit 1 ");
 const QString kSetCode = QStringLiteral("update userk set dm= :dm where rowid= :id ");
 const QString kLastId = QStringLiteral("select last_insert_rowid() as n ");
-const QString kWarehouses = QStringLiteral("select * from jf_ckb order by ckmc ");
 
 const QString kLastOperator = QStringLiteral("系统至少要有一条用户登录记录!");
 const QString kGone = QStringLiteral("该用户已不存在，请重新选择！");
@@ -222,4 +222,11 @@ void OperatorStore::trimFirstCode()
     transaction.commit();
 }
 
-QStringList OperatorStore::warehouseNames() { return column(m_read, kWarehouses, QStringLiteral("ckmc")); }
+// The warehouses are the office's table: read through its store.
+QStringList OperatorStore::warehouseNames()
+{
+    QStringList names;
+    for (const OfficeStore::Warehouse& w : OfficeStore().warehouses())
+        names << w.name;
+    return names;
+}
