@@ -111,8 +111,9 @@ public:
             const Entry& e = m_entries[i];
             if (!e.used)
                 return nullptr;
+            // empty texts hold no bytes, and memcmp must not see the null pointer of an empty store
             if (e.hash == h && e.length == quint32(text.size())
-                && std::memcmp(m_bytes.data() + e.offset, text.data(), size_t(text.size())) == 0)
+                && (text.isEmpty() || std::memcmp(m_bytes.data() + e.offset, text.data(), size_t(text.size())) == 0))
                 return &e.slot;
         }
     }
