@@ -289,6 +289,8 @@ private slots:
                                      << true;
         QTest::newRow("year 0") << (ok + QStringList{"Edit1=0"}) << "年份：'0' 不是有效的年份" << true;
         QTest::newRow("year 99999") << (ok + QStringList{"Edit1=99999"}) << "年份：'99999' 不是有效的年份" << true;
+        QTest::newRow("month 13") << (ok + QStringList{"ComboBox1=13"}) << "月份：'13' 不是有效的月份" << true;
+        QTest::newRow("month 0") << (ok + QStringList{"ComboBox1=0"}) << "月份：'0' 不是有效的月份" << true;
         QTest::newRow("date year 99999") << (ok + QStringList{"Edit8=99999-01-01"})
                                          << "填单日期：'99999-01-01' 不是有效的日期" << true;
         QTest::newRow("hidden multiplier") << (ok + QStringList{"Edit73=x"}) << "电费4 倍率：'x' 不是有效的数值" << true;

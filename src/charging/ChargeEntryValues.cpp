@@ -57,6 +57,9 @@ qint64 integer(const ChargeFields& fields, const QString& control)
     // a year outside the calendar's would file the bill where no period ever finds it
     if (control == u"Edit1" && (*v < 1 || *v > 9999))
         refuse(control, text, "不是有效的年份");
+    // likewise a month outside 1 to 12: no month filter or printed period would ever show the bill
+    if (control == u"ComboBox1" && (*v < 1 || *v > 12))
+        refuse(control, text, "不是有效的月份");
     return *v;
 }
 
