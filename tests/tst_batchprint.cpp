@@ -231,7 +231,7 @@ private slots:
         GlobalSettings->strdywz = QStringLiteral("1");
         choose(2);
         runItem(w, "MenuItem12");
-        QCOMPARE(env->messageTexts(), QStringList{"disk full"});
+        QCOMPARE(env->messageTexts(), QStringList{"数据库操作失败，本次操作没有完成。\ndisk full"});
         QCOMPARE(env->dialogsShown, QStringList{"Formdyts"});
         QCOMPARE(buffer(QStringLiteral("djh")).size(), 3);
         QCOMPARE(buffer(QStringLiteral("xmmc1")).first(), QStringLiteral("卫生费"));

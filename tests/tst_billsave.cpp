@@ -319,7 +319,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("audited") << "update d_djb set shf = '是'" << "此记录已经审核了，不能再修改！";
         QTest::newRow("trigger") << "create trigger refuse before insert on d_mxb begin select raise(abort, '磁盘已满'); end"
-                                 << "磁盘已满";
+                                 << "数据库操作失败，本次操作没有完成。\n磁盘已满";
         // another program is writing: the save waits its while, then says so
         QTest::newRow("locked") << "begin immediate"
                                 << "数据库正被其他程序使用（已锁定），本次操作没有保存，请稍后再试。\ndatabase is locked";
@@ -539,7 +539,7 @@ private slots:
         queuePrint(1);
         QSignalSpy saved(n.get(), &TFormxzsf::billSaved);
         n->BitBtn5Click();
-        QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("缓冲拒绝")});
+        QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("数据库操作失败，本次操作没有完成。\n缓冲拒绝")});
         QCOMPARE(lines(djh), QStringList{QStringLiteral("水费=136")});
         QCOMPARE(saved.count(), 0);
         QCOMPARE(n->text(QStringLiteral("Edit3")), djh);

@@ -186,7 +186,7 @@ private slots:
         } catch (const DbError& e) {
             error = e.text();
         }
-        QVERIFY2(error.startsWith(QStringLiteral("拒绝")), qPrintable(error));
+        QVERIFY2(error.startsWith(QStringLiteral("数据库操作失败，本次操作没有完成。\n拒绝")), qPrintable(error));
         QCOMPARE(env->scalar(QStringLiteral("select hm from d_djb")).toString(), QStringLiteral("原"));
         const QList<QSqlRecord> l = lines(QStringLiteral("R1"));
         QCOMPARE(l.size(), 1);

@@ -240,8 +240,9 @@ private slots:
         QTest::newRow("locked") << "6" << "database table is locked" << locked + "database table is locked";
         QTest::newRow("search text too long") << "1" << "LIKE or GLOB pattern too complex"
                                               << "查找的文字太长，数据库无法按它查找，数据没有任何改动。\nLIKE or GLOB pattern too complex";
-        QTest::newRow("anything else") << "1" << "no such column: x" << "no such column: x";
-        QTest::newRow("no code") << "" << "Parameter count mismatch" << "Parameter count mismatch";
+        const QString other = QStringLiteral("数据库操作失败，本次操作没有完成。\n");
+        QTest::newRow("anything else") << "1" << "no such column: x" << other + "no such column: x";
+        QTest::newRow("no code") << "" << "Parameter count mismatch" << other + "Parameter count mismatch";
     }
 
     void refusedStatementsSayWhyInChinese()

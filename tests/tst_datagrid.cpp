@@ -284,8 +284,8 @@ private slots:
         QCOMPARE(failure(QStringLiteral("select k, case when k = 2000 then abs(-9223372036854775807 - 1) else k end "
                                         "as v from n order by k"),
                          {}),
-                 QStringLiteral("integer overflow"));
-        QCOMPARE(failure(QStringLiteral("select * from nothere"), {}), QStringLiteral("no such table: nothere"));
+                 QStringLiteral("数据库操作失败，本次操作没有完成。\ninteger overflow"));
+        QCOMPARE(failure(QStringLiteral("select * from nothere"), {}), QStringLiteral("数据库操作失败，本次操作没有完成。\nno such table: nothere"));
         const QString tooLong = QStringLiteral("%") + QString(60000, QLatin1Char('x')) + QStringLiteral("%");
         QCOMPARE(failure(QStringLiteral("select * from n where s like :s"), {{QStringLiteral(":s"), tooLong}}),
                  QStringLiteral("查找的文字太长，数据库无法按它查找，数据没有任何改动。\nLIKE or GLOB pattern too complex"));

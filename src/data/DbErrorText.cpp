@@ -34,7 +34,8 @@ QString cause(int sqliteCode, const QString& databaseText)
     }
     if (databaseText.contains(QStringLiteral("pattern too complex"), Qt::CaseInsensitive))
         return QStringLiteral("查找的文字太长，数据库无法按它查找，数据没有任何改动。");
-    return {};
+    // any other refusal still says in Chinese what happened; the database's own text follows
+    return QStringLiteral("数据库操作失败，本次操作没有完成。");
 }
 
 QString describe(const QSqlError& error) { return describe(sqliteCode(error), databaseText(error)); }

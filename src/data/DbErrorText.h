@@ -5,7 +5,8 @@ class QSqlError;
 
 // What the error box says when the database refuses a statement: for the causes a clerk can act on
 // (a read-only database, a full disk, a database locked by another program, a search text too long)
-// a Chinese sentence first, then the database's own text; for anything else the database's text alone.
+// a Chinese sentence first, then the database's own text; for anything else a plain Chinese sentence that the
+// operation failed, then the database's text.
 namespace DbErrorText {
 
 // SQLite's primary result codes that the program tells apart; an extended code keeps one in its low byte.
@@ -23,8 +24,8 @@ QString describe(const QSqlError& error);
 // The same for an error read from SQLite's own handle.
 QString describe(int sqliteCode, const QString& databaseText);
 
-// The Chinese sentence for an SQLite result code (extended codes included) and its message; empty when
-// the cause is none a clerk can act on.
+// The Chinese sentence for an SQLite result code (extended codes included) and its message: the cause
+// when it is one a clerk can act on, else that the operation failed.
 QString cause(int sqliteCode, const QString& databaseText);
 
 // The database's own text of an error: the driver's message, or Qt's when the driver gave none.
