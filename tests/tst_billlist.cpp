@@ -688,8 +688,19 @@ private slots:
         // a bill deleted meanwhile elsewhere: nothing to delete, the list shows what is left
         env->exec(QStringLiteral("delete from d_djb where djh = 'D04'"));
         clickRow(w, QStringLiteral("D04"));
+        env->clearMessages();
         click(w, "spSkinButton3");
+        QCOMPARE(env->lastMessage(), QStringLiteral("此记录已经不存在了！"));
         QCOMPARE(joined(w), QStringLiteral("D01 D03"));
+
+        // audited at another counter after the list was read: still never deleted
+        env->exec(QStringLiteral("update d_djb set shf = '是' where djh = 'D01'"));
+        clickRow(w, QStringLiteral("D01"));
+        env->clearMessages();
+        click(w, "spSkinButton3");
+        QCOMPARE(env->messageTexts(), QStringList({"您确定要删除此条记录吗？", "此记录已经审核了，不能删除！"}));
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djb where djh = 'D01'")).toInt(), 1);
+        QVERIFY(env->scalar(QStringLiteral("select count(*) from d_mxb where djh = 'D01'")).toInt() > 0);
 
         set(w, {{"Edit1", "无此户"}});
         click(w, "spSkinButton4");

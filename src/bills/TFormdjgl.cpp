@@ -516,7 +516,16 @@ void TFormdjgl::spSkinButton3Click()
     if (!Messages::ask(QStringLiteral("您确定要删除此条记录吗？")))
         return;
     const int row = dbgrid3->currentRow();
-    BillStore::deleteBill(currentBill());
+    switch (BillStore::deleteBill(currentBill())) {
+    case BillStore::DeleteResult::RefusedAudited:
+        Messages::plain(QStringLiteral("此记录已经审核了，不能删除！"));
+        break;
+    case BillStore::DeleteResult::Gone:
+        Messages::plain(QStringLiteral("此记录已经不存在了！"));
+        break;
+    case BillStore::DeleteResult::Deleted:
+        break;
+    }
     reopenList();
     dbgrid3->setCurrentRow(qMin(row, dbgrid3->recordCount() - 1));
 }

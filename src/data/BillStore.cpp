@@ -311,6 +311,7 @@ const QString kAuditLines = QStringLiteral("update d_mxb set shf= :shf where djh
 const QString kChargeBill = QStringLiteral("update d_djb set dyf= :dyf,sfrq= :sfrq where iid= :iid ");
 const QString kChargeLines = QStringLiteral("update d_mxb set dyf= :dyf,sfrq= :sfrq where djh= :djh ");
 const QString kDeleteBill = QStringLiteral("delete from d_djb where iid= :iid ");
+const QString kBillAudited = QStringLiteral("select shf from d_djb where iid= :iid ");
 
 // The batch print buffer: emptied, then one insert naming the columns the print writes.
 const QString kClearBatchBuffer = QStringLiteral("delete from d_djbdy  ");
@@ -603,12 +604,20 @@ void BillStore::setCharged(const QVector<BillKey>& bills, const QString& dyf, co
     transaction.commit();
 }
 
-void BillStore::deleteBill(const BillKey& b)
+BillStore::DeleteResult BillStore::deleteBill(const BillKey& b)
 {
-    Tdbhouse::Transaction transaction;
+    Tdbhouse::Transaction transaction(Tdbhouse::Transaction::Mode::Immediate);
+    SqliteStatement audited(kBillAudited);
+    audited.bind(QStringLiteral("iid"), b.iid);
+    if (!audited.next())
+        return DeleteResult::Gone;
+    if (audited.value(0).toString() == QStringLiteral("是"))
+        return DeleteResult::RefusedAudited;
+    audited.reset();
     SqliteStatement(kDeleteLines).bind(QStringLiteral("djh"), b.djh).exec();
     SqliteStatement(kDeleteBill).bind(QStringLiteral("iid"), b.iid).exec();
     transaction.commit();
+    return DeleteResult::Deleted;
 }
 
 int BillStore::fillBatchBuffer(const QVector<qint64>& bills, const std::function<BufferRow(const QSqlRecord&)>& row)

@@ -117,8 +117,10 @@ public:
     static void setAudited(const QVector<BillKey>& bills, const QString& shf);
     // Sets the charged flag and collection date (NULL for none) of the bills and their fee lines.
     static void setCharged(const QVector<BillKey>& bills, const QString& dyf, const QVariant& sfrq);
-    // Deletes a bill with its fee lines.
-    static void deleteBill(const BillKey& bill);
+    // Deletes a bill with its fee lines, unless it was audited or deleted meanwhile (another counter
+    // may have changed it since the list was read): the flag is read again inside the transaction.
+    enum class DeleteResult { Deleted, RefusedAudited, Gone };
+    static DeleteResult deleteBill(const BillKey& bill);
 
     // Empties the bill print buffer d_djbdy and writes one row for each bill (by iid, in that order)
     // that still exists, all in one transaction: `row` makes the buffer row's values, by column name,
