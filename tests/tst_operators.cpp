@@ -17,14 +17,16 @@ class OperatorsTest : public QObject {
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<MainWindowFixture> main;
 
-    // Opens the window and waits for it to settle on the list, as it does half a second after showing.
+    // Opens the window and lets it settle on the list. The half second the settling timer waits is
+    // checked once in opensOnTheListAndSettles; everywhere else it is cut to zero to keep the suite fast.
     Tuserfm* open()
     {
         main->window->menuItem(QStringLiteral("s_xzczy"))->trigger();
         Tuserfm* w = userfm;
         if (!w)
             qFatal("the operator window did not open");
-        QTest::qWait(1);
+        if (auto* timer = child<QTimer>(w, "Timer1"); timer->isActive())
+            timer->setInterval(0);
         if (!QTest::qWaitFor([w] { return !child<QTimer>(w, "Timer1")->isActive(); }, 2000))
             qFatal("the operator window did not settle");
         return w;
@@ -124,6 +126,8 @@ private slots:
         QVERIFY(!field(userfm, "DBEdit2")->isReadOnly());
         QTest::qWait(300);
         QCOMPARE(userfm->state(), Tuserfm::State::Insert);
+        // left alone, it settles by its own timer
+        QTRY_COMPARE_WITH_TIMEOUT(userfm->state(), Tuserfm::State::Browse, 3000);
         Tuserfm* w = open();
         QCOMPARE(w->windowTitle(), QStringLiteral("用户管理"));
         QCOMPARE(listed(w), (QStringList{"admin", "li"}));
