@@ -202,6 +202,7 @@ private slots:
     }
     void cleanup()
     {
+        Clock::setNow({});
         FolderChooser::setVolumeSource({});
         main.reset();
         env.reset();
@@ -521,7 +522,6 @@ private slots:
         click(w, "BitBtn5");
         QCOMPARE(child<QLineEdit>(w, "Edit2")->text(), copy);
         click(w, "spb2");
-        Clock::setNow({});
         QCOMPARE(env->messageTexts(), QStringList({"您确定要恢复数据吗?数据如果被恢复,则原有的数据将被覆盖,且不可重新恢复!",
                                                    "数据已经恢复!"}));
         QCOMPARE(env->messages.first().caption, QStringLiteral("提示"));
@@ -544,10 +544,9 @@ private slots:
         verifyLiveWorks({"李四", "张三"});
         QCOMPARE(householdsIn(copy), sorted({"李四", "张三"}));
 
-        // and the backup at exit copies the restored database
+        // and the backup at exit copies the restored database; named by the fixed clock, not the real hour
         main->window->close();
-        const QString atExit = GlobalSettings->strautopath + '/'
-            + Clock::now().toString(QStringLiteral("yyyyMMddHH")) + QStringLiteral("vederuv.db");
+        const QString atExit = GlobalSettings->strautopath + QStringLiteral("/2026030410vederuv.db");
         QCOMPARE(householdsIn(atExit), sorted({"李四", "张三", "新户"}));
     }
 
