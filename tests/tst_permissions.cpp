@@ -405,8 +405,9 @@ private slots:
         main->window->menuItem(QStringLiteral("s_xzczy"))->trigger();
         Tuserfm* users = userfm;
         QVERIFY(users);
+        // its settling timer is not what this test is about
+        child<QTimer>(users, "Timer1")->setInterval(0);
         QTRY_COMPARE(users->state(), Tuserfm::State::Browse);
-        QTest::qWait(600);
         DataGrid* grid = users->grid();
         int row = 0;
         while (grid->text(row, QStringLiteral("dm")) != QLatin1String("li"))
