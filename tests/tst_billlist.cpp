@@ -182,14 +182,18 @@ private slots:
         QTest::qWait(0);
         QWidget* area = main->window->mdiArea()->viewport();
         QStringList outside;
+        int checked = 0;
         for (QWidget* c : w->findChildren<QWidget*>()) {
             const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c)
                                  || qobject_cast<QComboBox*>(c);
             if (!control || !c->isVisibleTo(w) || c->objectName().isEmpty())
                 continue;
+            ++checked;
             if (!area->rect().contains(QRect(c->mapTo(area, QPoint(0, 0)), c->size())))
                 outside << c->objectName();
         }
+        // some thirty controls: a search that found none would pass on nothing
+        QVERIFY2(checked >= 30, qPrintable(QString::number(checked)));
         QCOMPARE(outside, QStringList());
     }
 
