@@ -8,7 +8,6 @@
 #include "charging/TFormxzsf.h"
 #include "common/AppError.h"
 #include "common/Clock.h"
-#include "common/NumberText.h"
 #include "data/Session.h"
 #include "settings/TGlobal.h"
 #include "ui/DataGrid.h"
@@ -627,9 +626,9 @@ private slots:
         // listed by the save's re-run of the last query, and again after the dialog closed
         QCOMPARE(listedAfterSave, QStringLiteral("D01 D02 D03 D04 ") + djh);
         QCOMPARE(joined(w), QStringLiteral("D01 D02 D03 D04 ") + djh);
-        const double saved = env->scalar(QStringLiteral("select zje from d_djb where djh = ?"), {djh}).toDouble();
-        QVERIFY(saved > 0);
-        QCOMPARE(w->totalText(), NumberText::format(157.75 + saved));
+        // (30 - 10 + the water fee's loss of 18) * 2.5 = 95, on top of the fixture's 157.75
+        QCOMPARE(env->scalar(QStringLiteral("select zje from d_djb where djh = ?"), {djh}).toDouble(), 95.0);
+        QCOMPARE(w->totalText(), QStringLiteral("252.75"));
 
         // a change of D02 is written to D02 and the dialog closes itself
         clickRow(w, QStringLiteral("D02"));
