@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSqlRecord>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -768,6 +769,35 @@ private slots:
         QCOMPARE(GlobalSettings->strdywz, after);
         QCOMPARE(env->iniText(), iniBefore);  // in memory only
         QCOMPARE(env->dialogsShown, QStringList({"Formdyts"}));
+    }
+
+    // the clerk who saved by Enter answers the print question by Enter too
+    void printChoiceByKeyboard_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("result");
+        QTest::newRow("Enter on 确定 prints the checked receipt") << "BitBtn1" << 4;
+        QTest::newRow("Enter on 取消 prints nothing") << "BitBtn2" << 0;
+    }
+    void printChoiceByKeyboard()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, result);
+        GlobalSettings->strdywz = QStringLiteral("4");
+        int closedByEscape = -1;
+        int closedByEnter = -1;
+        env->dialogs.push_back([&](QDialog* d) {
+            QSignalSpy finished(d, &QDialog::finished);
+            QTest::keyClick(d->findChild<QRadioButton*>(QStringLiteral("rb4")), Qt::Key_Escape);
+            closedByEscape = int(finished.size());
+            QTest::keyClick(d->findChild<QPushButton*>(button), Qt::Key_Return);
+            closedByEnter = int(finished.size());
+            return d->result();
+        });
+        QCOMPARE(TFormdyts::choose(nullptr), result);
+        QCOMPARE(closedByEscape, 0);
+        QCOMPARE(closedByEnter, 1);
+        QCOMPARE(GlobalSettings->strdywz, QStringLiteral("4"));
     }
 };
 

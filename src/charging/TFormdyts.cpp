@@ -1,6 +1,7 @@
 #include "charging/TFormdyts.h"
 
 #include "settings/TGlobal.h"
+#include "ui/FieldKeys.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
 
@@ -31,6 +32,8 @@ TFormdyts::TFormdyts(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Customize
     resize(633, 257);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // its buttons are never default buttons: Enter presses the one that has the focus
+    installFieldKeys(this);
 }
 
 void TFormdyts::keyPressEvent(QKeyEvent* event)
