@@ -3,6 +3,7 @@
 #include "common/AppError.h"
 #include "common/DateText.h"
 #include "common/NumberText.h"
+#include "data/PrintBufferStore.h"
 #include "data/TQuery.h"
 #include "data/Tdbhouse.h"
 #include "report/ReportSources.h"
@@ -10,8 +11,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace Report {
@@ -19,14 +18,6 @@ namespace Report {
 namespace {
 
 constexpr double kTextPadding = 0.6; // mm between a frame and its text
-
-QSqlDatabase database()
-{
-    QSqlDatabase db = QSqlDatabase::database(Tdbhouse::connectionName(), false);
-    if (!db.isOpen())
-        throw DbError(QStringLiteral("数据库连接未打开"));
-    return db;
-}
 
 std::optional<double> numberOf(const QVariant& v)
 {
@@ -142,24 +133,11 @@ Renderer::Renderer(Template t) : m_template(std::move(t)) {}
 void Renderer::readData()
 {
     auto read = [](const QString& name, Rows& into) {
-        const Report::Source* s = Report::source(name);
-        QSqlQuery q(database());
-        q.setForwardOnly(true);
-        // the table's order, then the order in which the print wrote its rows
-        const QString order = s->orderBy.isEmpty() ? QStringLiteral("rowid") : s->orderBy + QStringLiteral(", rowid");
-        if (!q.exec(QStringLiteral("select * from %1 order by %2").arg(s->table, order)))
-            throw DbError(q.lastError());
-        const QSqlRecord r = q.record();
+        PrintBufferStore::Table t = PrintBufferStore::read(Report::source(name)->table);
         into = Rows();
-        for (int i = 0; i < r.count(); ++i)
-            into.columns.insert(r.fieldName(i).toLower(), i);
-        const int n = r.count();
-        while (q.next()) {
-            QVector<QVariant> row(n);
-            for (int i = 0; i < n; ++i)
-                row[i] = q.value(i);
-            into.rows.append(std::move(row));
-        }
+        for (int i = 0; i < t.columns.size(); ++i)
+            into.columns.insert(t.columns[i], i);
+        into.rows = std::move(t.rows);
     };
     m_master = Rows();
     m_detail = Rows();

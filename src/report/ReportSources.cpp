@@ -5,11 +5,10 @@ namespace Report {
 const QVector<Source>& sources()
 {
     static const QVector<Source> list = {
-        {QStringLiteral("qkdst_s"), QStringLiteral("d_djbdy"), QStringLiteral("xh"), {}, {}},
-        {QStringLiteral("qkhdb_s"), QStringLiteral("tb_khb2"), {}, {}, {}},
-        {QStringLiteral("qdddb_s"), QStringLiteral("tb_mxb2"), QStringLiteral("djh"), QStringLiteral("qkhdb_s"),
-         QStringLiteral("djh")},
-        {QStringLiteral("qkdcb_s"), QStringLiteral("x_cbmxb"), QStringLiteral("iid"), {}, {}},
+        {QStringLiteral("qkdst_s"), QStringLiteral("d_djbdy"), {}, {}},
+        {QStringLiteral("qkhdb_s"), QStringLiteral("tb_khb2"), {}, {}},
+        {QStringLiteral("qdddb_s"), QStringLiteral("tb_mxb2"), QStringLiteral("qkhdb_s"), QStringLiteral("djh")},
+        {QStringLiteral("qkdcb_s"), QStringLiteral("x_cbmxb"), {}, {}},
     };
     return list;
 }

@@ -7,8 +7,7 @@ namespace Report {
 // The print buffers as the templates name them: a template reads only these, by these names.
 struct Source {
     QString name;        // the name a template uses: qkdst_s, qkhdb_s, qdddb_s, qkdcb_s
-    QString table;       // the buffer it reads
-    QString orderBy;     // its fixed row order, empty for none
+    QString table;       // the buffer it reads, in its fixed row order (PrintBufferStore)
     QString master;      // for a detail source: the master source's name
     QString linkField;   // the field that links detail rows to the master row
 };

@@ -1,0 +1,55 @@
+#include "data/PrintBufferStore.h"
+
+#include "common/AppError.h"
+#include "data/Tdbhouse.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+const QString kReadBills = QStringLiteral("select * from d_djbdy order by xh, rowid");
+const QString kReadHeaders = QStringLiteral("select * from tb_khb2 order by rowid");
+const QString kReadMeterLines = QStringLiteral("select * from tb_mxb2 order by djh, rowid");
+const QString kReadMeterSheet = QStringLiteral("select * from x_cbmxb order by iid, rowid");
+
+}
+
+namespace PrintBufferStore {
+
+Table read(const QString& buffer)
+{
+    static const QHash<QString, QString> statements = {
+        {QStringLiteral("d_djbdy"), kReadBills},
+        {QStringLiteral("tb_khb2"), kReadHeaders},
+        {QStringLiteral("tb_mxb2"), kReadMeterLines},
+        {QStringLiteral("x_cbmxb"), kReadMeterSheet},
+    };
+    const auto sql = statements.constFind(buffer.toLower());
+    if (sql == statements.cend())
+        throw AppError(QStringLiteral("没有这个打印缓冲表：%1").arg(buffer));
+    QSqlDatabase db = QSqlDatabase::database(Tdbhouse::connectionName(), false);
+    if (!db.isOpen())
+        throw DbError(QStringLiteral("数据库连接未打开"));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(*sql))
+        throw DbError(q.lastError());
+    Table t;
+    const QSqlRecord r = q.record();
+    const int n = r.count();
+    for (int i = 0; i < n; ++i)
+        t.columns << r.fieldName(i).toLower();
+    while (q.next()) {
+        QVector<QVariant> row(n);
+        for (int i = 0; i < n; ++i)
+            row[i] = q.value(i);
+        t.rows.append(std::move(row));
+    }
+    return t;
+}
+
+}
