@@ -574,6 +574,32 @@ private slots:
         QCOMPARE(d->result(), int(QDialog::Rejected));
     }
 
+    // what is already in the next field (the previous reading, the loss, the last search) is typed over, not added to
+    void enterSelectsTheNextField_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("序号 to 户号") << "Edit5" << "Edit4";
+        QTest::newRow("区域名称 to the previous water reading") << "Edit7" << "Edit9";
+        QTest::newRow("along the meter row to the loss") << "Edit11" << "Edit12";
+        QTest::newRow("数量 to the property-fee price") << "Edit30" << "Edit31";
+    }
+    void enterSelectsTheNextField()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        auto d = newBillDialog();
+        d->show();
+        QApplication::setActiveWindow(d.get());
+        d->findChild<QWidget*>(QStringLiteral("gb1"))->show();
+        d->setText(to, QStringLiteral("130"));
+        d->findChild<QWidget*>(from)->setFocus();
+        enter(QApplication::focusWidget());
+        QCOMPARE(focused(*d), to);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+        QCOMPARE(d->text(to), QStringLiteral("7"));
+    }
+
     void rememberedChoices()
     {
         auto d = newBillDialog();

@@ -6,7 +6,9 @@
 #include "report/ReportEngine.h"
 #include "report/ReportRenderer.h"
 #include "ui/Fonts.h"
+#include "ui/Messages.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -21,6 +23,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace Report;
 
@@ -601,6 +604,28 @@ private slots:
         QCOMPARE(env.dialogsShown, QStringList{QStringLiteral("ReportPreview")});
         QCOMPARE(pages, 3);
         QVERIFY(env.messages.isEmpty());
+    }
+
+    // the preview keeps the size it asks for: shrunk to its hint, the page was a thumbnail
+    void previewOpensAtItsOwnSize()
+    {
+        TestEnv env;
+        installShippedTemplates(env);
+        addBill(env, 1, QStringLiteral("住户1"));
+        ReportEngine engine;
+        QVERIFY(engine.load(QStringLiteral("st")));
+        QVERIFY(engine.prepare());
+        Messages::setModalHook({});
+        QSize shown;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) {
+                    shown = d->size();
+                    d->reject();
+                }
+        });
+        engine.preview();
+        QCOMPARE(shown, QSize(1000, 760));
     }
 };
 

@@ -413,7 +413,8 @@ bool TFormxzsf::eventFilter(QObject* watched, QEvent* event)
                         control("Edit6")->setFocus();
                 });
             } else {
-                m_enterNext.value(watched)->setFocus();
+                // as by Tab: the next field's text is selected, so a figure already there is typed over
+                m_enterNext.value(watched)->setFocus(Qt::TabFocusReason);
             }
             return true;
         }

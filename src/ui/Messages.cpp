@@ -83,8 +83,9 @@ int runModal(QDialog* dialog)
 {
     if (g_modalHook)
         return g_modalHook(dialog);
-    // entry dialogs and pickers open in the middle of the screen
-    dialog->adjustSize();
+    // entry dialogs and pickers open in the middle of the screen, at the size they chose if they chose one
+    if (!dialog->testAttribute(Qt::WA_Resized))
+        dialog->adjustSize();
     if (const QScreen* screen = dialog->screen()) {
         QRect frame = dialog->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
