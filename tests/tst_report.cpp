@@ -19,7 +19,10 @@
 #include <QSpinBox>
 #include <QLineEdit>
 #include <QPdfWriter>
+#include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -626,6 +629,43 @@ private slots:
         });
         engine.preview();
         QCOMPARE(shown, QSize(1000, 760));
+    }
+
+    // The print dialog hands over the printer's default paper, here Letter, narrower than the 241 mm
+    // receipt: the whole receipt still lands on the page, shrunk to fit, never cut at the right edge.
+    void printOnSmallerPaperKeepsTheWholeForm()
+    {
+        TestEnv env;
+        installShippedTemplates(env);
+        addBill(env, 1, QStringLiteral("住户1"));
+        ReportEngine engine;
+        QVERIFY(engine.load(QStringLiteral("st")));
+        QVERIFY(engine.prepare());
+        const QString pdf = pdfPath(env, QStringLiteral("letter"));
+        env.dialogs.push_back([pdf](QDialog* d) {
+            QPrinter* printer = qobject_cast<QPrintPreviewDialog*>(d)->printer();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+            printer->setPageSize(QPageSize(QPageSize::Letter));
+            d->findChild<QPrintPreviewWidget*>()->print();
+            return int(QDialog::Accepted);
+        });
+        engine.preview();
+        const QString boxes = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        const auto page = QRegularExpression(QStringLiteral("<page width=\"([0-9.]+)\"")).match(boxes);
+        QVERIFY2(page.hasMatch(), qPrintable(boxes.left(300)));
+        const double width = page.captured(1).toDouble();
+        QCOMPARE(qRound(width), 612); // Letter in points
+        double right = 0;
+        int words = 0;
+        auto it = QRegularExpression(QStringLiteral("xMax=\"([0-9.]+)\"")).globalMatch(boxes);
+        while (it.hasNext()) {
+            right = std::max(right, it.next().captured(1).toDouble());
+            ++words;
+        }
+        QVERIFY(words > 10);
+        QVERIFY2(right <= width, qPrintable(QStringLiteral("text reaches %1 of %2").arg(right).arg(width)));
+        QVERIFY(pdfText(pdf).contains(QStringLiteral("住户1")));
     }
 };
 

@@ -12,6 +12,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrintPreviewDialog>
+#include <algorithm>
 #include <QPrinter>
 
 using namespace Report;
@@ -99,7 +100,8 @@ bool ReportEngine::draw(QPagedPaintDevice* device)
 {
     if (!m_renderer)
         return false;
-    // the paper is the device's: the user may have changed it in the preview's page setup
+    // The print dialog may hand over other paper than the template's (a printer's default): the form keeps
+    // the template's layout, and on smaller paper it is shrunk to fit instead of being cut off at the edge.
     const QPageLayout layout = device->pageLayout();
     const QRectF full = layout.fullRect(QPageLayout::Millimeter);
     const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
@@ -107,9 +109,13 @@ bool ReportEngine::draw(QPagedPaintDevice* device)
                          full.height() - margins.top() - margins.bottom());
     const QPointF origin = layout.mode() == QPageLayout::FullPageMode ? QPointF(margins.left(), margins.top())
                                                                       : QPointF();
+    const QSizeF designed = m_template.page.contentSize();
+    double scale = 1;
+    if (designed.width() > 0 && designed.height() > 0)
+        scale = std::min({1.0, content.width() / designed.width(), content.height() / designed.height()});
     try {
-        if (content != m_renderer->laidOutFor())
-            m_renderer->layout(content);
+        if (designed != m_renderer->laidOutFor())
+            m_renderer->layout(designed);
     } catch (const AppError& e) {
         Messages::error(e.text());
         return false;
@@ -120,10 +126,11 @@ bool ReportEngine::draw(QPagedPaintDevice* device)
         return false;
     }
     const double dotsPerMm = device->logicalDpiX() / 25.4;
+    painter.scale(scale, scale);
     for (int i = 0; i < m_renderer->pageCount(); ++i) {
         if (i > 0)
             device->newPage();
-        m_renderer->paintPage(painter, i, origin, dotsPerMm);
+        m_renderer->paintPage(painter, i, origin / scale, dotsPerMm);
     }
     painter.end();
     return true;
