@@ -88,6 +88,14 @@ void addSheetLine(const TestEnv& env, int ixh, const QString& name, double previ
 
 QString pdfPath(const TestEnv& env, const QString& name) { return env.path(name + QStringLiteral(".pdf")); }
 
+// The shipped notice template prepared over one bill.
+bool prepareNotice(const TestEnv& env, ReportEngine& engine)
+{
+    installShippedTemplates(env);
+    addBill(env, 1, QStringLiteral("住户1"));
+    return engine.load(QStringLiteral("st")) && engine.prepare();
+}
+
 bool renderPdf(ReportEngine& engine, const QString& path)
 {
     QPdfWriter writer(path);
@@ -613,11 +621,8 @@ private slots:
     void previewOpensAtItsOwnSize()
     {
         TestEnv env;
-        installShippedTemplates(env);
-        addBill(env, 1, QStringLiteral("住户1"));
         ReportEngine engine;
-        QVERIFY(engine.load(QStringLiteral("st")));
-        QVERIFY(engine.prepare());
+        QVERIFY(prepareNotice(env, engine));
         Messages::setModalHook({});
         QSize shown;
         QTimer::singleShot(0, [&] {
@@ -636,11 +641,8 @@ private slots:
     void printOnSmallerPaperKeepsTheWholeForm()
     {
         TestEnv env;
-        installShippedTemplates(env);
-        addBill(env, 1, QStringLiteral("住户1"));
         ReportEngine engine;
-        QVERIFY(engine.load(QStringLiteral("st")));
-        QVERIFY(engine.prepare());
+        QVERIFY(prepareNotice(env, engine));
         const QString pdf = pdfPath(env, QStringLiteral("letter"));
         env.dialogs.push_back([pdf](QDialog* d) {
             QPrinter* printer = qobject_cast<QPrintPreviewDialog*>(d)->printer();
