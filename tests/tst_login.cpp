@@ -1,11 +1,15 @@
 #include "MainWindowFixture.h"
 
+#include "app/Tloginfm.h"
 #include "data/Session.h"
+#include "data/Tdbhouse.h"
+#include "ui/Messages.h"
 #include "settings/TGlobal.h"
 
 #include <QAction>
 #include <QDate>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMenu>
 
 using Attempts = QList<std::pair<QString, QString>>;
@@ -152,28 +156,100 @@ private slots:
 
     void permissionGate_data()
     {
+        QTest::addColumn<QString>("code");
         QTest::addColumn<QStringList>("grants");
         QTest::addColumn<QStringList>("enabled");
-        QTest::newRow("no grant: everything") << QStringList() << allCommands();
-        QTest::newRow("one grant") << QStringList{"s_sjtj"} << QStringList{"s_sjtj", "N9", "N4", "n22"};
-        QTest::newRow("grant and its group") << QStringList{"m_jcsjgl", "N18", "N13"}
-                                             << QStringList{"N18", "N13", "N9", "N4", "n22"};
-        QTest::newRow("letter case counts") << QStringList{"S_SJTJ"} << QStringList{"N9", "N4", "n22"};
+        const QStringList help{"N9", "N4", "n22"};
+        QTest::newRow("administrator without grant: everything") << "admin" << QStringList() << allCommands();
+        QTest::newRow("administrator with grants: those") << "admin" << QStringList{"N13"}
+                                                          << QStringList{"N13"} + help;
+        QTest::newRow("no grant: help only") << "clerk" << QStringList() << help;
+        QTest::newRow("one grant") << "clerk" << QStringList{"s_sjtj"} << QStringList{"s_sjtj"} + help;
+        QTest::newRow("grant and its group") << "clerk" << QStringList{"m_jcsjgl", "N18", "N13"}
+                                             << QStringList{"N18", "N13"} + help;
+        QTest::newRow("letter case counts") << "clerk" << QStringList{"S_SJTJ"} << help;
+        // a dotless i is no "i": an ordinary operator, whom no grant gives anything
+        QTest::newRow("admın is not the administrator") << QStringLiteral("adm\u0131n") << QStringList() << help;
+        QTest::newRow("code in other case is the administrator") << "ADMIN" << QStringList() << allCommands();
     }
 
     void permissionGate()
     {
+        QFETCH(QString, code);
         QFETCH(QStringList, grants);
         QFETCH(QStringList, enabled);
         TestEnv env(false);
-        env.addOperator(QStringLiteral("clerk"), QStringLiteral("王五"), QStringLiteral("5"), QStringLiteral("003"));
+        const bool administrator = code.compare(QLatin1String("admin"), Qt::CaseInsensitive) == 0;
+        const QString password = administrator ? QStringLiteral("1234567") : QStringLiteral("5");
+        if (!administrator)
+            env.addOperator(code, QStringLiteral("王五"), password, QStringLiteral("003"));
         for (const QString& g : grants)
-            env.exec(QStringLiteral("insert into yhqxb (loginuser, funcename, funccname) values ('clerk', ?, '')"), {g});
+            env.exec(QStringLiteral("insert into yhqxb (loginuser, funcename, funccname) values (?, ?, '')"), {code, g});
         MainWindowFixture f(env);
-        f.queueLogin({{"clerk", "5"}});
+        f.queueLogin({{code, password}});
         QVERIFY(f.waitForLogin());
         QVERIFY(session().LoginSucceeded);
         QCOMPARE(enabledCommands(*f.window), enabled);
+        QCOMPARE(session().CurrentOperatorIsAdmin, administrator);
+        // the navigation panel follows the menu once someone is in
+        QVERIFY(f.window->findChild<QPushButton*>(QStringLiteral("spSkinButton1"))->isEnabled());
+    }
+
+    void nothingWorksBeforeTheLogin()
+    {
+        TestEnv env(false);
+        // the login waits its second: what a clerk can reach meanwhile is what this is about
+        MainWindowFixture f(env, false);
+        QTRY_VERIFY(dbhouse->isConnected());
+        QVERIFY(env.dialogsShown.isEmpty());
+        QCOMPARE(enabledCommands(*f.window), QStringList());
+        int opened = 0;
+        for (const char* item : {"N13", "N18", "s_xzczy", "s_csh", "N4"})
+            f.window->setOpener(QString::fromLatin1(item), [&] { ++opened; });
+        for (const char* button : {"spSkinButton1", "spSkinButton8", "spSkinButton5", "spSkinButton4"}) {
+            auto* b = f.window->findChild<QPushButton*>(QString::fromLatin1(button));
+            QVERIFY(!b->isEnabled());
+            QTest::mouseClick(b, Qt::LeftButton);
+        }
+        for (const char* item : {"N13", "s_xzczy", "s_csh", "N4", "N9"}) {
+            f.window->menuItem(QString::fromLatin1(item))->trigger();
+            f.window->runMenuCommand(QString::fromLatin1(item));
+        }
+        QTest::keyClick(f.window.get(), Qt::Key_F1);
+        QCOMPARE(opened, 0);
+        QVERIFY(f.window->mdiArea()->subWindowList().isEmpty());
+        QVERIFY(env.messages.isEmpty());
+        QVERIFY(env.openedFolders.isEmpty());
+
+        f.queueLogin({{"admin", "1234567"}});
+        QVERIFY(f.waitForLogin(4000));
+        QCOMPARE(enabledCommands(*f.window), allCommands());
+        f.window->findChild<QPushButton*>(QStringLiteral("spSkinButton1"))->click();
+        QCOMPARE(opened, 1);
+    }
+
+    void aLoginStartsFromACleanMenu()
+    {
+        TestEnv env(false);
+        env.addOperator(QStringLiteral("clerk"), QStringLiteral("王五"), QStringLiteral("5"), QStringLiteral("003"));
+        env.exec(QStringLiteral("insert into yhqxb (loginuser, funcename, funccname) values ('clerk', 's_sjtj', '')"));
+        env.addOperator(QStringLiteral("new"), QStringLiteral("赵六"), QStringLiteral("6"), QStringLiteral("004"));
+        MainWindowFixture f(env);
+        f.queueLogin({{"admin", "1234567"}});
+        QVERIFY(f.waitForLogin());
+        QCOMPARE(enabledCommands(*f.window), allCommands());
+
+        // another login over the same window: the clerk's menu, not the administrator's with his on top
+        const auto relogin = [&](const QString& code, const QString& password) {
+            f.queueLogin({{code, password}});
+            Tloginfm login(f.window.get());
+            Messages::runModal(&login);
+            return session().LoginSucceeded;
+        };
+        QVERIFY(relogin(QStringLiteral("clerk"), QStringLiteral("5")));
+        QCOMPARE(enabledCommands(*f.window), (QStringList{"s_sjtj", "N9", "N4", "n22"}));
+        QVERIFY(relogin(QStringLiteral("new"), QStringLiteral("6")));
+        QCOMPARE(enabledCommands(*f.window), (QStringList{"N9", "N4", "n22"}));
     }
 
     void restrictionsOfAFailedAttemptDoNotCarryOver()

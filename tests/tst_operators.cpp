@@ -343,22 +343,29 @@ private slots:
     void editRefusesTheSuperUser_data()
     {
         QTest::addColumn<QString>("code");
-        QTest::newRow("admin") << "admin";
-        QTest::newRow("Admin") << "Admin";
+        QTest::addColumn<bool>("superUser");
+        QTest::newRow("admin") << "admin" << true;
+        QTest::newRow("Admin") << "Admin" << true;
+        // codes compare as the database compares them: a dotless i is another letter
+        QTest::newRow("admın") << QStringLiteral("adm\u0131n") << false;
     }
 
     void editRefusesTheSuperUser()
     {
         QFETCH(QString, code);
-        env->exec(QStringLiteral("update userk set dm=? where dm='admin'"), {code});
+        QFETCH(bool, superUser);
+        if (superUser)
+            env->exec(QStringLiteral("update userk set dm=? where dm='admin'"), {code});
+        else
+            env->addOperator(code, QStringLiteral("王五"), QStringLiteral("5"), QStringLiteral("003"));
         addLi();
         Tuserfm* w = open();
         clickRow(w, code);
-        QVERIFY(field(w, "DBEdit1")->isReadOnly());
+        QCOMPARE(field(w, "DBEdit1")->isReadOnly(), superUser);
         click(w, "spSkinButton2");
-        QCOMPARE(env->messageTexts(), QStringList{"超级用户不能修改！"});
-        QVERIFY(field(w, "DBEdit1")->isReadOnly());
-        QVERIFY(field(w, "DBEdit2")->isReadOnly());
+        QCOMPARE(env->messageTexts(), superUser ? QStringList{"超级用户不能修改！"} : QStringList());
+        QCOMPARE(field(w, "DBEdit1")->isReadOnly(), superUser);
+        QCOMPARE(field(w, "DBEdit2")->isReadOnly(), superUser);
     }
 
     void codeFieldTurnsReadOnlyOnTheSuperUsersCode()
@@ -417,6 +424,75 @@ private slots:
         QCOMPARE(env->scalar(QStringLiteral("select group_concat(dm) from (select dm from userk order by rowid)")).toString(), left.join(u','));
         // the grants stay
         QCOMPARE(grantsOf(QStringLiteral("li")), QStringList{"N13"});
+    }
+
+    // A clerk granted the operator window cannot touch the administrator's row: not by "保存" (which
+    // would set a password), not by "密码修改", "修改姓名" or "删除".
+    void theAdministratorsRowIsHisAlone_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("messages");
+        const QStringList fixed{"超级用户不能修改！"};
+        QTest::newRow("save") << "spSkinButton5" << fixed;
+        QTest::newRow("change password") << "spSkinButton6" << fixed;
+        QTest::newRow("rename") << "spSkinButton8" << fixed;
+        QTest::newRow("delete") << "spSkinButton3"
+                                << QStringList{"您确定要删除该记录吗？!", "超级用户，不能删除!"};
+    }
+
+    void theAdministratorsRowIsHisAlone()
+    {
+        QFETCH(QString, button);
+        QFETCH(QStringList, messages);
+        addLi();
+        env->exec(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname) values('li','s_xzczy','编辑操作员')"));
+        main.reset();
+        main = std::make_unique<MainWindowFixture>(*env);
+        main->queueLogin({{"li", "42"}});
+        QVERIFY(main->waitForLogin());
+        QVERIFY(session().LoginSucceeded);
+        env->clearMessages();
+        env->dialogsShown.clear();
+        const QString before = operators().join(u';');
+        const QString hash = hashOf(QStringLiteral("admin"));
+
+        Tuserfm* w = open();
+        clickRow(w, QStringLiteral("admin"));
+        // whatever a dialog would be asked, the clerk knows the old password
+        answerPassword(QStringLiteral("9999"));
+        answerChange(QStringLiteral("1234567"), QStringLiteral("9999"), QStringLiteral("9999"));
+        env->answers.push_back(true);
+        click(w, qPrintable(button));
+        QCOMPARE(env->messageTexts(), messages);
+        QCOMPARE(env->dialogsShown, QStringList());
+        QCOMPARE(operators().join(u';'), before);
+        QCOMPARE(hashOf(QStringLiteral("admin")), hash);
+        env->dialogs.clear();
+        env->answers.clear();
+
+        // the store refuses it too, whichever window asks
+        OperatorRow row{env->scalar(QStringLiteral("select rowid from userk where dm='admin'")).toLongLong(),
+                        QStringLiteral("admin"), QStringLiteral("系统管理员"), QStringLiteral("001"), 1, QString()};
+        QCOMPARE(OperatorStore().save(row, QStringLiteral("9999")), OperatorStore::SaveResult::AdministratorOnly);
+        QCOMPARE(OperatorStore().changePassword(row.id, QStringLiteral("1234567"), QStringLiteral("9999")),
+                 OperatorStore::PasswordChange::AdministratorOnly);
+        QCOMPARE(hashOf(QStringLiteral("admin")), hash);
+    }
+
+    void theAdministratorKeepsHisCode()
+    {
+        Tuserfm* w = open();
+        clickRow(w, QStringLiteral("admin"));
+        QVERIFY(field(w, "DBEdit1")->isReadOnly());
+        // even he cannot take the code away from the row that makes him the administrator
+        OperatorRow row{env->scalar(QStringLiteral("select rowid from userk where dm='admin'")).toLongLong(),
+                        QStringLiteral("boss"), QStringLiteral("系统管理员"), QStringLiteral("001"), 1, QString()};
+        QCOMPARE(OperatorStore().save(row, QStringLiteral("1234567")), OperatorStore::SaveResult::AdministratorOnly);
+        // his own name and password he changes as before
+        row.code = QStringLiteral("admin");
+        row.name = QStringLiteral("老王");
+        QCOMPARE(OperatorStore().save(row, QStringLiteral("7654321")), OperatorStore::SaveResult::Saved);
+        QVERIFY(OperatorStore().passwordMatches(QStringLiteral("admin"), QStringLiteral("7654321")));
     }
 
     void aBlankRecordIsDroppedByMovingAway()

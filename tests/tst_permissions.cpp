@@ -363,14 +363,14 @@ private slots:
         QTest::addColumn<QStringList>("enabled");
 
         const QStringList help = {"N9", "N4", "n22"};
-        QTest::newRow("nothing granted: everything") << QStringList() << "" << allCommands();
+        QTest::newRow("nothing granted: help only") << QStringList() << "" << help;
         QTest::newRow("one command") << QStringList{"费用查询管理/费用明细查询"} << "" << (QStringList{"s_sjtj"} + help);
         QTest::newRow("a top-level item") << QStringList{"收费管理"} << "" << (QStringList{"N13"} + help);
         QTest::newRow("items and commands")
             << QStringList{"基础数据管理/收费项目设置", "操作员管理", "系统维护/系统初始化"} << ""
             << (QStringList{"N18", "s_xzczy", "s_czysqgl", "s_csh"} + help);
         QTest::newRow("grant all") << QStringList{"收费管理"} << "grantAll" << allCommands();
-        QTest::newRow("revoke all") << QStringList{"收费管理"} << "revokeAll" << allCommands();
+        QTest::newRow("revoke all") << QStringList{"收费管理"} << "revokeAll" << help;
     }
 
     void loginEnablesWhatWasGranted()

@@ -5,6 +5,7 @@
 #include "common/AppPaths.h"
 #include "common/KeyFilters.h"
 #include "data/DatabaseBackup.h"
+#include "data/OperatorStore.h"
 #include "data/Session.h"
 #include "settings/TGlobal.h"
 #include "ui/ListWindow.h"
@@ -148,7 +149,7 @@ void TFormxtbf::showEvent(QShowEvent* event)
 void TFormxtbf::FormShow()
 {
     Edit1->setText(defaultBackupFolder());
-    const bool admin = session().CurrentOperatorCode.trimmed().toUpper() == QLatin1String("ADMIN");
+    const bool admin = OperatorStore::isAdministrator(session().CurrentOperatorCode.trimmed());
     for (QWidget* w : std::initializer_list<QWidget*>{spb2, rb3, Edit2, BitBtn5})
         w->setVisible(admin);
     if (GlobalSettings->strautopath.isEmpty())

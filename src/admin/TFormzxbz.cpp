@@ -116,7 +116,7 @@ void TFormzxbz::N1Click()
     TFormmmts dialog(this);
     if (Messages::runModal(&dialog) != QDialog::Accepted)
         return;
-    const QString admin = QStringLiteral("admin");
+    const QString& admin = OperatorStore::administratorCode();
     if (!OperatorStore().passwordMatches(admin, dialog.password())) {
         Messages::plain(QStringLiteral("密码不对！"));
         return;

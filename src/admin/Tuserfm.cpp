@@ -33,8 +33,19 @@ namespace {
 const QString kScopeOwn = QStringLiteral("只管理自已录入记录");
 const QString kScopeAll = QStringLiteral("管理所有记录");
 
-// The super-user as editing, the code field and the list click tell it; deleting compares exactly.
-bool isSuperUser(const QString& code) { return code.trimmed().toUpper() == QLatin1String("ADMIN"); }
+// The super-user, compared as codes compare everywhere; blanks around a typed code are never stored.
+bool isSuperUser(const QString& code) { return OperatorStore::isAdministrator(code.trimmed()); }
+
+const QString kSuperUserFixed = QStringLiteral("超级用户不能修改！");
+
+// The administrator's row is changed by the administrator alone: a refusal before anything is asked.
+bool refusedSuperUser(const OperatorRow* r)
+{
+    if (!r || OperatorStore::mayChange(r->code))
+        return false;
+    Messages::plain(kSuperUserFixed);
+    return true;
+}
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QString& style = {})
 {
@@ -388,9 +399,9 @@ void Tuserfm::BitBtn5Click()
 void Tuserfm::BitBtn2Click()
 {
     if ((!DBEdit1->text().isEmpty() && isSuperUser(DBEdit1->text()))
-        || session().SelectedOperatorCode == QLatin1String("ADMIN")) {
+        || OperatorStore::isAdministrator(session().SelectedOperatorCode)) {
         DBEdit1->setReadOnly(true);
-        Messages::plain(QStringLiteral("超级用户不能修改！"));
+        Messages::plain(kSuperUserFixed);
         return;
     }
     fieldsWritable(true);
@@ -427,6 +438,10 @@ bool Tuserfm::save()
     }
     // a changed record too: two operators with one ID would hand out the same bill numbers
     const qint64 id = m_state == State::Insert ? 0 : m_currentId;
+    if (id != 0 && refusedSuperUser(currentRecord())) {
+        dropPending();
+        return false;
+    }
     if (m_store.userIdTaken(userId, id)) {
         Messages::plain(QStringLiteral("用户ID不能重复！"));
         return false;
@@ -455,6 +470,10 @@ bool Tuserfm::save()
     session().PasswordInput.clear();
 
     switch (result) {
+    case OperatorStore::SaveResult::AdministratorOnly:
+        Messages::plain(kSuperUserFixed);
+        dropPending();
+        return false;
     case OperatorStore::SaveResult::DuplicateCode:
     case OperatorStore::SaveResult::DuplicateId:
         Messages::hint(QStringLiteral("用户重复，请重新输入!"));
@@ -488,7 +507,7 @@ void Tuserfm::BitBtn3Click()
     if (!Messages::ask(QStringLiteral("您确定要删除该记录吗？!"), QStringLiteral("提示")))
         return;
     const OperatorRow* r = currentRecord();
-    if (r && r->code == QLatin1String("admin")) {
+    if (r && OperatorStore::isAdministrator(r->code)) {
         Messages::hint(QStringLiteral("超级用户，不能删除!"));
         return;
     }
@@ -508,6 +527,8 @@ void Tuserfm::BitBtn3Click()
 
 void Tuserfm::N1Click()
 {
+    if (refusedSuperUser(currentRecord()))
+        return;
     session().OldPasswordInput.clear();
     session().NewPasswordInput.clear();
     {
@@ -521,7 +542,13 @@ void Tuserfm::N1Click()
     if (oldPassword.isEmpty() || newPassword.isEmpty())
         return;
     const OperatorRow* r = currentRecord();
-    if (!r || m_store.changePassword(r->id, oldPassword, newPassword) != OperatorStore::PasswordChange::Changed) {
+    const auto result = r ? m_store.changePassword(r->id, oldPassword, newPassword)
+                          : OperatorStore::PasswordChange::WrongOldPassword;
+    if (result == OperatorStore::PasswordChange::AdministratorOnly) {
+        Messages::plain(kSuperUserFixed);
+        return;
+    }
+    if (result != OperatorStore::PasswordChange::Changed) {
         Messages::plain(QStringLiteral("原密码输入不对！"));
         return;
     }
@@ -531,7 +558,7 @@ void Tuserfm::N1Click()
 void Tuserfm::spSkinButton8Click()
 {
     const OperatorRow* r = currentRecord();
-    if (DBEdit1->text().isEmpty() || !r)
+    if (DBEdit1->text().isEmpty() || !r || refusedSuperUser(r))
         return;
     const qint64 id = r->id;
     TFormxgyhm dialog(this);
@@ -557,8 +584,8 @@ void Tuserfm::DBGrid1CellClick()
         return;
     const OperatorRow* r = currentRecord();
     const QString code = r ? r->code : QString();
-    session().SelectedOperatorCode = code.trimmed().toUpper();
-    DBEdit1->setReadOnly(session().SelectedOperatorCode == QLatin1String("ADMIN"));
+    session().SelectedOperatorCode = OperatorStore::codeKey(code.trimmed());
+    DBEdit1->setReadOnly(OperatorStore::isAdministrator(session().SelectedOperatorCode));
     ComboBox1->setCurrentIndex(r && r->scope != 0 ? 1 : 0);
     ComboBox2->setCurrentIndex(r ? ComboBox2->findText(r->warehouse) : -1);
 }

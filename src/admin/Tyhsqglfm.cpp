@@ -308,8 +308,7 @@ bool Tyhsqglfm::refusesRevoke() const
         Messages::plain(kNoCode);
         return true;
     }
-    const QString trimmed = code().trimmed();
-    if (trimmed == QLatin1String("admin") || trimmed == QLatin1String("ADMIN")) {
+    if (OperatorStore::isAdministrator(code().trimmed())) {
         Messages::plain(kSuperUser);
         return true;
     }

@@ -138,6 +138,7 @@ TFormmain::TFormmain(QWidget* parent) : QMainWindow(parent)
     buildMenu();
     buildNavigation();
     buildStatusBar();
+    lockCommands();
 
     setOpener(QStringLiteral("N18"), [this] { openChild(Formsfxmgl, true); });
     setOpener(QStringLiteral("s_khzlgl"), [this] { openChild(Formsbyhgl, true); });
@@ -359,8 +360,21 @@ void TFormmain::setOpener(const QString& item, std::function<void()> opener)
     m_openers.insert(item, std::move(opener));
 }
 
+void TFormmain::lockCommands()
+{
+    for (QAction* top : topLevelItems())
+        if (top->menu())
+            for (QAction* sub : top->menu()->actions())
+                sub->setEnabled(false);
+    setNavigationEnabled(false);
+}
+
+void TFormmain::setNavigationEnabled(bool enabled) { m_panel->body()->setEnabled(enabled); }
+
 void TFormmain::runMenuCommand(const QString& item)
 {
+    if (QAction* a = menuItem(item); a && !a->isEnabled())
+        return;
     Messages::guard([&] {
         if (item == QLatin1String("n22")) {
             close();

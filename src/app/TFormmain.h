@@ -33,8 +33,13 @@ public:
     void CloseOtherChildForms();
     void CloseAllChildForms() { CloseOtherChildForms(); }
 
-    // Runs the command of a menu item by its name, as choosing it would.
+    // Runs the command of a menu item by its name, as choosing it would; nothing while it is disabled.
     void runMenuCommand(const QString& item);
+
+    // Until a login admits someone no command works: every menu command (and with it its shortcut)
+    // and every navigation button is off. The login's permission gate starts from here too.
+    void lockCommands();
+    void setNavigationEnabled(bool enabled);
     // A navigation button: refuses with "您没有此操作权限" while its menu item is disabled.
     void runGuardedCommand(const QString& checkedItem, const std::function<void()>& command);
 

@@ -183,6 +183,7 @@ void Tloginfm::BitBtn1Click()
             s.CurrentOperatorID = op->userId;
             GlobalSettings->strall = QStringLiteral("1");
             s.CurrentOperatorName = op->name;
+            s.CurrentOperatorIsAdmin = OperatorStore::isAdministrator(s.CurrentOperatorCode);
             if (!PasswordHash::verify(Edit2->text(), s.CurrentOperatorPassword)) {
                 Messages::plain(QStringLiteral("口令错误!,请核对后重新输入！"));
                 ++m_failures;
@@ -190,7 +191,11 @@ void Tloginfm::BitBtn1Click()
             }
         }
 
-        PermissionGate(m_main);
+        // nobody admitted, nothing works: a failed attempt never opens the tried code's commands
+        if (failed)
+            m_main->lockCommands();
+        else
+            PermissionGate(m_main);
 
         if (!failed) {
             s.LoginSucceeded = true;
@@ -206,12 +211,8 @@ void Tloginfm::BitBtn1Click()
     }
 
     QApplication::restoreOverrideCursor();
-    s.CurrentOperatorIsAdmin = s.CurrentOperatorCode.toUpper() == QLatin1String("ADMIN");
     GlobalSettings->strjczy = Edit1->text();
     Messages::guard([] { GlobalSettings->saveSettings(); });
-    for (const char* name : {"N9", "N4", "n22"})
-        if (QAction* a = m_main->menuItem(QString::fromLatin1(name)))
-            a->setEnabled(true);
     m_main->setStatusPanelText(1, s.CurrentOperatorCode);
     m_main->setStatusPanelText(3, DateText::today());
 }
@@ -231,35 +232,26 @@ void Tloginfm::done(int result)
 
 void Tloginfm::PermissionGate(TFormmain* mainWindow)
 {
-    const QVector<PermissionStore::Grant> grants = PermissionStore().grants(session().CurrentOperatorCode);
+    const QString code = session().CurrentOperatorCode;
+    QStringList granted;
+    for (const PermissionStore::Grant& grant : PermissionStore().grants(code))
+        granted << grant.funcename;
+    // Deny by default: an operator holds the commands granted to him, the help commands and nothing
+    // else. The administrator without grants (as the new database makes him) holds every command.
+    const bool everything = granted.isEmpty() && OperatorStore::isAdministrator(code);
+    static const QStringList help = {QStringLiteral("N9"), QStringLiteral("N4"), QStringLiteral("n22")};
 
-    const QList<QAction*> tops = mainWindow->topLevelItems();
-    auto subItems = [](QAction* top) {
-        return top->menu() ? top->menu()->actions() : QList<QAction*>();
-    };
-    // Every command is enabled first, so that the restrictions of an earlier attempt's operator
-    // never carry over to the next operator.
-    for (QAction* top : tops)
-        for (QAction* sub : subItems(top))
-            sub->setEnabled(true);
-    // Names compare exactly: a grant that differs in letter case grants nothing.
-    for (const PermissionStore::Grant& grant : grants) {
-        const QString& granted = grant.funcename;
-        for (QAction* top : tops) {
-            if (top->objectName() == granted)
-                top->setEnabled(true);
-            for (QAction* sub : subItems(top))
-                sub->setEnabled(false);
+    // a clean menu: nothing of an earlier operator's menu carries over
+    mainWindow->lockCommands();
+    for (QAction* top : mainWindow->topLevelItems()) {
+        top->setEnabled(true);
+        if (!top->menu())
+            continue;
+        for (QAction* sub : top->menu()->actions()) {
+            const QString& name = sub->objectName();
+            // names compare exactly: a grant that differs in letter case grants nothing
+            sub->setEnabled(everything || granted.contains(name) || help.contains(name));
         }
     }
-    for (const PermissionStore::Grant& grant : grants) {
-        const QString& granted = grant.funcename;
-        for (QAction* top : tops) {
-            if (top->objectName() == granted)
-                top->setEnabled(true);
-            for (QAction* sub : subItems(top))
-                if (sub->objectName() == granted)
-                    sub->setEnabled(true);
-        }
-    }
+    mainWindow->setNavigationEnabled(true);
 }

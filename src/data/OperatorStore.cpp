@@ -4,6 +4,7 @@
 #include "data/OfficeStore.h"
 #include "data/PasswordHash.h"
 #include "data/PermissionStore.h"
+#include "data/Session.h"
 #include "data/StoreStatements.h"
 #include "data/Tdbhouse.h"
 
@@ -35,6 +36,8 @@ const QString kLastId = QStringLiteral("select last_insert_rowid() as n ");
 
 const QString kLastOperator = QStringLiteral("系统至少要有一条用户登录记录!");
 const QString kGone = QStringLiteral("该用户已不存在，请重新选择！");
+const QString kAdministratorOnly = QStringLiteral("超级用户不能修改！");
+const QString kAdministratorKept = QStringLiteral("超级用户，不能删除!");
 
 // The count (or id) a statement returns as `n`.
 qint64 number(TQuery& q, const QString& sql, StoreStatements::Params params = {})
@@ -46,6 +49,30 @@ qint64 number(TQuery& q, const QString& sql, StoreStatements::Params params = {}
 
 using StoreStatements::column;
 using StoreStatements::exec;
+
+const QString& OperatorStore::administratorCode()
+{
+    static const QString code = QStringLiteral("admin");
+    return code;
+}
+
+QString OperatorStore::codeKey(const QString& code)
+{
+    QString key = code;
+    for (QChar& c : key)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    return key;
+}
+
+bool OperatorStore::sameCode(const QString& a, const QString& b) { return codeKey(a) == codeKey(b); }
+
+bool OperatorStore::isAdministrator(const QString& code) { return sameCode(code, administratorCode()); }
+
+bool OperatorStore::mayChange(const QString& storedCode)
+{
+    return !isAdministrator(storedCode) || session().CurrentOperatorIsAdmin;
+}
 
 OperatorStore::OperatorStore()
     : m_read(QStringLiteral("operators.read"), Tdbhouse::connectionName())
@@ -129,6 +156,9 @@ OperatorStore::SaveResult OperatorStore::save(OperatorRow& row, const QString& p
     const QString hash = PasswordHash::make(password);
     Tdbhouse::Transaction transaction;
     const QString oldCode = row.id != 0 ? codeOf(row.id) : QString();
+    // the administrator's code is what makes him the administrator: it never changes
+    if (row.id != 0 && isAdministrator(oldCode) && (!mayChange(oldCode) || row.code != oldCode))
+        return SaveResult::AdministratorOnly;
     // the unique indexes refuse these too; asking first tells which one
     if (codeTaken(row.code, row.id))
         return SaveResult::DuplicateCode;
@@ -167,6 +197,8 @@ void OperatorStore::remove(qint64 id)
     Tdbhouse::Transaction transaction;
     if (count() <= 1)
         throw AppError(kLastOperator);
+    if (isAdministrator(codeOf(id)))
+        throw AppError(kAdministratorKept);
     if (exec(m_write, kDelete, {{QStringLiteral("id"), id}}) != 1)
         throw AppError(kGone);
     transaction.commit();
@@ -182,6 +214,8 @@ OperatorStore::PasswordChange OperatorStore::changePassword(qint64 id, const QSt
         throw AppError(kGone);
     const QString stored = m_read.fieldText(QStringLiteral("pd"));
     m_read.close();
+    if (!mayChange(codeOf(id)))
+        return PasswordChange::AdministratorOnly;
     if (!PasswordHash::verify(oldPassword, stored))
         return PasswordChange::WrongOldPassword;
     if (exec(m_write, kSetPassword,
@@ -201,6 +235,8 @@ bool OperatorStore::passwordMatches(const QString& code, const QString& password
 void OperatorStore::rename(qint64 id, const QString& name)
 {
     Tdbhouse::Transaction transaction;
+    if (!mayChange(codeOf(id)))
+        throw AppError(kAdministratorOnly);
     if (exec(m_write, kRename, {{QStringLiteral("t0"), name}, {QStringLiteral("id"), id}}) != 1)
         throw AppError(kGone);
     transaction.commit();
