@@ -136,15 +136,33 @@ private slots:
             GlobalSettings->saveSettings();
             QFAIL("written");
         } catch (const AppError& e) {
-            QCOMPARE(e.text(), QStringLiteral("设置项 strdybtr 的内容含有换行符或空字符，设置文件没有写入：%1")
-                                   .arg(AppPaths::iniPath()));
+            QCOMPARE(e.text(), QStringLiteral("设置项 strdybtr 的内容含有换行符或空字符，没有保存，仍用原来的内容。"));
         }
-        // nothing of the file changed, and a restart reads what it read before
+        // the refused value is gone from memory as well: nothing of the file changed
+        QCOMPARE(GlobalSettings->strdybtr, QStringLiteral("请填写抬头"));
         QCOMPARE(env.iniText(), before);
+        // and the next save works, with whatever else changed meanwhile
+        GlobalSettings->strjczy = QStringLiteral("li");
+        GlobalSettings->saveSettings();
         GlobalSettings->loadSettings();
         QCOMPARE(GlobalSettings->strautopath, QString());
-        QCOMPARE(GlobalSettings->strjczy, QStringLiteral("admin"));
+        QCOMPARE(GlobalSettings->strjczy, QStringLiteral("li"));
         QCOMPARE(GlobalSettings->strdybtr, QStringLiteral("请填写抬头"));
+    }
+
+    void aRefusedValueGoesBackToTheLastSaved()
+    {
+        TestEnv env(false);
+        GlobalSettings->strautopath = QStringLiteral("/srv/backup");
+        GlobalSettings->saveSettings();
+        // changed twice, the second time with a break: the last saved value comes back
+        GlobalSettings->strautopath = QStringLiteral("/srv/other");
+        GlobalSettings->strautopath += QStringLiteral("\n");
+        GlobalSettings->strjczy = QStringLiteral("li");
+        QVERIFY_THROWS_EXCEPTION(AppError, GlobalSettings->saveSettings());
+        QCOMPARE(GlobalSettings->strautopath, QStringLiteral("/srv/backup"));
+        QVERIFY(env.iniText().contains(QStringLiteral("\nstrautopath=/srv/backup\nstrjczy=li\n")));
+        GlobalSettings->saveSettings();
     }
 
     void unwritableFileRaises()

@@ -321,10 +321,10 @@ private slots:
         QApplication::sendEvent(&edit, &commit);
         QCOMPARE(edit.text(), QStringLiteral("2.3"));
 
-        // paste is not filtered
-        QApplication::clipboard()->setText(QStringLiteral("ab"));
+        // pasted text loses what the keys could not type
+        QApplication::clipboard()->setText(QStringLiteral("a-b\n4"));
         QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(edit.text(), QStringLiteral("2.3ab"));
+        QCOMPARE(edit.text(), QStringLiteral("2.3-4"));
     }
 
     // The filter swallows a refused key, so it goes no further than the field.

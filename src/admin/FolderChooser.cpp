@@ -3,6 +3,7 @@
 #include "common/AppPaths.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
+#include "ui/TextFields.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStorageInfo>
@@ -192,6 +194,9 @@ void FolderChooser::BitBtn1Click()
     input.setWindowTitle(QStringLiteral("新建文件夹"));
     input.setLabelText(QStringLiteral("新文件夹名称："));
     input.setTextValue(QString());
+    // a line break pasted into the name would make a folder no path can be typed to
+    if (auto* name = input.findChild<QLineEdit*>())
+        TextFields::singleLine(name);
     if (Messages::runModal(&input) != QDialog::Accepted || input.textValue().isEmpty())
         return;
     // a folder that cannot be made changes nothing and says nothing

@@ -4,6 +4,7 @@
 #include "ui/Messages.h"
 
 #include "ui/Named.h"
+#include "ui/TextFields.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -36,7 +37,7 @@ public:
 QLineEdit* makeField(QWidget* parent, const char* name, bool blue)
 {
     auto* field = named<QLineEdit>(parent, name);
-    field->setMaxLength(kMaxLength);
+    TextFields::singleLine(field, kMaxLength);
     field->setEchoMode(QLineEdit::Password);
     field->setStyleSheet(blue ? QStringLiteral("color: blue; lineedit-password-character: 42")
                               : QStringLiteral("lineedit-password-character: 42"));

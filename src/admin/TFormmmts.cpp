@@ -1,6 +1,7 @@
 #include "admin/TFormmmts.h"
 
 #include "ui/ListWindow.h"
+#include "ui/TextFields.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +16,7 @@ TFormmmts::TFormmmts(QWidget* owner) : QDialog(owner)
     auto* label = new QLabel(QStringLiteral("输入admin操作员密码"), this);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    TextFields::singleLine(Edit1);
     Edit1->setEchoMode(QLineEdit::Password);
     Edit1->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // "*"
     ListWindow::Buttons buttons(this, nullptr);

@@ -3,6 +3,7 @@
 #include "ui/ListWindow.h"
 
 #include "ui/Named.h"
+#include "ui/TextFields.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +19,7 @@ TFormxgyhm::TFormxgyhm(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Customi
     label->hide();
     Edit1 = named<QLineEdit>(this, "Edit1");
     // the name field of the operator list holds no more
-    Edit1->setMaxLength(10);
+    TextFields::forColumn(Edit1, "userk", "loginuser");
 
     ListWindow::Buttons buttons(this, nullptr);
     connect(buttons.add("BitBtn1", QStringLiteral("确定")), &QPushButton::clicked, this, &QDialog::accept);

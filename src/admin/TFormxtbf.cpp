@@ -10,6 +10,7 @@
 #include "settings/TGlobal.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
+#include "ui/TextFields.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -65,6 +66,7 @@ TFormxtbf::TFormxtbf(QWidget* parent) : QWidget(parent)
 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    TextFields::singleLine(Edit1);
     Edit1->setEnabled(false);
     installKeyFilter(Edit1, KeyFilterFolderName);
     auto* label1 = new QLabel(QStringLiteral("路径:"), this);
@@ -75,6 +77,7 @@ TFormxtbf::TFormxtbf(QWidget* parent) : QWidget(parent)
     BitBtn4->setEnabled(false);
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
+    TextFields::singleLine(Edit2);
     Edit2->setEnabled(false);
     auto* sourceRow = new QHBoxLayout;
     sourceRow->addWidget(Edit2, 1);
@@ -95,6 +98,8 @@ TFormxtbf::TFormxtbf(QWidget* parent) : QWidget(parent)
     GroupBox44->setObjectName(QStringLiteral("GroupBox44"));
     Edit213 = new QLineEdit(GroupBox44);
     Edit213->setObjectName(QStringLiteral("Edit213"));
+    // the folder goes to the settings file, one line per key
+    TextFields::singleLine(Edit213);
     auto* label237 = new QLabel(QStringLiteral("自动备份目录"), GroupBox44);
     label237->setObjectName(QStringLiteral("Label237"));
     auto* autoRow = new QHBoxLayout(GroupBox44);

@@ -7,6 +7,7 @@
 #include "data/Session.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
+#include "ui/TextFields.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,6 +52,7 @@ TFormzxbz::TFormzxbz(QWidget* parent) : QWidget(parent)
     line(QStringLiteral("技术支持："), new QLabel(QStringLiteral("请与为贵单位安装本系统的技术人员联系"), Panel1));
     auto* address = new QLineEdit(AppPaths::helpDir(), Panel1);
     address->setObjectName(QStringLiteral("Edit1"));
+    TextFields::singleLine(address);
     address->setReadOnly(true);
     line(QStringLiteral("帮助文件："), address);
     auto* custom = new QLabel(QStringLiteral("本系统可按贵单位的收费方式和票据格式定制功能。"), Panel1);

@@ -9,6 +9,7 @@
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
 #include "ui/Named.h"
+#include "ui/TextFields.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -54,10 +55,10 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const 
     return label;
 }
 
-QLineEdit* makeField(QWidget* parent, const char* name, int maxLength)
+QLineEdit* makeField(QWidget* parent, const char* name, const char* column)
 {
     auto* field = named<QLineEdit>(parent, name);
-    field->setMaxLength(maxLength);
+    TextFields::forColumn(field, "userk", column);
     return field;
 }
 
@@ -66,9 +67,9 @@ QLineEdit* makeField(QWidget* parent, const char* name, int maxLength)
 Tuserfm::Tuserfm(QWidget* parent) : ListForm(parent, "userfm", QStringLiteral("用户管理"))
 {
     // the field sizes of the table: nothing longer is stored than the login can match
-    DBEdit1 = makeField(this, "DBEdit1", 7);
-    DBEdit2 = makeField(this, "DBEdit2", 10);
-    DBEdit3 = makeField(this, "DBEdit3", 3);
+    DBEdit1 = makeField(this, "DBEdit1", "dm");
+    DBEdit2 = makeField(this, "DBEdit2", "loginuser");
+    DBEdit3 = makeField(this, "DBEdit3", "userid");
     DBEdit1->setReadOnly(true);
     DBEdit2->setReadOnly(true);
 

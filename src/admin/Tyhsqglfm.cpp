@@ -6,6 +6,7 @@
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
 #include "ui/Named.h"
+#include "ui/TextFields.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -63,6 +64,7 @@ Tyhsqglfm::Tyhsqglfm(QWidget* parent) : QWidget(parent)
     ComboBox1 = named<QComboBox>(this, "ComboBox1");
     ComboBox1->setMinimumWidth(100);
     Edit1 = named<QLineEdit>(this, "Edit1");
+    TextFields::forColumn(Edit1, "userk", "loginuser");
     Edit1->setReadOnly(true);
     auto* who = new QHBoxLayout;
     who->addWidget(named<QLabel>(this, "Label4", QStringLiteral("代号")));

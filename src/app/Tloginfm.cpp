@@ -57,6 +57,7 @@ Tloginfm::Tloginfm(TFormmain* mainWindow)
     label4->hide();
     Edit3 = new QLineEdit(this);
     Edit3->setObjectName(QStringLiteral("Edit3"));
+    TextFields::singleLine(Edit3);
     Edit3->hide();
 
     lts = new QLabel(this);

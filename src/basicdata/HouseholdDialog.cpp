@@ -18,6 +18,7 @@ QLineEdit* edit(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
+    TextFields::singleLine(e);
     return e;
 }
 
@@ -28,6 +29,7 @@ QComboBox* choice(QWidget* parent, const char* name)
     c->setObjectName(QString::fromLatin1(name));
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
+    TextFields::singleLine(c->lineEdit());
     return c;
 }
 

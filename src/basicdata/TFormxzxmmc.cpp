@@ -37,9 +37,11 @@ ItemFields buildItemDialog(QDialog* d, const QString& caption)
     f.category = new QComboBox(d);
     f.category->setObjectName(QStringLiteral("ComboBox1"));
     f.category->setEditable(true);
+    TextFields::singleLine(f.category->lineEdit());
     f.category->hide();
     f.price = new QLineEdit(d);
     f.price->setObjectName(QStringLiteral("Edit2"));
+    TextFields::singleLine(f.price);
     f.price->hide();
     ListWindow::Buttons buttons(d, nullptr);
     f.save = buttons.add("BitBtn1", QStringLiteral("保存"));

@@ -28,6 +28,7 @@ QComboBox* choice(QWidget* parent, const char* name, int width)
     c->setObjectName(QString::fromLatin1(name));
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
+    TextFields::filter(c->lineEdit());
     c->setMinimumWidth(width);
     return c;
 }

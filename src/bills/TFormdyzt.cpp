@@ -3,6 +3,7 @@
 #include "ui/TBrDateForm.h"
 #include "common/DateText.h"
 #include "ui/ListWindow.h"
+#include "ui/TextFields.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -22,9 +23,11 @@ TFormdyzt::TFormdyzt(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Customize
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
+    TextFields::singleLine(ComboBox1->lineEdit());
     ComboBox1->addItems({QStringLiteral("是"), QStringLiteral("否")});
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    TextFields::singleLine(Edit1);
     Edit1->setText(DateText::today());
 
     auto* BitBtn3 = new QPushButton(QStringLiteral(">>>"), this);

@@ -1,8 +1,16 @@
 #include "common/KeyFilters.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
@@ -24,6 +32,29 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // Pasted text goes through the filter as typed text does: the field keeps what the keys would give.
+        if (auto* line = qobject_cast<QLineEdit*>(watched); line && !line->isReadOnly()) {
+            switch (event->type()) {
+            case QEvent::KeyPress:
+                if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+                    paste(line, QClipboard::Clipboard);
+                    return true;
+                }
+                break;
+            case QEvent::MouseButtonRelease:
+                if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton
+                    && QGuiApplication::clipboard()->supportsSelection()) {
+                    paste(line, QClipboard::Selection);
+                    return true;
+                }
+                break;
+            case QEvent::ContextMenu:
+                contextMenu(line, static_cast<QContextMenuEvent*>(event)->globalPos());
+                return true;
+            default:
+                break;
+            }
+        }
         if (event->type() == QEvent::KeyPress)
             return refuses(static_cast<QKeyEvent*>(event));
         if (event->type() == QEvent::InputMethod) {
@@ -46,6 +77,29 @@ private:
             return filtered(event->text()) != event->text();
         m_filter(c);
         return c.isNull();
+    }
+
+    void paste(QLineEdit* line, QClipboard::Mode mode) const
+    {
+        const QString kept = filtered(QGuiApplication::clipboard()->text(mode));
+        if (!kept.isEmpty())
+            line->insert(kept);
+    }
+
+    // The field's own menu, with its paste going through the filter.
+    void contextMenu(QLineEdit* line, const QPoint& at) const
+    {
+        QPointer<QMenu> menu = line->createStandardContextMenu();
+        // Qt names the action only by its caption, translated as Qt translates it
+        const QString pasteCaption = QCoreApplication::translate("QLineEdit", "&Paste");
+        for (QAction* action : menu->actions()) {
+            if (action->text().section(u'\t', 0, 0) != pasteCaption)
+                continue;
+            disconnect(action, &QAction::triggered, line, nullptr);
+            connect(action, &QAction::triggered, line, [this, line] { paste(line, QClipboard::Clipboard); });
+        }
+        menu->exec(at);
+        delete menu;
     }
 
     QString filtered(const QString& text) const
@@ -104,6 +158,8 @@ void KeyFilterDigits(QChar& key) { keepIf(key, isDigit(key) || key == QChar(Back
 void installKeyFilter(QWidget* edit, KeyFilter filter)
 {
     edit->installEventFilter(new KeyFilterObject(edit, filter));
+    // a dropped text would pass no filter: a filtered field takes none
+    edit->setAcceptDrops(false);
 }
 
 namespace {

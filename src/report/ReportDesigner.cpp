@@ -4,6 +4,7 @@
 #include "report/ReportRenderer.h"
 #include "report/ReportSources.h"
 #include "ui/Messages.h"
+#include "ui/TextFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -422,6 +423,7 @@ QWidget* ReportDesigner::buildObjectPanel()
     }
     m_text = new QLineEdit;
     m_text->setObjectName(QStringLiteral("objectText"));
+    TextFields::singleLine(m_text);
     of->addRow(QStringLiteral("文字"), m_text);
     auto* fieldRow = new QHBoxLayout;
     m_field = combo(QStringLiteral("field"), {});
@@ -432,6 +434,7 @@ QWidget* ReportDesigner::buildObjectPanel()
     m_fontFamily = combo(QStringLiteral("fontFamily"), {QStringLiteral("宋体"), QStringLiteral("黑体"),
                                                         QStringLiteral("楷体"), QStringLiteral("仿宋")});
     m_fontFamily->setEditable(true);
+    TextFields::singleLine(m_fontFamily->lineEdit());
     m_fontSize = new QDoubleSpinBox;
     m_fontSize->setObjectName(QStringLiteral("fontSize"));
     m_fontSize->setRange(1, kMaxFontSize);
@@ -465,6 +468,7 @@ QWidget* ReportDesigner::buildObjectPanel()
     m_blankZero = check(QStringLiteral("blankZero"), QStringLiteral("为零时不显示"));
     m_datePattern = new QLineEdit;
     m_datePattern->setObjectName(QStringLiteral("datePattern"));
+    TextFields::singleLine(m_datePattern);
     of->addRow(QStringLiteral("格式"), m_formatKind);
     of->addRow(QStringLiteral("小数位"), m_decimals);
     of->addRow(QString(), m_blankZero);

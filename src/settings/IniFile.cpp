@@ -104,12 +104,19 @@ QString IniFile::value(const QString& section, const QString& key, const QString
     return v;
 }
 
-void IniFile::setValue(const QString& section, const QString& key, const QString& value)
+// a line break would start a line of its own: another key, or another section
+bool IniFile::canHold(const QString& value)
 {
-    // a line break would start a line of its own: another key, or another section
     for (QChar c : value)
         if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0))
-            throw AppError(QStringLiteral("设置项 %1 的内容含有换行符或空字符，设置文件没有写入：%2").arg(key, m_path));
+            return false;
+    return true;
+}
+
+void IniFile::setValue(const QString& section, const QString& key, const QString& value)
+{
+    if (!canHold(value))
+        throw AppError(QStringLiteral("设置项 %1 的内容含有换行符或空字符，设置文件没有写入：%2").arg(key, m_path));
     const QString line = key + '=' + value;
     const int existing = keyLine(section, key);
     if (existing >= 0) {

@@ -22,6 +22,9 @@ public:
 
     const QString& path() const { return m_path; }
 
+    // Whether a value fits on its key's line: no line break, no NUL.
+    static bool canHold(const QString& value);
+
 private:
     int sectionLine(const QString& section) const;   // index of the header line, -1 if none
     int sectionEnd(int header) const;                 // index after the section's last non-blank line

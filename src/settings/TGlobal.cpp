@@ -1,9 +1,11 @@
 #include "settings/TGlobal.h"
 
+#include "common/AppError.h"
 #include "common/AppPaths.h"
 #include "settings/IniFile.h"
 
 #include <QHostAddress>
+#include <QStringList>
 #include <QNetworkInterface>
 
 TGlobal* GlobalSettings = nullptr;
@@ -106,17 +108,35 @@ void TGlobal::loadSettings()
 {
     IniFile ini(m_iniPath);
     ini.load();
-    for (const Key& k : keys())
-        this->*k.field = ini.value(kReadSection, QString::fromLatin1(k.name), QString::fromUtf8(k.defaultValue));
+    m_kept.clear();
+    for (const Key& k : keys()) {
+        QString& value = this->*k.field;
+        value = ini.value(kReadSection, QString::fromLatin1(k.name), QString::fromUtf8(k.defaultValue));
+        m_kept.push_back(value);
+    }
 }
 
-void TGlobal::saveSettings() const
+void TGlobal::saveSettings()
 {
     IniFile ini(m_iniPath);
     ini.load();
-    for (const Key& k : keys())
-        ini.setValue(kWriteSection, QString::fromLatin1(k.name), this->*k.field);
+    QStringList refused;
+    const std::vector<Key>& all = keys();
+    for (size_t i = 0; i < all.size(); ++i) {
+        QString& value = this->*all[i].field;
+        if (!IniFile::canHold(value)) {
+            // a bad value left in memory would make every later save fail
+            refused << QString::fromLatin1(all[i].name);
+            value = IniFile::canHold(m_kept[i]) ? m_kept[i] : QString::fromUtf8(all[i].defaultValue);
+        }
+        ini.setValue(kWriteSection, QString::fromLatin1(all[i].name), value);
+    }
     ini.save();
+    for (size_t i = 0; i < all.size(); ++i)
+        m_kept[i] = this->*all[i].field;
+    if (!refused.isEmpty())
+        throw AppError(QStringLiteral("设置项 %1 的内容含有换行符或空字符，没有保存，仍用原来的内容。")
+                           .arg(refused.join(QStringLiteral("、"))));
 }
 
 int TGlobal::amountDecimals() const

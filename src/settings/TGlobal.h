@@ -13,9 +13,10 @@ public:
     TGlobal& operator=(const TGlobal&) = delete;
 
     void loadSettings();
-    // Writes every key in file order; throws AppError "Unable to write to <path>", or before writing
-    // anything when a value holds a line break or a NUL.
-    void saveSettings() const;
+    // Writes every key in file order; throws AppError "Unable to write to <path>". A value the file cannot
+    // hold (a line break or a NUL) is never kept: the field goes back to what it held at the last load or
+    // save, the file is written with that, and AppError names the key afterwards. The next save works.
+    void saveSettings();
 
     const QString& iniPath() const { return m_iniPath; }
     const QString& localAddress() const { return m_localAddress; }
@@ -120,6 +121,7 @@ public:
 private:
     QString m_iniPath;
     QString m_localAddress;
+    std::vector<QString> m_kept;  // every field as last loaded or written, in key order
 };
 
 extern TGlobal* GlobalSettings;

@@ -2,6 +2,7 @@
 
 #include "ui/DataGrid.h"
 #include "ui/Messages.h"
+#include "ui/TextFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +22,7 @@ GridFindDialog::GridFindDialog(DataGrid* grid) : QDialog(grid->window()), m_grid
 
     edText = new QLineEdit(last.text, this);
     edText->setObjectName(QStringLiteral("edText"));
+    TextFields::filter(edText);
     cbColumn = new QComboBox(this);
     cbColumn->setObjectName(QStringLiteral("cbColumn"));
     cbColumn->addItem(QStringLiteral("所有列"), QString());

@@ -45,7 +45,9 @@ public:
 void singleLine(QLineEdit* edit, int maxLength)
 {
     edit->setMaxLength(maxLength);
-    edit->setValidator(new NoLineBreaks(edit));
+    // a field set up twice (a factory's default, then its column) keeps its one validator
+    if (!dynamic_cast<const NoLineBreaks*>(edit->validator()))
+        edit->setValidator(new NoLineBreaks(edit));
 }
 
 void forColumn(QLineEdit* edit, const char* table, const char* column)
