@@ -44,11 +44,15 @@ public:
             case QEvent::MouseButtonRelease:
                 if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton
                     && QGuiApplication::clipboard()->supportsSelection()) {
+                    // as the field itself does: the text goes in at the click, not over the selection
+                    line->deselect();
                     paste(line, QClipboard::Selection);
                     return true;
                 }
                 break;
             case QEvent::ContextMenu:
+                if (line->contextMenuPolicy() != Qt::DefaultContextMenu)
+                    break;
                 contextMenu(line, static_cast<QContextMenuEvent*>(event)->globalPos());
                 return true;
             default:
