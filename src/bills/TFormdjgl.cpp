@@ -355,8 +355,7 @@ void TFormdjgl::ccbbClick(QCheckBox* box)
 
 QString TFormdjgl::totalText() const { return total->text(); }
 
-// The sum of zje over exactly the listed bills, added in extended precision: right to the fen where
-// a running sum in doubles would show digits like .80000006.
+// The sum of zje over exactly the listed bills, by the money rule that every total follows.
 void TFormdjgl::showTotal() { total->setText(NumberText::format(dbgrid3->gridModel()->sum(QStringLiteral("zje")))); }
 
 std::pair<QString, QString> TFormdjgl::checkedPeriod() const
@@ -665,21 +664,13 @@ void TFormdjgl::batchPrint(bool notice, bool tickedOnly)
         period = checkedPeriod();
     session().PrintAsNotice = notice;
     session().PrintCheckedOnly = tickedOnly;
-    const QString lastChoice = GlobalSettings->strdywz;
     Messages::guard([&] {
         const int choice = TFormdyts::choose(this);
         if (choice == 0)
             return;
-        bool printed = false;
-        try {
-            printed = printBatch(BatchPrint::Layout(choice));
-        } catch (...) {
-            GlobalSettings->strdywz = lastChoice;
-            throw;
-        }
         // the choice is kept only for a print that was shown
-        if (!printed)
-            GlobalSettings->strdywz = lastChoice;
+        if (printBatch(BatchPrint::Layout(choice)))
+            TFormdyts::rememberPrinted(choice);
     });
     if (tickedOnly) {
         clearPeriodTicks(period);

@@ -3,16 +3,19 @@
 #include "common/AppError.h"
 #include "data/DatabaseBackup.h"
 #include "data/DbErrorText.h"
+#include "data/SqlMoneySum.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 
 #include <cstdio>
+#include <sqlite3.h>
 
 Tdbhouse* dbhouse = nullptr;
 
@@ -102,6 +105,9 @@ void Tdbhouse::open(const QString& path)
         db.close();
         refuse(sentence, where, detail);
     };
+    // every sum of money on this connection by the one rule
+    if (const QVariant h = db.driver()->handle(); h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+        installMoneySum(*static_cast<sqlite3* const*>(h.data()));
     // SQLite opens any file lazily; reading the schema tells a database of ours from anything else.
     {
         QSqlQuery probe(db);

@@ -1,6 +1,7 @@
 #include "ui/GridModel.h"
 
 #include "common/AppError.h"
+#include "common/MoneySum.h"
 #include "data/SqliteStatement.h"
 #include "data/TQuery.h"
 #include "ui/Messages.h"
@@ -382,25 +383,25 @@ public:
     }
 
     // The sum of the field's numbers; text and NULL count as nothing.
-    long double sum(int field) const
+    double sum(int field) const
     {
         const Column& c = columns[size_t(field)];
-        long double total = 0;
+        MoneySum total;
         for (int r = 0; r < count; ++r) {
             switch (c.kinds[size_t(r)]) {
             case Integer:
             case Real:
-                total += number(c, r);
+                total.add(number(c, r));
                 break;
             case Other:
                 if (isNumber(c.others[qsizetype(c.values[size_t(r)])]))
-                    total += c.others[qsizetype(c.values[size_t(r)])].toDouble();
+                    total.add(c.others[qsizetype(c.values[size_t(r)])].toDouble());
                 break;
             default:
                 break;
             }
         }
-        return total;
+        return total.value();
     }
 
     size_t bytes() const
@@ -604,8 +605,7 @@ double GridModel::sum(const QString& field) const
     const int f = fieldIndex(field);
     if (!m_rows || f < 0)
         return 0;
-    // long double keeps a long list of amounts exact to the fen before the one rounding to double
-    return double(m_rows->sum(f));
+    return m_rows->sum(f);
 }
 
 void GridModel::setSortKeys(const QList<SortKey>& keys)

@@ -83,7 +83,7 @@ public:
     // Every field of the result, shown or not, in its order.
     const QStringList& fieldNames() const { return m_fields; }
 
-    // Sum of a field's numbers over all rows; text and NULL count as nothing.
+    // Sum of a field's numbers over all rows by the money rule (MoneySum); text and NULL count as nothing.
     double sum(const QString& field) const;
 
     // Stable sort by several fields: numbers by value, text in Chinese (pinyin) order without regard
