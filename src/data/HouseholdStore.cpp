@@ -104,9 +104,8 @@ QStringList HouseholdStore::distinctValues(const QString& column)
 {
     if (!kValueColumns.contains(column))
         throw AppError(QStringLiteral("住户资料没有这一列：%1").arg(column));
-    QStringList values = StoreStatements::column(m_read, kDistinctValues.arg(column), column);
-    values.removeAll(QString());
-    return values;
+    // every value the households hold, the empty one included: a filter may look for it
+    return StoreStatements::column(m_read, kDistinctValues.arg(column), column);
 }
 
 // ---- add, modify, delete ----

@@ -46,8 +46,8 @@ public:
     // query again after every change, so the statement stays with the window.
     static void prepareList(TQuery& list, const ListFilter& filter);
 
-    // The different values a column holds, in order, empty left out. The column is one of
-    // xqmc, dmc, dymc (area, building, unit); any other throws AppError.
+    // The different values a column holds, in order, the empty value included where a household has
+    // it. The column is one of xqmc, dmc, dymc (area, building, unit); any other throws AppError.
     QStringList distinctValues(const QString& column);
 
     // ---- add, modify, delete ----
