@@ -267,49 +267,70 @@ private slots:
         QVERIFY(r->text(QStringLiteral("Edit3")) != QStringLiteral("SD-NEU")); // reset for the next bill
     }
 
-    // Every refusal shows its message and leaves the database, and for the required fields the
-    // settings file, as they were.
+    // Every refusal shows its message and leaves the database, the settings file and the remembered
+    // entries as they were: nothing is written before every figure has converted.
     void refusals_data()
     {
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<bool>("settingsWritten");
         const QStringList ok = household() + water();
-        QTest::newRow("year") << (ok + QStringList{"Edit1="}) << "年份不能为空！" << false;
-        QTest::newRow("month") << (ok + QStringList{"ComboBox1="}) << "月份不能为空！" << false;
-        QTest::newRow("date") << (ok + QStringList{"Edit8="}) << "日期不能为空！" << false;
-        QTest::newRow("number") << (ok + QStringList{"Edit3="}) << "自动单号不能为空！" << false;
-        QTest::newRow("serial") << (ok + QStringList{"Edit5="}) << "序号不能为空！" << false;
-        QTest::newRow("household") << (ok + QStringList{"Edit4="}) << "户号不能为空！" << false;
-        QTest::newRow("charged") << (ok + QStringList{"cbdy="}) << "是否收费不能为空！" << false;
-        QTest::newRow("charged yes") << (ok + QStringList{"cbdy=yes"}) << "是否收费只能选择是或否！" << false;
-        QTest::newRow("blank serial") << (ok + QStringList{"Edit5=  "}) << "序号：'  ' 不是有效的整数" << true;
-        QTest::newRow("letters") << (ok + QStringList{"Edit24=abc"}) << "项目2 金额：'abc' 不是有效的数值" << true;
-        QTest::newRow("no such day") << (ok + QStringList{"Edit8=2024-02-30"}) << "填单日期：'2024-02-30' 不是有效的日期"
-                                     << true;
-        QTest::newRow("year 0") << (ok + QStringList{"Edit1=0"}) << "年份：'0' 不是有效的年份" << true;
-        QTest::newRow("year 99999") << (ok + QStringList{"Edit1=99999"}) << "年份：'99999' 不是有效的年份" << true;
-        QTest::newRow("month 13") << (ok + QStringList{"ComboBox1=13"}) << "月份：'13' 不是有效的月份" << true;
-        QTest::newRow("month 0") << (ok + QStringList{"ComboBox1=0"}) << "月份：'0' 不是有效的月份" << true;
-        QTest::newRow("date year 99999") << (ok + QStringList{"Edit8=99999-01-01"})
-                                         << "填单日期：'99999-01-01' 不是有效的日期" << true;
-        QTest::newRow("hidden multiplier") << (ok + QStringList{"Edit73=x"}) << "电费4 倍率：'x' 不是有效的数值" << true;
+        QTest::newRow("year") << (ok + QStringList{"Edit1="}) << "年份不能为空！";
+        QTest::newRow("month") << (ok + QStringList{"ComboBox1="}) << "月份不能为空！";
+        QTest::newRow("date") << (ok + QStringList{"Edit8="}) << "日期不能为空！";
+        QTest::newRow("number") << (ok + QStringList{"Edit3="}) << "自动单号不能为空！";
+        QTest::newRow("serial") << (ok + QStringList{"Edit5="}) << "序号不能为空！";
+        QTest::newRow("household") << (ok + QStringList{"Edit4="}) << "户号不能为空！";
+        QTest::newRow("charged") << (ok + QStringList{"cbdy="}) << "是否收费不能为空！";
+        QTest::newRow("charged yes") << (ok + QStringList{"cbdy=yes"}) << "是否收费只能选择是或否！";
+        QTest::newRow("blank serial") << (ok + QStringList{"Edit5=  "}) << "序号：'  ' 不是有效的整数";
+        QTest::newRow("letters") << (ok + QStringList{"Edit24=abc"}) << "项目2 金额：'abc' 不是有效的数值";
+        QTest::newRow("no such day") << (ok + QStringList{"Edit8=2024-02-30"}) << "填单日期：'2024-02-30' 不是有效的日期";
+        QTest::newRow("year 0") << (ok + QStringList{"Edit1=0"}) << "年份：'0' 不是有效的年份";
+        QTest::newRow("year 99999") << (ok + QStringList{"Edit1=99999"}) << "年份：'99999' 不是有效的年份";
+        QTest::newRow("month 13") << (ok + QStringList{"ComboBox1=13"}) << "月份：'13' 不是有效的月份";
+        QTest::newRow("month 0") << (ok + QStringList{"ComboBox1=0"}) << "月份：'0' 不是有效的月份";
+        QTest::newRow("date year 99999") << (ok + QStringList{"Edit8=99999-01-01"}) << "填单日期：'99999-01-01' 不是有效的日期";
+        QTest::newRow("hidden multiplier") << (ok + QStringList{"Edit73=x"}) << "电费4 倍率：'x' 不是有效的数值";
         QTest::newRow("property shown, letters") << (ok + QStringList{"gb1=show", "Edit29=x"})
-                                                 << "物业费 单价：'x' 不是有效的数值" << true;
+                                                 << "物业费 单价：'x' 不是有效的数值";
+        // figures no receipt can write in capitals
+        const QString tooLarge = QStringLiteral("超出范围（整数部分最多九位）");
+        QTest::newRow("price 1e308") << (ok + QStringList{"Edit14=1e308"}) << "水费 单价：'1e308' " + tooLarge;
+        QTest::newRow("price beyond a double") << (ok + QStringList{"Edit14=1e309"}) << "水费 单价：'1e309' 不是有效的数值";
+        const QString digits300 = QString(300, u'9');
+        QTest::newRow("reading of 300 digits") << (ok + QStringList{"Edit10=" + digits300})
+                                               << "水费 本次读数：'" + digits300 + "' " + tooLarge;
+        QTest::newRow("item of ten digits") << (ok + QStringList{"ComboBox6=垃圾费", "Edit23=1000000000"})
+                                            << "项目1 金额：'1000000000' " + tooLarge;
+        QTest::newRow("negative, ten digits") << (ok + QStringList{"Edit26=-1000000000"})
+                                              << "项目4 金额：'-1000000000' " + tooLarge;
+        QTest::newRow("hidden price 1e15") << (ok + QStringList{"Edit45=1e15"}) << "电费2 单价：'1e15' " + tooLarge;
     }
     void refusals()
     {
         QFETCH(QStringList, entries);
         QFETCH(QString, message);
-        QFETCH(bool, settingsWritten);
         auto d = newBillDialog();
         enter(*d, entries);
         QFile::remove(GlobalSettings->iniPath());
+        const QString collector = GlobalSettings->str_sfyr, price = GlobalSettings->strjysdj;
         d->BitBtn5Click();
         QCOMPARE(env->messageTexts(), QStringList{message});
         QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djb")).toInt(), 0);
         QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_mxb")).toInt(), 0);
-        QCOMPARE(QFile::exists(GlobalSettings->iniPath()), settingsWritten);
+        QVERIFY(!QFile::exists(GlobalSettings->iniPath()));
+        QCOMPARE(GlobalSettings->str_sfyr, collector);
+        QCOMPARE(GlobalSettings->strjysdj, price);
+    }
+    // Even the largest figure allowed, nine digits and the fen, is stored and its total shown as it is.
+    void largestFigure()
+    {
+        auto d = newBillDialog();
+        enter(*d, household() + QStringList{"ComboBox6=垃圾费", "Edit23=999999999.99"});
+        QCOMPARE(d->text(QStringLiteral("Edit27")), QStringLiteral("999999999.99"));
+        d->BitBtn5Click();
+        QCOMPARE(env->messageTexts(), QStringList());
+        QCOMPARE(lines(bills()[0].value("djh").toString()), QStringList{QStringLiteral("垃圾费=999999999.99")});
     }
 
     // An audited bill, and a database that refuses: the message, and the stored bill as it was.

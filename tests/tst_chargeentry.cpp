@@ -541,6 +541,12 @@ private slots:
         w("Edit4")->setFocus();
         enter(w("Edit4"));
         QCOMPARE(d->text("Edit6"), QStringLiteral("王五"));
+        // no earlier bill: the lookup stopped there, and the clerk types the first reading
+        QCOMPARE(focused(*d), QStringLiteral("Edit9"));
+        env->exec(QStringLiteral("insert into d_djb (djh, hh, nf, yf, sds2) values ('SD1', '101', 2024, 1, 77)"));
+        w("Edit4")->setFocus();
+        enter(w("Edit4"));
+        QCOMPARE(d->text("Edit9"), QStringLiteral("77"));
         QCOMPARE(focused(*d), QStringLiteral("Edit6"));
 
         QStringList meters = {"Edit6", "Edit7"};
@@ -552,7 +558,7 @@ private slots:
             enter(QApplication::focusWidget());
             QCOMPARE(focused(*d), meters[i]);
         }
-        QCOMPARE(d->text("Edit9"), QString());  // Enter is never typed into a field
+        QCOMPARE(d->text("Edit9"), QStringLiteral("77"));  // Enter is never typed into a field
         d->setText("Edit4", QStringLiteral("101"));
 
         // the property-fee line; Enter elsewhere does nothing
@@ -792,6 +798,9 @@ private slots:
         });
         QCOMPARE(TFormdyts::choose(nullptr), result);
         QCOMPARE(seen, checked);
+        // kept only once the chosen print has run
+        QCOMPARE(GlobalSettings->strdywz, stored);
+        TFormdyts::rememberPrinted(result);
         QCOMPARE(GlobalSettings->strdywz, after);
         QCOMPARE(env->iniText(), iniBefore);  // in memory only
         QCOMPARE(env->dialogsShown, QStringList({"Formdyts"}));

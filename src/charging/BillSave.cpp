@@ -30,18 +30,25 @@ const char* const kRememberedSecond[] = {
 
 QString name(const char* control) { return QString::fromLatin1(control); }
 
+// The save stores the figures the clerk saw: an empty field shows "0" now, and nothing is computed
+// again from it (a loss would otherwise turn an unread meter into a charge).
 void fillEmpty(TFormxzsf& d, const QString& control)
 {
     if (d.text(control).isEmpty())
-        d.setText(control, QStringLiteral("0"));
+        d.setTextKeepingFigures(control, QStringLiteral("0"));
 }
 
-void remember(TFormxzsf& d, const char* const* controls, size_t count)
+// The remembered entries as they were before this save, to be put back when it is refused.
+using Remembered = QList<std::pair<QString*, QString>>;
+
+void remember(TFormxzsf& d, const char* const* controls, size_t count, Remembered& before)
 {
     for (size_t i = 0; i < count; ++i) {
         const Map::Field* f = Map::byControl(name(controls[i]));
-        if (QString* setting = f ? Map::setting(*GlobalSettings, *f) : nullptr)
+        if (QString* setting = f ? Map::setting(*GlobalSettings, *f) : nullptr) {
+            before.append({setting, *setting});
             *setting = d.text(name(controls[i]));
+        }
     }
 }
 
@@ -160,24 +167,29 @@ void saveChargeEntry(TFormxzsf& d)
         return;
     }
 
+    Remembered before;
     for (int i = 9; i <= 27; ++i)
         fillEmpty(d, QStringLiteral("Edit%1").arg(i));
     fillEmpty(d, QStringLiteral("Edit31"));
-    remember(d, kRememberedFirst, std::size(kRememberedFirst));
+    remember(d, kRememberedFirst, std::size(kRememberedFirst), before);
     for (int i = 28; i <= 31; ++i)
         fillEmpty(d, QStringLiteral("Edit%1").arg(i));
-    remember(d, kRememberedSecond, std::size(kRememberedSecond));
-    GlobalSettings->saveSettings();
+    remember(d, kRememberedSecond, std::size(kRememberedSecond), before);
 
+    // every figure converted and in range before anything is written, the settings file included:
+    // a refused save leaves no trace but the "0" in its empty fields
     const auto* gb1 = d.findChild<QGroupBox*>(QStringLiteral("gb1"));
     const bool propertyShown = gb1 && !gb1->isHidden();
     BillStore::Bill bill;
     try {
         bill = buildBill(d, propertyShown);
     } catch (const AppError& e) {
+        for (auto it = before.crbegin(); it != before.crend(); ++it)
+            *it->first = it->second;
         Messages::error(e.text());
         return;
     }
+    GlobalSettings->saveSettings();
 
     BillStore::SaveResult result;
     try {
@@ -196,9 +208,14 @@ void saveChargeEntry(TFormxzsf& d)
         static const Receipt receipts[] = {Receipt::All, Receipt::WaterElectricity, Receipt::Water,
                                            Receipt::Electricity, Receipt::Property};
         const int chosen = TFormdyts::choose(&d);
-        // a print that stops leaves the dialog as it stands: the bill is stored, nothing more runs
-        if (chosen >= 1 && chosen <= 5 && !runReceiptPrint(d, receipts[chosen - 1]))
-            return;
+        if (chosen >= 1 && chosen <= 5) {
+            bool shown = false;
+            // a print that stops leaves the dialog as it stands: the bill is stored, nothing more runs
+            if (!runReceiptPrint(d, receipts[chosen - 1], &shown))
+                return;
+            if (shown)
+                TFormdyts::rememberPrinted(chosen);
+        }
     }
 
     emit d.billSaved();

@@ -22,12 +22,12 @@ public:
     void defaultIfEmpty(const char* name, const char* value)
     {
         if (text(name).isEmpty())
-            set(name, QLatin1StringView(value));
+            m_fields.refill(QLatin1StringView(name), QLatin1StringView(value));
     }
 
     long double number(const char* name) const
     {
-        const auto v = NumberText::parse(text(name));
+        const auto v = NumberText::parseExtended(text(name));
         if (!v)
             throw Stop{};
         return *v;
@@ -37,7 +37,7 @@ public:
     void put(const char* name, long double value)
     {
         const double d = static_cast<double>(value);
-        if (!std::isfinite(d))
+        if (!NumberText::withinReceiptRange(d))
             throw Stop{};
         set(name, NumberText::format(d));
     }
@@ -45,7 +45,7 @@ public:
     void putRounded(const char* name, long double value)
     {
         const auto text = ChargeComputation::rounded(m_decimals, value);
-        if (!text)
+        if (!text || !NumberText::withinReceiptRange(*NumberText::parseExtended(*text)))
             throw Stop{};
         set(name, *text);
     }

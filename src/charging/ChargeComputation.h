@@ -10,12 +10,16 @@ public:
     virtual ~ChargeFields() = default;
     virtual QString text(const QString& objectName) const = 0;
     virtual void setText(const QString& objectName, const QString& value) = 0;
+    // An emptied field given its default back ("1" for a multiplier): the dialog leaves it selected
+    // where the clerk is typing, so that the next key replaces it.
+    virtual void refill(const QString& objectName, const QString& value) { setText(objectName, value); }
 };
 
 // The arithmetic of a bill: usage, total usage and amount of each meter, the property fee and the
-// total. Texts in, texts out. Products and differences are formed in extended precision, the total
-// is summed in a double; results are written in the shortest general form. A text that is no number,
-// or a result that is not finite, ends the routine where it stands, without a message.
+// total. Texts in, texts out. Texts are read straight into extended precision, where products and
+// differences are formed; the total is summed in a double; results are written in the shortest general
+// form. A text that is no number, or a result that is not finite or has more than nine digits before
+// the point (no receipt could write it), ends the routine where it stands, without a message.
 class ChargeComputation {
 public:
     // `decimals` is the decimal-places setting (s_xsd) as text.

@@ -69,6 +69,9 @@ double number(const ChargeFields& fields, const QString& control)
     const auto v = NumberText::parse(text);
     if (!v)
         refuse(control, text, "不是有效的数值");
+    // what no receipt can write in capitals is no figure of a bill
+    if (!NumberText::withinReceiptRange(*v))
+        refuse(control, text, "超出范围（整数部分最多九位）");
     return *v;
 }
 

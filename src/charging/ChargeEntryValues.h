@@ -24,6 +24,7 @@ inline constexpr Required kRequired[] = {
 QString caption(const QString& control);
 
 qint64 integer(const ChargeFields& fields, const QString& control);
+// Refused as well: a number with more than nine digits before the point (NumberText::withinReceiptRange).
 double number(const ChargeFields& fields, const QString& control);
 // The date (and time, when one is typed) as the database holds it.
 QVariant dateTime(const ChargeFields& fields, const QString& control);

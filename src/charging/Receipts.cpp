@@ -208,11 +208,14 @@ const char* receiptTemplate(Receipt receipt)
     return "sdg.rmf";
 }
 
-bool runReceiptPrint(TFormxzsf& d, Receipt receipt)
+bool runReceiptPrint(TFormxzsf& d, Receipt receipt, bool* shown)
 {
+    if (shown)
+        *shown = false;
+    // the receipt prints the figures on the screen: filling "0" recomputes nothing
     for (int i = 28; i <= 31; ++i)
         if (d.text(edit(i)).isEmpty())
-            d.setText(edit(i), QStringLiteral("0"));
+            d.setTextKeepingFigures(edit(i), QStringLiteral("0"));
     // the charged flag is the save's business, not the print's
     for (const auto& [control, message] : ChargeEntryValues::kRequired) {
         if (qstrcmp(control, "cbdy") == 0)
@@ -233,6 +236,8 @@ bool runReceiptPrint(TFormxzsf& d, Receipt receipt)
     if (!engine.load(name(receiptTemplate(receipt))))
         return true;
     engine.preview(&d);
+    if (shown)
+        *shown = true;
     return true;
 }
 

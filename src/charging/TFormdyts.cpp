@@ -71,7 +71,11 @@ int TFormdyts::choose(QWidget* owner)
     const int result = Messages::runModal(&dialog);
     if (result != QDialog::Accepted && result != 6)
         return 0;
-    const int chosen = dialog.checkedNumber();
-    GlobalSettings->strdywz = QString::number(chosen);
-    return chosen;
+    return dialog.checkedNumber();
+}
+
+void TFormdyts::rememberPrinted(int chosen)
+{
+    if (chosen >= 1 && chosen <= 5)
+        GlobalSettings->strdywz = QString::number(chosen);
 }

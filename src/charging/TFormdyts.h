@@ -13,10 +13,12 @@ public:
     int checkedNumber() const;
     void checkNumber(int number);
 
-    // What every caller does: opens the dialog on the last confirmed choice (strdywz) and, when
-    // confirmed, keeps the choice in strdywz (in memory; the settings file takes it with its next
-    // save) and returns its number, 1 to 5. 0 when cancelled.
+    // What every caller does: opens the dialog on the last printed choice (strdywz) and returns the
+    // confirmed choice, 1 to 5; 0 when cancelled.
     static int choose(QWidget* owner);
+    // After the chosen print ran: the choice is kept in strdywz (in memory; the settings file takes
+    // it with its next save). A print that failed leaves strdywz as it was.
+    static void rememberPrinted(int chosen);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -327,7 +327,8 @@ void TFormxzsf::wire()
     const auto recompute = [this](int first, int last, void (TFormxzsf::*routine)()) {
         for (int i = first; i <= last; ++i)
             connect(lineEdit(QStringLiteral("Edit%1").arg(i)), &QLineEdit::textChanged, this, [this, routine] {
-                (this->*routine)();
+                if (!m_keepFigures)
+                    (this->*routine)();
             });
     };
     recompute(9, 26, &TFormxzsf::comjeClick);
@@ -396,6 +397,22 @@ void TFormxzsf::setText(const QString& objectName, const QString& value)
         else
             c->setCurrentIndex(value.isEmpty() ? -1 : c->findText(value));
     }
+}
+
+void TFormxzsf::refill(const QString& objectName, const QString& value)
+{
+    setText(objectName, value);
+    // emptied with Backspace and refilled at once: the next key typed replaces the refill
+    if (QLineEdit* e = lineEdit(objectName); e && e->hasFocus())
+        e->selectAll();
+}
+
+void TFormxzsf::setTextKeepingFigures(const QString& objectName, const QString& value)
+{
+    const bool before = m_keepFigures;
+    m_keepFigures = true;
+    setText(objectName, value);
+    m_keepFigures = before;
 }
 
 bool TFormxzsf::eventFilter(QObject* watched, QEvent* event)
@@ -551,8 +568,8 @@ bool TFormxzsf::lookup()
     control("Edit9")->setFocus();
     setPropertyFeeGroup(household, "1");
     setPricesByChargeType(household);
-    copyPreviousReadings();
-    return true;
+    // a household without an earlier bill ends the lookup there: the focus stays on the first reading
+    return copyPreviousReadings();
 }
 
 void TFormxzsf::BitBtn1Click() { lookup(); }
@@ -611,11 +628,11 @@ void TFormxzsf::setPricesByChargeType(const QSqlRecord& household)
         setText(QStringLiteral("Edit21"), textOf(household, "ddj"));
 }
 
-void TFormxzsf::copyPreviousReadings()
+bool TFormxzsf::copyPreviousReadings()
 {
     const QString type = ComboBox13->currentText();
     if (type == Property)
-        return;
+        return true;
     const QString yearText = text(QStringLiteral("Edit1"));
     const auto year = NumberText::parseInteger(yearText);
     if (yearText.isEmpty())
@@ -638,6 +655,7 @@ void TFormxzsf::copyPreviousReadings()
         setText(QStringLiteral("Edit54"), numberOf(bill, "dds2_4"));
         setText(QStringLiteral("Edit61"), numberOf(bill, "dds2_5"));
     }
+    return last.has_value();
 }
 
 // ---- date, save, figures

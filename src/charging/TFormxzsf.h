@@ -35,6 +35,10 @@ public:
     // item, or none.
     QString text(const QString& objectName) const override;
     void setText(const QString& objectName, const QString& value) override;
+    void refill(const QString& objectName, const QString& value) override;
+    // Sets a figure without recomputing what depends on it: the save's "0" in an empty field must
+    // not change a figure the clerk saw.
+    void setTextKeepingFigures(const QString& objectName, const QString& value);
 
     // Fills every control of the field map from a row of d_djb, as the bill list's change command
     // does: texts as stored, the meter figures, total and multipliers in shortest number form
@@ -57,16 +61,19 @@ private:
     QLineEdit* lineEdit(const QString& name) const;
     QWidget* control(const QString& name) const;
 
-    // The household lookup; true when a household was chosen and its figures copied.
+    // The household lookup; true when it ran to its end: a household chosen, its figures and its
+    // previous readings copied.
     bool lookup();
     void copyHousehold(const QSqlRecord& household);
     void setPropertyFeeGroup(const QSqlRecord& household, const char* quantity);
     void setPricesByChargeType(const QSqlRecord& household);
-    void copyPreviousReadings();
+    // False when the household has no bill up to the bill's year (its readings are cleared then).
+    bool copyPreviousReadings();
     void ComboBox13Change();
     void rememberTick(QString& setting, bool ticked);
 
     QHash<QString, QWidget*> m_fields;  // the controls of the field map by objectName
+    bool m_keepFigures = false;
     QHash<QObject*, QWidget*> m_enterNext;
     QGroupBox* gb1 = nullptr;
     QComboBox* ComboBox13 = nullptr;

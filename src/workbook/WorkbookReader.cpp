@@ -36,7 +36,7 @@ QString cellText(const FreeXL_CellValue& v)
     case FREEXL_CELL_INT:
         return QString::number(v.value.int_value);
     case FREEXL_CELL_DOUBLE:
-        return NumberText::format(v.value.double_value);
+        return NumberText::formatGeneral(v.value.double_value);
     case FREEXL_CELL_DATETIME: {
         // a date-time at midnight shows as the date alone
         const QString text = QString::fromUtf8(v.value.text_value);

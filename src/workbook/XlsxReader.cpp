@@ -457,7 +457,7 @@ private:
         const bool date = style >= 0 && style < m_dateStyles.size() && m_dateStyles[style];
         if (date && number >= 0 && number < 2958466)
             return serialText(number, m_date1904);
-        return NumberText::format(number);
+        return NumberText::formatGeneral(number);
     }
 
     const QStringList& m_strings;
