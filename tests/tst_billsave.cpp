@@ -554,6 +554,7 @@ private slots:
         env->clearMessages();
         env->exec(QStringLiteral("create trigger refuse before insert on tb_khb2 begin select raise(abort, '缓冲拒绝'); end"));
         GlobalSettings->s_dyts = QStringLiteral("是");
+        GlobalSettings->strdywz = QStringLiteral("4");
         auto n = newBillDialog();
         enter(*n, household() + water());
         const QString djh = n->text(QStringLiteral("Edit3"));
@@ -561,6 +562,7 @@ private slots:
         QSignalSpy saved(n.get(), &TFormxzsf::billSaved);
         n->BitBtn5Click();
         QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("数据库操作失败，本次操作没有完成。\n缓冲拒绝")});
+        QCOMPARE(GlobalSettings->strdywz, QStringLiteral("4"));  // the failed print's choice is not kept
         QCOMPARE(lines(djh), QStringList{QStringLiteral("水费=136")});
         QCOMPARE(saved.count(), 0);
         QCOMPARE(n->text(QStringLiteral("Edit3")), djh);
@@ -572,6 +574,7 @@ private slots:
     {
         QFile::remove(env->path(QStringLiteral("report/sts.rmf")));
         GlobalSettings->s_dyts = QStringLiteral("是");
+        GlobalSettings->strdywz = QStringLiteral("2");
         auto d = newBillDialog();
         enter(*d, household() + water());
         const QString djh = d->text(QStringLiteral("Edit3"));
@@ -582,6 +585,54 @@ private slots:
         QCOMPARE(env->dialogsShown, QStringList{QStringLiteral("Formdyts")});
         QCOMPARE(lines(djh), QStringList{QStringLiteral("水费=136")});
         QCOMPARE(env->scalar(QStringLiteral("select count(*) from tb_mxb2")).toInt(), 1);
+        QCOMPARE(GlobalSettings->strdywz, QStringLiteral("2"));  // nothing was printed
+    }
+
+    // The save stores and prints exactly the figures on the screen at "保存": its "0" in an empty
+    // field computes nothing again (an unread meter with a loss would otherwise become a charge).
+    void saveKeepsTheFiguresOnScreen_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QStringList>("expectedLines");
+        QTest::addColumn<QStringList>("expectedRow");
+        const QStringList power = {"Edit16=100", "Edit17=200", "Edit21=2.025"};
+        QTest::newRow("water readings empty, loss and price given")
+            << (household() + QStringList{"ComboBox13=水电费", "Edit12=18", "Edit14=3.3"} + power) << "202.5"
+            << QStringList{"电费=202.5"}
+            << QStringList{"zje=202.5", "sje=0", "sdl=0", "shjsl=0", "sds1=0", "sds2=0", "dje=202.5", "ddl=100"};
+        QTest::newRow("electricity bill, a water price left from a lookup")
+            << (household() + QStringList{"ComboBox13=电费", "Edit12=18", "Edit14=3.3"} + power) << "202.5"
+            << QStringList{"电费=202.5"} << QStringList{"zje=202.5", "sje=0", "sdj=3.3", "ssh=18"};
+        QTest::newRow("current reading not read")
+            << (household() + QStringList{"Edit9=100", "Edit12=18", "Edit14=2"} + power) << "202.5"
+            << QStringList{"电费=202.5"} << QStringList{"zje=202.5", "sds1=100", "sds2=0", "sdl=0", "sje=0"};
+    }
+    void saveKeepsTheFiguresOnScreen()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QString, total);
+        QFETCH(QStringList, expectedLines);
+        QFETCH(QStringList, expectedRow);
+        GlobalSettings->s_dyts = QStringLiteral("是");
+        auto d = newBillDialog();
+        enter(*d, entries);
+        QCOMPARE(d->text(QStringLiteral("Edit27")), total);
+        const QString djh = d->text(QStringLiteral("Edit3"));
+        const QString pdf = queuePrint(1);
+        d->BitBtn5Click();
+        QCOMPARE(env->messageTexts(), QStringList());
+        QCOMPARE(lines(djh), expectedLines);
+        const QSqlRecord row = bills()[0];
+        for (const QString& e : expectedRow) {
+            const qsizetype eq = e.indexOf(u'=');
+            QCOMPARE(e.left(eq) + u'=' + valueText(row.value(e.left(eq))), e);
+        }
+        QCOMPARE(valueText(env->scalar(QStringLiteral("select zje from tb_khb2"))), total);
+        const QString printed = pdfText(pdf);
+        QVERIFY2(printed.contains(QStringLiteral("￥%1").arg(QString::number(total.toDouble(), 'f', 2))), qPrintable(printed));
+        QVERIFY2(!printed.contains(QStringLiteral("59.4")), qPrintable(printed));
+        QCOMPARE(GlobalSettings->strdywz, QStringLiteral("1"));
     }
 
     // As the clerk works: the bill list's 新增, a bill entered and saved while the list shows it behind

@@ -77,6 +77,21 @@ private slots:
             << Fields{{"Edit11", "-10"}, {"Edit15", "-7"}};
         QTest::newRow("a real fraction still rounds up")
             << "0" << with({{"Edit10", "100"}, {"Edit14", "0.0700001"}}) << Fields{{"Edit15", "8"}};
+        // readings read straight into extended precision: no binary noise in usage or total usage;
+        // the amount still rounds the double (0.7 x 0.25 = 0.175 lies below the half)
+        QTest::newRow("263 to 263.7")
+            << "2" << with({{"Edit9", "263"}, {"Edit10", "263.7"}, {"Edit14", "0.25"}})
+            << Fields{{"Edit11", "0.7"}, {"Edit13", "0.7"}, {"Edit15", "0.17"}, {"Edit27", "0.17"}};
+        QTest::newRow("5400.3 to 5432.1, loss 0.2")
+            << "2" << with({{"Edit16", "5400.3"}, {"Edit17", "5432.1"}, {"Edit19", "0.2"}, {"Edit21", "0.5"}})
+            << Fields{{"Edit18", "31.8"}, {"Edit20", "32"}, {"Edit22", "16"}, {"Edit27", "16"}};
+        QTest::newRow("two decimals")
+            << "2" << with({{"Edit9", "1234.56"}, {"Edit10", "1240.01"}, {"Edit12", "0.05"}, {"Edit14", "3.3"}})
+            << Fields{{"Edit11", "5.45"}, {"Edit13", "5.5"}, {"Edit15", "18.15"}};
+        QTest::newRow("a small usage is no exponent")
+            << "2" << with({{"Edit9", "1"}, {"Edit10", "1.00001"}}) << Fields{{"Edit11", "0.00001"}};
+        QTest::newRow("largest total")
+            << "2" << with({{"Edit23", "999999999"}, {"Edit24", "0.99"}}) << Fields{{"Edit27", "999999999.99"}};
         QTest::newRow("previous empty: usage is the current text")
             << "2" << with({{"Edit10", "0150"}}) << Fields{{"Edit11", "0150"}, {"Edit13", "0150"}};
         QTest::newRow("previous zero: usage is the current text")
@@ -134,6 +149,16 @@ private slots:
         QTest::newRow("200 digits overflow in the product")
             << with({{"Edit10", huge}, {"Edit14", huge}})
             << Fields{{"Edit11", huge}, {"Edit13", huge}, {"Edit15", "old"}, {"Edit27", "old"}};
+        // what no receipt can write: more than nine digits before the point
+        QTest::newRow("an amount of ten digits is not written")
+            << with({{"Edit10", "100000"}, {"Edit14", "100000"}})
+            << Fields{{"Edit11", "100000"}, {"Edit13", "100000"}, {"Edit15", "old"}, {"Edit27", "old"}};
+        QTest::newRow("a usage of ten digits is not written")
+            << with({{"Edit9", "1"}, {"Edit10", "10000000001"}}) << Fields{{"Edit11", "old"}, {"Edit15", "old"}};
+        QTest::newRow("an item of 1e15 leaves the total")
+            << with({{"Edit11", ""}, {"Edit13", ""}, {"Edit15", ""}, {"Edit23", "1e15"}}) << Fields{{"Edit27", "old"}};
+        QTest::newRow("a total rounded up to ten digits")
+            << with({{"Edit11", ""}, {"Edit13", ""}, {"Edit15", ""}, {"Edit23", "999999999.5"}}) << Fields{{"Edit27", "old"}};
         const QString tooLong = QString(400, u'9');
         QTest::newRow("400 digits are no number")
             << with({{"Edit9", "1"}, {"Edit10", tooLong}}) << Fields{{"Edit11", "old"}};

@@ -580,6 +580,51 @@ private slots:
         QCOMPARE(d->result(), int(QDialog::Rejected));
     }
 
+    // A quantity or multiplier emptied with Backspace comes back as "1" at once, selected: the next
+    // key replaces it.
+    void refilledFieldIsTypedOver_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("数量") << "Edit30" << "3";
+        QTest::newRow("water 倍率") << "Edit68" << "2";
+        QTest::newRow("electricity 倍率") << "Edit70" << "4";
+    }
+    void refilledFieldIsTypedOver()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        auto d = newBillDialog();
+        d->findChild<QGroupBox*>(QStringLiteral("gb1"))->show();
+        d->show();
+        QApplication::setActiveWindow(d.get());
+        d->setText(QStringLiteral("Edit5"), QStringLiteral("1"));
+        d->setText(QStringLiteral("Edit28"), QStringLiteral("80"));
+        d->setText(QStringLiteral("Edit29"), QStringLiteral("1.5"));
+        d->setText(QStringLiteral("Edit10"), QStringLiteral("10"));
+        d->setText(QStringLiteral("Edit12"), QStringLiteral("0"));
+        d->setText(QStringLiteral("Edit14"), QStringLiteral("2"));
+        d->setText(QStringLiteral("Edit17"), QStringLiteral("10"));
+        d->setText(QStringLiteral("Edit21"), QStringLiteral("0.5"));
+        auto* e = d->findChild<QLineEdit*>(field);
+        d->setText(field, QStringLiteral("1"));
+        e->setFocus();
+        QTRY_VERIFY(e->hasFocus());
+        e->end(false);
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QCOMPARE(e->text(), QStringLiteral("1"));
+        QCOMPARE(e->selectedText(), QStringLiteral("1"));
+        QTest::keyClicks(e, typed);
+        QCOMPARE(e->text(), typed);
+        // and the figures follow the typed value
+        const int n = typed.toInt();
+        if (field == u"Edit30")
+            QCOMPARE(d->text(QStringLiteral("Edit31")), QString::number(120 * n));
+        else
+            QCOMPARE(d->text(field == u"Edit68" ? QStringLiteral("Edit15") : QStringLiteral("Edit22")),
+                     QString::number(field == u"Edit68" ? 20 * n : 5 * n));
+    }
+
     // what is already in the next field (the previous reading, the loss, the last search) is typed over, not added to
     void enterSelectsTheNextField_data()
     {
@@ -741,6 +786,39 @@ private slots:
         d->BitBtn1Click();
         QCOMPARE(seen, QStringList({"A01,A02,B03", "所有所有", "", "3", "B03", "A01,A02,B03", "1", "2", "1", "", "1", "A02", "1"}));
         QCOMPARE(d->text("Edit6"), QStringLiteral("甲"));
+    }
+
+    // The area and building lists hold every value the households hold, the empty one included: the
+    // clerk can look for the households without an area.
+    void pickerListsHoldTheEmptyValue()
+    {
+        addHousehold(1, QStringLiteral("A01"), QStringLiteral("甲"), QStringLiteral("否"), 0, 0, 0, 0, QStringLiteral(""),
+                     QStringLiteral("1栋"));
+        addHousehold(2, QStringLiteral("A02"), QStringLiteral("乙"), QStringLiteral("否"), 0, 0, 0, 0, QStringLiteral("西区"),
+                     QStringLiteral(""));
+        addHousehold(3, QStringLiteral("A03"), QStringLiteral("丙"), QStringLiteral("否"), 0, 0, 0, 0, QStringLiteral("西区"),
+                     QStringLiteral("1栋"));
+        auto d = newBillDialog();
+        chargeType(*d, QStringLiteral("水费"));
+        d->setText("Edit4", QStringLiteral("A"));
+        QStringList areas, buildings, withoutArea;
+        env->dialogs.push_back([&](QDialog* dialog) {
+            auto* p = static_cast<TFormdcyh*>(dialog);
+            auto* area = p->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+            for (int i = 0; i < area->count(); ++i)
+                areas << area->itemText(i);
+            auto* building = p->findChild<QComboBox*>(QStringLiteral("ComboBox2"));
+            for (int i = 0; i < building->count(); ++i)
+                buildings << building->itemText(i);
+            area->setCurrentIndex(1);
+            for (int r = 0; r < p->grid()->recordCount(); ++r)
+                withoutArea << p->grid()->text(r, QStringLiteral("hh"));
+            return int(QDialog::Rejected);
+        });
+        d->BitBtn1Click();
+        QCOMPARE(areas, QStringList({"所有", "", "西区"}));
+        QCOMPARE(buildings, QStringList({"所有", "", "1栋"}));
+        QCOMPARE(withoutArea, QStringList{"A01"});
     }
 
     // Confirmed on an empty grid: the household fields become empty.

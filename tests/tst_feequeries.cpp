@@ -629,6 +629,67 @@ private slots:
         QCOMPARE(w->focusWidget(), child<QLineEdit>(w, "Edit57"));
     }
 
+    // ---- one rule for money totals
+
+    // 300 amounts stored with a binary residue (c x 0.01, each read as c fen), whose sum added up in
+    // doubles reads 49800.0899999999: every window shows the exact decimal sum, its rows, totals,
+    // footers and exports alike.
+    void totalsAreTheExactDecimalSumInEveryWindow()
+    {
+        qint64 cents = 0;
+        QStringList values;
+        for (int i = 1; i <= 300; ++i) {
+            const int c = (i * 7919) % 33333 + 1;
+            cents += c;
+            values << QStringLiteral("('SD9%1', 9, '9-901', '钱九', '九区', '9栋', '1单元', '卫生费', '卫生费', %2 * 0.01, "
+                                     "'2025', '6', '2025-06-10', '2025-06-10', '系统管理员', '是', '否')")
+                          .arg(i)
+                          .arg(c);
+        }
+        env->exec(QStringLiteral("insert into d_mxb (djh, xh, hh, hm, xqmc, dmc, dymc, xmmc, xmlb, je, nf, yf, drq, sfrq, "
+                                 "czy, dyf, shf) values ") + values.join(u','));
+        env->exec(QStringLiteral("insert into jf_xhgmb (khxm, khkh, cbje, xhje, ylje, rq, czy) "
+                                 "select hm, hh, je, je, je, drq, czy from d_mxb where xqmc = '九区'"));
+        const QString exact = QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
+        QCOMPARE(exact, QStringLiteral("49800.09"));
+        // what adding the doubles one by one gives
+        QCOMPARE(NumberText::format(env->scalar(QStringLiteral("select total(je) from d_mxb where xqmc = '九区'")).toDouble()),
+                 QStringLiteral("49800.0899999999"));
+
+        main->window->menuItem(QStringLiteral("s_xhmxcx"))->trigger();
+        set(Formsfhzcx, "ComboBox1", "九区");
+        click(Formsfhzcx, "BitBtn1");
+        QCOMPARE(Formsfhzcx->grid()->text(0, QStringLiteral("expr1001")), exact);
+        QCOMPARE(child<QLabel>(Formsfhzcx, "sb1_panel1")->text(), exact);
+        env->answerFileDialog(env->path("汇总"));
+        click(Formsfhzcx, "BitBtn2");
+        QString error;
+        QCOMPARE(readXlsCells(env->path("汇总.xls"), &error).value(1), QStringList({"卫生费", exact}));
+
+        main->window->menuItem(QStringLiteral("N6"))->trigger();
+        set(Formdzcx, "Edit56", "2025-06-10");
+        set(Formdzcx, "Edit57", "2025-06-10");
+        click(Formdzcx, "BitBtn42");
+        QCOMPARE(Formdzcx->grid()->text(0, QStringLiteral("expr1001")), exact);
+        QCOMPARE(child<QLabel>(Formdzcx, "ssbb4_panel1")->text(), exact);
+
+        openDetail();
+        set(Formsdcx, "ComboBox1", "九区");
+        click(Formsdcx, "BitBtn1");
+        QCOMPARE(Formsdcx->grid()->recordCount(), 300);
+        QCOMPARE(Formsdcx->grid()->footerText(QStringLiteral("je")), exact);
+        QCOMPARE(child<QLabel>(Formsdcx, "sb1_panel1")->text(), exact);
+
+        main->window->findChild<QPushButton*>(QStringLiteral("spSkinButton5"))->click();
+        set(Formxhtj, "Edit12", "2025-06-01");
+        set(Formxhtj, "Edit1", "9-901");
+        click(Formxhtj, "spSkinButton4");
+        QCOMPARE(Formxhtj->grid()->text(0, QStringLiteral("expr1002")), exact);
+        for (const char* panel : {"sb1_panel1", "sb1_panel3", "sb1_panel5"})
+            QCOMPARE(child<QLabel>(Formxhtj, panel)->text(), exact);
+        QCOMPARE(env->messageTexts(), QStringList{"数据导出完毕！"});
+    }
+
     // ---- consumption statistics, behind the hidden navigation button
 
     void statisticsSumsPerCustomer()

@@ -3,6 +3,8 @@
 #include "common/AppError.h"
 #include "common/Capitals.h"
 #include "common/KeyFilters.h"
+#include "common/MoneySum.h"
+#include "common/NumberText.h"
 #include "data/ColumnLengths.h"
 #include "data/Numbering.h"
 #include "common/Pinyin.h"
@@ -187,6 +189,112 @@ private slots:
         QFETCH(QString, amount);
         QFETCH(QString, expected);
         QCOMPARE(AmountInCapitals(amount), expected);
+    }
+
+    // Written as the office reads a figure: 15 significant digits, never in exponent form.
+    void numberText_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("noise dropped") << 0.1 + 0.2 << "0.3";
+        QTest::newRow("whole") << 136.0 << "136";
+        QTest::newRow("negative") << -3.25 << "-3.25";
+        QTest::newRow("minus zero") << -0.0 << "0";
+        QTest::newRow("small, no exponent") << 0.00001 << "0.00001";
+        QTest::newRow("tiny, no exponent") << -1.5e-9 << "-0.0000000015";
+        QTest::newRow("large, no exponent") << 1e15 << "1000000000000000";
+        QTest::newRow("beyond 15 digits, zeros") << 1.0000000000008e15 << "1000000000000800";
+        QTest::newRow("15 digits") << 123456789.123456 << "123456789.123456";
+        QTest::newRow("rounded to 15 digits") << 0.699999999999989 << "0.699999999999989";
+        QTest::newRow("carry at the 15th digit") << 9.9999999999999999 << "10";
+    }
+    void numberText()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(NumberText::format(value), text);
+    }
+
+    // Texts read straight into extended precision: the difference of two readings carries no noise
+    // once written.
+    void extendedDifference_data()
+    {
+        QTest::addColumn<QString>("previous");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("usage");
+        QTest::newRow("263 to 263.7") << "263" << "263.7" << "0.7";
+        QTest::newRow("5400.3 to 5432.1") << "5400.3" << "5432.1" << "31.8";
+        QTest::newRow("two places") << "1234.56" << "1240.01" << "5.45";
+        QTest::newRow("two places, small") << "100.15" << "100.3" << "0.15";
+        QTest::newRow("one place, large") << "99999.9" << "100012.3" << "12.4";
+        QTest::newRow("backwards") << "10.1" << "9.8" << "-0.3";
+    }
+    void extendedDifference()
+    {
+        QFETCH(QString, previous);
+        QFETCH(QString, current);
+        QFETCH(QString, usage);
+        const long double d = *NumberText::parseExtended(current) - *NumberText::parseExtended(previous);
+        QCOMPARE(NumberText::format(double(d)), usage);
+    }
+
+    void parseExtendedIsStrict_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char* bad : {"", " 1", "1 ", "1,5", "inf", "nan", "0x10", "1e", "--1", "1.2.3", "１２"})
+            QTest::newRow(bad) << QString::fromUtf8(bad);
+    }
+    void parseExtendedIsStrict()
+    {
+        QFETCH(QString, text);
+        QVERIFY(!NumberText::parseExtended(text));
+        QVERIFY(!NumberText::parseExtended(QString(5000, u'9')));  // beyond the extended range
+    }
+
+    void receiptRange_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("within");
+        QTest::newRow("nine digits and the fen") << 999999999.99 << true;
+        QTest::newRow("negative nine digits") << -999999999.0 << true;
+        QTest::newRow("ten digits") << 1e9 << false;
+        QTest::newRow("negative ten digits") << -1e9 << false;
+        QTest::newRow("1e308") << 1e308 << false;
+        QTest::newRow("infinite") << HUGE_VAL << false;
+        QTest::newRow("not a number") << std::nan("") << false;
+    }
+    void receiptRange()
+    {
+        QFETCH(double, value);
+        QFETCH(bool, within);
+        QCOMPARE(NumberText::withinReceiptRange(value), within);
+    }
+
+    // The rule of every money total: the exact decimal sum of the amounts as read.
+    void moneySum_data()
+    {
+        QTest::addColumn<QList<double>>("amounts");
+        QTest::addColumn<QString>("sum");
+        QTest::newRow("none") << QList<double>{} << "0";
+        QTest::newRow("tenths") << QList<double>{0.1, 0.2} << "0.3";
+        QTest::newRow("signs mixed") << QList<double>{-10, 8, 0.01} << "-1.99";
+        QTest::newRow("stored with a residue") << QList<double>{3.3 * 18, 0.1 * 3, 0.7 - 0.4} << "60";
+        QList<double> many;
+        for (int i = 0; i < 100000; ++i)
+            many << 119.93472;
+        QTest::newRow("a long list") << many << "11993472";
+        QTest::newRow("largest bills") << QList<double>{999999999.99, 999999999.99, 0.02} << "2000000000";
+        QTest::newRow("below a fen") << QList<double>{0.000001, 0.000002} << "0.000003";
+        QTest::newRow("beyond the units: extended") << QList<double>{1e17, 1} << "100000000000000000";
+    }
+    void moneySum()
+    {
+        QFETCH(QList<double>, amounts);
+        QFETCH(QString, sum);
+        MoneySum total;
+        for (double a : amounts)
+            total.add(a);
+        QCOMPARE(total.text(), sum);
     }
 
     void roundToDecimals_data()

@@ -1,6 +1,7 @@
 #include "charging/ChargeComputation.h"
 
 #include "common/AppError.h"
+#include "common/MoneySum.h"
 #include "common/NumberText.h"
 #include "common/Rounding.h"
 
@@ -131,11 +132,12 @@ void ChargeComputation::shownMeters()
         f.shownMeter("Edit9", "Edit10", "Edit11", "Edit12", "Edit13", "Edit14", "Edit15", "Edit68");
         f.shownMeter("Edit16", "Edit17", "Edit18", "Edit19", "Edit20", "Edit21", "Edit22", "Edit70");
         // the hidden meters stay out of the total; the property fee counts whether its group shows or not
-        double sum = 0;
+        // summed by the rule of every money total, so that the rounding sees no binary noise
+        MoneySum sum;
         for (const char* amount : {"Edit15", "Edit22", "Edit23", "Edit24", "Edit25", "Edit26", "Edit31"})
             if (!emptyOrZero(f.text(amount)))
-                sum += static_cast<double>(f.number(amount));
-        f.putRounded("Edit27", sum);
+                sum.add(static_cast<double>(f.number(amount)));
+        f.putRounded("Edit27", sum.value());
     });
 }
 

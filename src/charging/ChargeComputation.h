@@ -17,9 +17,10 @@ public:
 
 // The arithmetic of a bill: usage, total usage and amount of each meter, the property fee and the
 // total. Texts in, texts out. Texts are read straight into extended precision, where products and
-// differences are formed; the total is summed in a double; results are written in the shortest general
-// form. A text that is no number, or a result that is not finite or has more than nine digits before
-// the point (no receipt could write it), ends the routine where it stands, without a message.
+// differences are formed; the total is the exact decimal sum of the amounts (MoneySum); results are
+// written in the shortest general form. A text that is no number, or a result that is not finite or
+// has more than nine digits before the point (no receipt could write it), ends the routine where it
+// stands, without a message.
 class ChargeComputation {
 public:
     // `decimals` is the decimal-places setting (s_xsd) as text.

@@ -4,7 +4,7 @@
 #include "charging/TFormxzsf.h"
 #include "common/AppError.h"
 #include "common/Capitals.h"
-#include "common/NumberText.h"
+#include "common/MoneySum.h"
 #include "data/BillStore.h"
 #include "report/ReportDesigner.h"
 #include "report/ReportEngine.h"
@@ -138,8 +138,10 @@ struct Receipts {
             meterLine(lines, kPower1, true, true);
             for (const MeterRow* row : {&kPower2, &kPower3, &kPower4, &kPower5})
                 meterLine(lines, *row, true, false);
-            const double sum = number(edit(15)) + number(edit(22));
-            BillStore::fillMeterReceipt(lines, header(sum, NumberText::format(sum), true));
+            MoneySum sum;
+            sum.add(number(edit(15)));
+            sum.add(number(edit(22)));
+            BillStore::fillMeterReceipt(lines, header(sum.value(), sum.text(), true));
             return;
         }
         case Receipt::Water:
@@ -178,13 +180,13 @@ struct Receipts {
         for (int i = 0; i < 7; ++i)
             row.append({name(power[i]), number(edit(16 + i))});
         itemsAndProperty(row);
-        double sum = 0;
+        MoneySum sum;
         for (int i : {23, 24, 25, 26, 31})
-            sum += number(edit(i));
-        row.append({QStringLiteral("zje"), sum});
+            sum.add(number(edit(i)));
+        row.append({QStringLiteral("zje"), sum.value()});
         row.append({QStringLiteral("czy"), text(QStringLiteral("ComboBox11"))});
         row.append({QStringLiteral("sfy"), text(QStringLiteral("ComboBox10"))});
-        row.append({QStringLiteral("zjedx"), AmountInCapitals(NumberText::format(sum))});
+        row.append({QStringLiteral("zjedx"), AmountInCapitals(sum.text())});
         row.append({QStringLiteral("gsmc"), GlobalSettings->strdybtr});
         row.append({QStringLiteral("zbzsm"), text(QStringLiteral("Edit32"))});
         row.append({QStringLiteral("dmc"), text(QStringLiteral("Edit75"))});
