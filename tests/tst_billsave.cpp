@@ -267,8 +267,8 @@ private slots:
         QVERIFY(r->text(QStringLiteral("Edit3")) != QStringLiteral("SD-NEU")); // reset for the next bill
     }
 
-    // Every refusal shows its message and leaves the database, the settings file and the remembered
-    // entries as they were: nothing is written before every figure has converted.
+    // Every refusal shows its message and leaves the database, the settings file, the remembered
+    // entries and the figures as they were: nothing is written before every figure has converted.
     void refusals_data()
     {
         QTest::addColumn<QStringList>("entries");
@@ -314,8 +314,17 @@ private slots:
         enter(*d, entries);
         QFile::remove(GlobalSettings->iniPath());
         const QString collector = GlobalSettings->str_sfyr, price = GlobalSettings->strjysdj;
+        const auto figures = [&d] {
+            QStringList texts;
+            for (int i = 9; i <= 31; ++i)
+                texts << d->text(QStringLiteral("Edit%1").arg(i));
+            return texts;
+        };
+        const QStringList shown = figures();
         d->BitBtn5Click();
         QCOMPARE(env->messageTexts(), QStringList{message});
+        // not even a "0" in an empty field, which a loss would turn into a charge at the next correction
+        QCOMPARE(figures(), shown);
         QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djb")).toInt(), 0);
         QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_mxb")).toInt(), 0);
         QVERIFY(!QFile::exists(GlobalSettings->iniPath()));

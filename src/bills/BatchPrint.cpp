@@ -2,6 +2,7 @@
 
 #include "common/Capitals.h"
 #include "common/DateText.h"
+#include "common/MoneySum.h"
 #include "common/NumberText.h"
 #include "data/TQuery.h"
 
@@ -64,16 +65,21 @@ QStringList columns(Layout layout)
     return c + kTail;
 }
 
+// Summed by the rule of every money total.
 double printedTotal(const QSqlRecord& bill, Layout layout)
 {
+    const auto sum = [&bill](std::initializer_list<const char*> columns) {
+        MoneySum total;
+        for (const char* c : columns)
+            total.add(number(bill, c));
+        return total.value();
+    };
     switch (layout) {
     case Layout::AllCharges: return number(bill, "zje");
-    case Layout::WaterElectricity: return number(bill, "sje") + number(bill, "dje");
+    case Layout::WaterElectricity: return sum({"sje", "dje"});
     case Layout::Water: return number(bill, "sje");
     case Layout::Electricity: return number(bill, "dje");
-    case Layout::PropertyFee:
-        return number(bill, "xmje1") + number(bill, "xmje2") + number(bill, "xmje3") + number(bill, "xmje4")
-               + number(bill, "wyje");
+    case Layout::PropertyFee: return sum({"xmje1", "xmje2", "xmje3", "xmje4", "wyje"});
     }
     return 0;
 }

@@ -31,11 +31,15 @@ const char* const kRememberedSecond[] = {
 QString name(const char* control) { return QString::fromLatin1(control); }
 
 // The save stores the figures the clerk saw: an empty field shows "0" now, and nothing is computed
-// again from it (a loss would otherwise turn an unread meter into a charge).
-void fillEmpty(TFormxzsf& d, const QString& control)
+// again from it (a loss would otherwise turn an unread meter into a charge). The filled fields are
+// kept, to be emptied again when the save is refused: a "0" left behind would turn into such a
+// charge at the clerk's next correction.
+void fillEmpty(TFormxzsf& d, const QString& control, QStringList& filled)
 {
-    if (d.text(control).isEmpty())
+    if (d.text(control).isEmpty()) {
         d.setTextKeepingFigures(control, QStringLiteral("0"));
+        filled << control;
+    }
 }
 
 // The remembered entries as they were before this save, to be put back when it is refused.
@@ -168,16 +172,17 @@ void saveChargeEntry(TFormxzsf& d)
     }
 
     Remembered before;
+    QStringList filled;
     for (int i = 9; i <= 27; ++i)
-        fillEmpty(d, QStringLiteral("Edit%1").arg(i));
-    fillEmpty(d, QStringLiteral("Edit31"));
+        fillEmpty(d, QStringLiteral("Edit%1").arg(i), filled);
+    fillEmpty(d, QStringLiteral("Edit31"), filled);
     remember(d, kRememberedFirst, std::size(kRememberedFirst), before);
     for (int i = 28; i <= 31; ++i)
-        fillEmpty(d, QStringLiteral("Edit%1").arg(i));
+        fillEmpty(d, QStringLiteral("Edit%1").arg(i), filled);
     remember(d, kRememberedSecond, std::size(kRememberedSecond), before);
 
     // every figure converted and in range before anything is written, the settings file included:
-    // a refused save leaves no trace but the "0" in its empty fields
+    // a refused save leaves the dialog and the settings as the clerk left them
     const auto* gb1 = d.findChild<QGroupBox*>(QStringLiteral("gb1"));
     const bool propertyShown = gb1 && !gb1->isHidden();
     BillStore::Bill bill;
@@ -186,6 +191,8 @@ void saveChargeEntry(TFormxzsf& d)
     } catch (const AppError& e) {
         for (auto it = before.crbegin(); it != before.crend(); ++it)
             *it->first = it->second;
+        for (const QString& control : filled)
+            d.setTextKeepingFigures(control, QString());
         Messages::error(e.text());
         return;
     }

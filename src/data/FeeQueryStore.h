@@ -11,7 +11,8 @@
 // gives the window's list statement (qsdcx, qhzcx, qdzcx, qxhtj) its query, not yet run (the grid runs
 // it), and returns the total of the same lines, read at once through the shared sum statement qsum with
 // the same conditions in the same order. A condition that is not set (nullopt, an invalid date) adds
-// nothing; every value is bound. A database error (DbError) goes to the caller.
+// nothing; every value is bound. A database error (DbError) goes to the caller. Their sum() is the
+// connection's money sum (SqlMoneySum): rows and totals are exact decimal sums.
 namespace FeeQueryStore {
 
 enum class Charged { All, Yes, No };
