@@ -586,26 +586,26 @@ private slots:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("数量") << "Edit30" << "3";
-        QTest::newRow("water 倍率") << "Edit68" << "2";
-        QTest::newRow("electricity 倍率") << "Edit70" << "4";
+        QTest::addColumn<QString>("amountField");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("数量") << "Edit30" << "3" << "Edit31" << "360";
+        QTest::newRow("water 倍率") << "Edit68" << "2" << "Edit15" << "40";
+        QTest::newRow("electricity 倍率") << "Edit70" << "4" << "Edit22" << "20";
     }
     void refilledFieldIsTypedOver()
     {
         QFETCH(QString, field);
         QFETCH(QString, typed);
+        QFETCH(QString, amountField);
+        QFETCH(QString, amount);
         auto d = newBillDialog();
         d->findChild<QGroupBox*>(QStringLiteral("gb1"))->show();
         d->show();
         QApplication::setActiveWindow(d.get());
-        d->setText(QStringLiteral("Edit5"), QStringLiteral("1"));
-        d->setText(QStringLiteral("Edit28"), QStringLiteral("80"));
-        d->setText(QStringLiteral("Edit29"), QStringLiteral("1.5"));
-        d->setText(QStringLiteral("Edit10"), QStringLiteral("10"));
-        d->setText(QStringLiteral("Edit12"), QStringLiteral("0"));
-        d->setText(QStringLiteral("Edit14"), QStringLiteral("2"));
-        d->setText(QStringLiteral("Edit17"), QStringLiteral("10"));
-        d->setText(QStringLiteral("Edit21"), QStringLiteral("0.5"));
+        // area 80 at 1.5; water 10 at 2, electricity 10 at 0.5, no loss
+        for (const auto& [n, v] : {std::pair{"Edit5", "1"}, {"Edit28", "80"}, {"Edit29", "1.5"}, {"Edit10", "10"},
+                                   {"Edit12", "0"}, {"Edit14", "2"}, {"Edit17", "10"}, {"Edit21", "0.5"}})
+            d->setText(QString::fromLatin1(n), QString::fromLatin1(v));
         auto* e = d->findChild<QLineEdit*>(field);
         d->setText(field, QStringLiteral("1"));
         e->setFocus();
@@ -616,13 +616,7 @@ private slots:
         QCOMPARE(e->selectedText(), QStringLiteral("1"));
         QTest::keyClicks(e, typed);
         QCOMPARE(e->text(), typed);
-        // and the figures follow the typed value
-        const int n = typed.toInt();
-        if (field == u"Edit30")
-            QCOMPARE(d->text(QStringLiteral("Edit31")), QString::number(120 * n));
-        else
-            QCOMPARE(d->text(field == u"Edit68" ? QStringLiteral("Edit15") : QStringLiteral("Edit22")),
-                     QString::number(field == u"Edit68" ? 20 * n : 5 * n));
+        QCOMPARE(d->text(amountField), amount);  // and the figures follow what was typed
     }
 
     // what is already in the next field (the previous reading, the loss, the last search) is typed over, not added to
