@@ -2,8 +2,7 @@
 
 #include "ui/GridPrint.h"
 
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include "report/ReportPreview.h"
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -181,13 +180,11 @@ private slots:
         int shownOrientation = -1;
         int pages = 0;
         env.dialogs.push_back([&](QDialog* d) {
-            auto* preview = qobject_cast<QPrintPreviewDialog*>(d);
+            auto* preview = qobject_cast<ReportPreview*>(d);
             if (!preview)
                 return int(QDialog::Rejected);
             shownOrientation = preview->printer()->pageLayout().orientation();
-            auto* widget = preview->findChild<QPrintPreviewWidget*>();
-            widget->updatePreview();
-            pages = widget->pageCount();
+            pages = preview->pageCount();
             return int(QDialog::Rejected);
         });
         PrintGridEh(&grid, nullptr, QStringLiteral("费用明细表"), PageHeaderLine::None, mode);

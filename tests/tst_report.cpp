@@ -19,8 +19,7 @@
 #include <QSpinBox>
 #include <QLineEdit>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include "report/ReportPreview.h"
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QProcess>
@@ -607,7 +606,7 @@ private slots:
         QVERIFY(engine.prepare());
         int pages = -1;
         env.dialogs.push_back([&](QDialog* d) {
-            auto* preview = d->findChild<QPrintPreviewWidget*>();
+            auto* preview = qobject_cast<ReportPreview*>(d);
             pages = preview ? preview->pageCount() : -2;
             return int(QDialog::Accepted);
         });
@@ -645,11 +644,12 @@ private slots:
         QVERIFY(prepareNotice(env, engine));
         const QString pdf = pdfPath(env, QStringLiteral("letter"));
         env.dialogs.push_back([pdf](QDialog* d) {
-            QPrinter* printer = qobject_cast<QPrintPreviewDialog*>(d)->printer();
+            auto* preview = qobject_cast<ReportPreview*>(d);
+            QPrinter* printer = preview->printer();
             printer->setOutputFormat(QPrinter::PdfFormat);
             printer->setOutputFileName(pdf);
             printer->setPageSize(QPageSize(QPageSize::Letter));
-            d->findChild<QPrintPreviewWidget*>()->print();
+            preview->printToPrinter();
             return int(QDialog::Accepted);
         });
         engine.preview();
