@@ -70,39 +70,35 @@ public:
     // mode: a factor of the real size, or kFitPage / kFitWidth
     void setZoom(double mode)
     {
-        const int page = currentPage();
+        const int page = m_page;
         m_mode = mode;
         refit();
         scrollToPage(page);
     }
     double pixelsPerMm() const { return m_factor * screenDotsPerMm(); }
 
-    // The page over the upper third of the view.
-    int currentPage() const
-    {
-        const int count = m_owner->pageCount();
-        if (count == 0)
-            return 0;
-        const qint64 y = qint64(verticalScrollBar()->value()) + viewport()->height() / 3 - kGap;
-        return int(std::clamp<qint64>(y / std::max<qint64>(1, pageStride()), 0, count - 1));
-    }
+    // The page over the upper third of the view, as the view last stood.
+    int currentPage() const { return m_page; }
 
     void scrollToPage(int page)
     {
         verticalScrollBar()->setValue(int(std::min<qint64>(INT_MAX, qint64(page) * pageStride())));
+        m_page = std::clamp(page, 0, std::max(0, m_owner->pageCount() - 1));
     }
 
-    // Brings the object into view unless it is in view.
+    // Brings the object into view unless it is in view; its page becomes the current one.
     void reveal(int page, int object)
     {
         const QRect r = objectRect(page, object).toAlignedRect();
         const QRect view(horizontalScrollBar()->value(), verticalScrollBar()->value(), viewport()->width(),
                          viewport()->height());
-        if (view.contains(r))
-            return;
-        verticalScrollBar()->setValue(r.top() - viewport()->height() / 3);
-        if (r.left() < view.left() || r.right() > view.right())
-            horizontalScrollBar()->setValue(r.left() - kGap);
+        if (!view.contains(r)) {
+            verticalScrollBar()->setValue(r.top() - viewport()->height() / 3);
+            if (r.left() < view.left() || r.right() > view.right())
+                horizontalScrollBar()->setValue(r.left() - kGap);
+        }
+        // the navigator names the page of the match
+        m_page = page;
     }
 
     // After the pages or the paper changed.
@@ -113,7 +109,8 @@ public:
             m_factor = m_mode;
         } else {
             const double dots = screenDotsPerMm();
-            const double width = (viewport()->width() - 2 * kGap) / (paper.width() * dots);
+            // a pixel to spare: a page rounded up to the last pixel must not call up the horizontal bar
+            const double width = (viewport()->width() - 2 * kGap - 1) / (paper.width() * dots);
             const double height = (viewport()->height() - 2 * kGap) / (paper.height() * dots);
             m_factor = m_mode == kFitPage ? std::min(width, height) : width;
         }
@@ -125,8 +122,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
+        const int page = m_page;
         QAbstractScrollArea::resizeEvent(event);
-        const int page = currentPage();
         refit();
         if (m_mode <= 0)
             scrollToPage(page);
@@ -134,6 +131,8 @@ protected:
 
     void scrollContentsBy(int, int) override
     {
+        const qint64 y = qint64(verticalScrollBar()->value()) + viewport()->height() / 3 - kGap;
+        m_page = int(std::clamp<qint64>(y / pageStride(), 0, std::max(0, m_owner->pageCount() - 1)));
         viewport()->update();
         m_owner->updateNavigator();
     }
@@ -202,6 +201,7 @@ private:
     }
 
     ReportPreview* m_owner;
+    int m_page = 0;
     double m_mode = kFitWidth;
     double m_factor = 1;
 };
