@@ -212,8 +212,7 @@ ReportPreview::ReportPreview(Pages pages, QWidget* parent, Relayout relayout)
     setWindowTitle(QStringLiteral("打印预览"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
-    m_printer.setPageLayout(ReportEngine::pageLayout(m_pages.page));
-    m_printer.setDocName(m_pages.title);
+    usePaperOfPages();
 
     auto* tools = new QHBoxLayout;
     tools->setSpacing(2);
@@ -347,6 +346,17 @@ void ReportPreview::updateNavigator()
     lastPage->setEnabled(page + 1 < pageCount());
 }
 
+void ReportPreview::usePaperOfPages()
+{
+    const QPageLayout paper = ReportEngine::pageLayout(m_pages.page);
+    // a printer refuses margins narrower than it can print: it keeps its own then
+    if (!m_printer.setPageLayout(paper)) {
+        m_printer.setPageSize(paper.pageSize());
+        m_printer.setPageOrientation(paper.orientation());
+    }
+    m_printer.setDocName(m_pages.title);
+}
+
 // The printer's paper may have changed (page setup, the print dialog): a grid print is laid out for it again.
 void ReportPreview::applyPrinterLayout()
 {
@@ -428,8 +438,7 @@ bool ReportPreview::loadFile(const QString& path)
     m_pages = std::move(*loaded);
     // saved pages are laid out as saved; page setup then only fits them to the paper
     m_relayout = {};
-    m_printer.setPageLayout(ReportEngine::pageLayout(m_pages.page));
-    m_printer.setDocName(m_pages.title);
+    usePaperOfPages();
     showPages();
     goToPage(0);
     return true;

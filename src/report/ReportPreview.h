@@ -58,6 +58,7 @@ public:
 
 private:
     void showPages();
+    void usePaperOfPages();
     void applyPrinterLayout();
     void updateNavigator();
     void zoomChosen();
