@@ -849,6 +849,39 @@ private slots:
         QVERIFY(preview.pages() == engine.pages());
     }
 
+    void pagesNotSaved_data()
+    {
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("more pages than a file takes") << kMaxPages + 1 << "" << "打印页过多";
+        QTest::newRow("no such folder") << 1 << "无此文件夹/" << "无法保存打印页文件";
+    }
+
+    // A save that cannot be read back, or cannot be written, says so with the file and leaves what
+    // the file held.
+    void pagesNotSaved()
+    {
+        QFETCH(int, pages);
+        QFETCH(QString, folder);
+        QFETCH(QString, expected);
+        TestEnv env;
+        const QString path = env.path(folder + QStringLiteral("旧.rpf"));
+        if (folder.isEmpty())
+            writeFile(path, "old");
+        Pages p;
+        p.pages.resize(pages);
+        ReportPreview preview(p);
+        QVERIFY(!preview.saveFile(path));
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages[0].kind, Messages::Kind::Error);
+        QVERIFY2(env.messages[0].text.contains(QDir::toNativeSeparators(path)), qPrintable(env.messages[0].text));
+        QVERIFY2(env.messages[0].text.contains(expected), qPrintable(env.messages[0].text));
+        QFile f(path);
+        QCOMPARE(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>"),
+                 folder.isEmpty() ? QByteArray("old") : QByteArray("<none>"));
+    }
+
     // Cutting a pages file anywhere never crashes the reader.
     void truncatedPagesRefused()
     {

@@ -450,7 +450,10 @@ bool ReportPreview::saveFile(const QString& path)
     QSaveFile file(path);
     QString problem;
     if (content.isEmpty())
-        problem = QStringLiteral("页数或对象过多（最多 %1 页，%2 个对象）").arg(kMaxPages).arg(kMaxPagesObjects);
+        problem = QStringLiteral("打印页过多：一个文件最多 %1 页、%2 个对象、%3 MB，请分批打印后保存")
+                      .arg(kMaxPages)
+                      .arg(kMaxPagesObjects)
+                      .arg(kMaxPagesFileSize / (1024 * 1024));
     else if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
         problem = file.errorString();
     if (problem.isEmpty())

@@ -571,7 +571,8 @@ QByteArray pagesToJson(const Pages& p)
                            {QStringLiteral("page"), writePage(p.page)},
                            {QStringLiteral("pages"), pages}};
     // a month's batch runs to thousands of objects: no indentation
-    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+    const QByteArray out = QJsonDocument(root).toJson(QJsonDocument::Compact);
+    return out.size() > kMaxPagesFileSize ? QByteArray() : out;
 }
 
 QString bandTypeName(BandType type) { return QString::fromUtf8(kBandKeys[int(type)].name); }

@@ -132,7 +132,8 @@ struct Pages {
 };
 // Reads a pages file's content; on failure returns nothing and sets *error to what is wrong and where.
 std::optional<Pages> pagesFromJson(const QByteArray& json, QString* error);
-// Empty when the pages exceed what the reader takes back (kMaxPages, kMaxPageObjects, kMaxPagesObjects).
+// Empty when the pages exceed what the reader takes back (kMaxPages, kMaxPageObjects, kMaxPagesObjects,
+// kMaxPagesFileSize).
 QByteArray pagesToJson(const Pages& p);
 
 // Names as the designer shows them.
