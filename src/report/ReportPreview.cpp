@@ -216,16 +216,20 @@ ReportPreview::ReportPreview(Pages pages, QWidget* parent, Relayout relayout)
 
     auto* tools = new QHBoxLayout;
     tools->setSpacing(2);
-    auto button = [&](const char* name, const QString& text, QStyle::StandardPixmap icon, auto handler) {
+    auto toolButton = [this](const char* name, const QString& text, QStyle::StandardPixmap icon) {
         auto* b = new QToolButton(this);
         b->setObjectName(QLatin1String(name));
         b->setText(text);
+        b->setToolTip(text);
         b->setIcon(style()->standardIcon(icon));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setAutoRaise(true);
+        return b;
+    };
+    auto button = [&](const char* name, const QString& text, QStyle::StandardPixmap icon, auto handler) {
+        QToolButton* b = toolButton(name, text, icon);
         connect(b, &QToolButton::clicked, this, Messages::guarded([this, handler] { (this->*handler)(); }));
         tools->addWidget(b);
-        return b;
     };
 
     zoom = new QComboBox(this);
@@ -248,13 +252,7 @@ ReportPreview::ReportPreview(Pages pages, QWidget* parent, Relayout relayout)
     tools->addSpacing(8);
 
     auto step = [&](const char* name, const QString& text, QStyle::StandardPixmap icon, std::function<int()> target) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QLatin1String(name));
-        b->setText(text);
-        b->setToolTip(text);
-        b->setIcon(style()->standardIcon(icon));
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        b->setAutoRaise(true);
+        QToolButton* b = toolButton(name, text, icon);
         connect(b, &QToolButton::clicked, this, [this, target] { goToPage(target()); });
         return b;
     };

@@ -20,7 +20,6 @@ namespace Report {
 
 namespace {
 
-
 std::optional<double> numberOf(const QVariant& v)
 {
     switch (v.metaType().id()) {
@@ -169,7 +168,7 @@ void Renderer::compile()
     for (const Band& b : m_template.bands) {
         QVector<Compiled> objects;
         for (const Object& ob : b.objects) {
-            Compiled c{&ob, objectFont(ob.font), {}};
+            Compiled c{&ob, {}};
             if (ob.type == ObjectType::Text) {
                 for (const Segment& s : parseText(ob.text)) {
                     Chunk chunk{s.kind, s.text};

@@ -70,7 +70,6 @@ private:
     };
     struct Compiled {
         const Object* object;
-        QFont font;
         QVector<Chunk> chunks;
     };
     struct Rows {
