@@ -708,7 +708,7 @@ private slots:
 
     // A month's receipts through the preview's buttons: saved and closed; opened again in another
     // preview after the buffers were emptied; printed whole and then one page, the preview staying open
-    // between; exported; searched.
+    // between; exported; searched; turned over and zoomed.
     void previewButtonsOnABatchOfReceipts()
     {
         TestEnv env;
@@ -743,6 +743,8 @@ private slots:
         bool sameAsSaved = false;
         bool openAfterPrinting = false;
         QStringList finds;
+        QList<int> pagesVisited;
+        int doubleSize = 0;
         env.dialogs.push_back([&](QDialog* d) {
             auto* preview = qobject_cast<ReportPreview*>(d);
             env.answerFileDialog(saved);
@@ -770,6 +772,22 @@ private slots:
             answerFind(env, QStringLiteral("无此住户"));
             press(d, "find");
             finds << marked(*preview);
+            // the navigator and the zoom
+            press(d, "firstPage");
+            pagesVisited << preview->currentPage();
+            press(d, "nextPage");
+            pagesVisited << preview->currentPage();
+            press(d, "lastPage");
+            pagesVisited << preview->currentPage();
+            press(d, "previousPage");
+            pagesVisited << preview->currentPage();
+            child<QSpinBox>(d, "pageNumber")->setValue(3);
+            pagesVisited << preview->currentPage();
+            auto* zoom = child<QComboBox>(d, "zoom");
+            zoom->setCurrentIndex(zoom->findText(QStringLiteral("200%")));
+            emit zoom->activated(zoom->currentIndex());
+            doubleSize = qRound(preview->pixelsPerMm() / (d->logicalDpiX() / 25.4) * 100);
+            pagesVisited << preview->currentPage();
             return int(QDialog::Rejected);
         });
         other.preview();
@@ -782,6 +800,8 @@ private slots:
         QCOMPARE(finds, (QStringList{"0:0:户名：住户1", "1:1:户名：住户2", "2:2:户名：住户3", "0:0:户名：住户1",
                                      "1:1:户名：住户2", "<nothing>"}));
         QCOMPARE(env.messageTexts(), QStringList{QStringLiteral("未找到“无此住户”")});
+        QCOMPARE(pagesVisited, (QList<int>{0, 1, 2, 1, 2, 2}));
+        QCOMPARE(doubleSize, 200);
 
         QCOMPARE(pdfPages(whole), 3);
         for (int i = 1; i <= 3; ++i)
