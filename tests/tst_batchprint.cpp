@@ -13,8 +13,7 @@
 
 #include <QAction>
 #include <QFile>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include "report/ReportPreview.h"
 #include <QPrinter>
 #include <QRadioButton>
 
@@ -60,14 +59,14 @@ class BatchPrintTest : public QObject {
             return int(QDialog::Accepted);
         });
     }
-    // Prints the preview into a PDF file, as the preview's print button would.
+    // Prints the preview into a PDF file, as the preview's print button does once the print dialog is answered.
     void printPreviewTo(const QString& pdf)
     {
         env->dialogs.push_back([pdf](QDialog* d) {
-            auto* preview = qobject_cast<QPrintPreviewDialog*>(d);
+            auto* preview = qobject_cast<ReportPreview*>(d);
             preview->printer()->setOutputFormat(QPrinter::PdfFormat);
             preview->printer()->setOutputFileName(pdf);
-            d->findChild<QPrintPreviewWidget*>()->print();
+            preview->printToPrinter();
             return int(QDialog::Accepted);
         });
     }

@@ -16,8 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include "report/ReportPreview.h"
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -75,12 +74,12 @@ class BillSaveTest : public QObject {
             return int(QDialog::Accepted);
         });
         env->dialogs.push_back([pdf](QDialog* d) {
-            auto* preview = qobject_cast<QPrintPreviewDialog*>(d);
+            auto* preview = qobject_cast<ReportPreview*>(d);
             if (!preview)
                 return int(QDialog::Rejected);
             preview->printer()->setOutputFormat(QPrinter::PdfFormat);
             preview->printer()->setOutputFileName(pdf);
-            preview->findChild<QPrintPreviewWidget*>()->print();
+            preview->printToPrinter();
             return int(QDialog::Rejected);
         });
         return pdf;

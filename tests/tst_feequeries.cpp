@@ -21,7 +21,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPrintPreviewDialog>
+#include "report/ReportPreview.h"
 #include <QRadioButton>
 
 using IdList = QList<int>;

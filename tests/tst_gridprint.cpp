@@ -1,9 +1,11 @@
 #include "TestEnv.h"
 
+#include "report/ReportPreview.h"
+#include "ui/DataGrid.h"
 #include "ui/GridPrint.h"
 
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include <QApplication>
+#include <QPageSetupDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -11,6 +13,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -181,13 +185,11 @@ private slots:
         int shownOrientation = -1;
         int pages = 0;
         env.dialogs.push_back([&](QDialog* d) {
-            auto* preview = qobject_cast<QPrintPreviewDialog*>(d);
+            auto* preview = qobject_cast<ReportPreview*>(d);
             if (!preview)
                 return int(QDialog::Rejected);
             shownOrientation = preview->printer()->pageLayout().orientation();
-            auto* widget = preview->findChild<QPrintPreviewWidget*>();
-            widget->updatePreview();
-            pages = widget->pageCount();
+            pages = preview->pageCount();
             return int(QDialog::Rejected);
         });
         PrintGridEh(&grid, nullptr, QStringLiteral("费用明细表"), PageHeaderLine::None, mode);
@@ -195,6 +197,109 @@ private slots:
         QCOMPARE(shownOrientation, orientation);
         QCOMPARE(pages, 1);
         QVERIFY(env.messages.isEmpty());
+    }
+
+    // The footer row the grid shows is printed once, under the last row, as the grid shows it.
+    void footerFollowsTheLastRow_data()
+    {
+        QTest::addColumn<bool>("footer");
+        QTest::newRow("footer shown") << true;
+        QTest::newRow("no footer") << false;
+    }
+
+    void footerFollowsTheLastRow()
+    {
+        QFETCH(bool, footer);
+        TestEnv env;
+        env.exec(QStringLiteral("create table t (hh TEXT, je REAL)"));
+        env.inOneTransaction([&] {
+            for (int i = 1; i <= 90; ++i)
+                env.exec(QStringLiteral("insert into t values (?, ?)"),
+                         {QStringLiteral("H%1").arg(i, 3, 10, QChar(u'0')), 0.1 * i});
+        });
+        DataGrid grid;
+        grid.setColumns({{QStringLiteral("hh"), QStringLiteral("户号"), 80}, {QStringLiteral("je"), QStringLiteral("金额"), 80}});
+        grid.openSql(QStringLiteral("select * from t order by hh"));
+        if (footer) {
+            grid.setFooterText(QStringLiteral("hh"), QStringLiteral("合计："));
+            grid.setFooterSum(QStringLiteral("je"));
+        }
+        const QList<PdfPage> pages = render(grid, QStringLiteral("费用明细表"), QPageLayout::Landscape);
+        QVERIFY(pages.size() > 1);
+        QStringList totals;
+        for (const PdfPage& page : pages)
+            for (const Word& w : page.words)
+                if (w.text == QStringLiteral("合计："))
+                    totals << w.text;
+        if (!footer) {
+            QVERIFY(totals.isEmpty());
+            return;
+        }
+        QCOMPARE(totals.size(), 1);
+        const PdfPage& last = pages.last();
+        const Word* label = last.find(QStringLiteral("合计："));
+        const Word* sum = last.find(grid.footerText(QStringLiteral("je")));
+        const Word* lastRow = last.find(QStringLiteral("H090"));
+        QVERIFY2(label && sum && lastRow, qPrintable(last.text()));
+        QCOMPARE(grid.footerText(QStringLiteral("je")), QStringLiteral("409.5"));
+        // one row, under the last
+        QVERIFY(label->yMin > lastRow->yMax && sum->yMin > lastRow->yMax);
+        QVERIFY(qAbs((label->yMin + label->yMax) - (sum->yMin + sum->yMax)) / 2 < (lastRow->yMax - lastRow->yMin) / 2);
+        QVERIFY2(sum->xMax > last.width * 0.85, "the sum stands at the right of its cell");
+    }
+
+    // The preview opens at its own size with the page as wide as the window, not as a strip.
+    void previewOpensReadable()
+    {
+        TestEnv env(false);
+        QStandardItemModel model;
+        fill(model, 3);
+        QTableView grid;
+        grid.setModel(&model);
+        Messages::setModalHook({});
+        QSize shown;
+        double pixelsPerMm = 0;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<ReportPreview*>(w); d && d->isVisible()) {
+                    shown = d->size();
+                    pixelsPerMm = d->pixelsPerMm();
+                    d->reject();
+                }
+        });
+        PrintGridEh(&grid, nullptr, QStringLiteral("费用明细表"), PageHeaderLine::None, QStringLiteral("h"));
+        QCOMPARE(shown, QSize(1000, 760));
+        // landscape A4 across about 950 pixels
+        QVERIFY2(pixelsPerMm > 3 && pixelsPerMm < 3.6, qPrintable(QString::number(pixelsPerMm)));
+    }
+
+    // Page setup lays the list out again for the paper chosen, which print and export then use.
+    void pageSetupLaysTheListOutAgain()
+    {
+        TestEnv env(false);
+        QStandardItemModel model;
+        fill(model, 150);
+        QTableView grid;
+        grid.setModel(&model);
+        int before = 0;
+        int after = 0;
+        bool portrait = false;
+        env.dialogs.push_back([&](QDialog* d) {
+            auto* preview = qobject_cast<ReportPreview*>(d);
+            before = preview->pageCount();
+            env.dialogs.push_back([](QDialog* setup) {
+                qobject_cast<QPageSetupDialog*>(setup)->printer()->setPageOrientation(QPageLayout::Portrait);
+                return int(QDialog::Accepted);
+            });
+            preview->findChild<QToolButton*>(QStringLiteral("pageSetup"))->click();
+            after = preview->pageCount();
+            portrait = !preview->pages().page.landscape;
+            return int(QDialog::Rejected);
+        });
+        PrintGridEh(&grid, nullptr, QStringLiteral("费用明细表"), PageHeaderLine::None, QStringLiteral("h"));
+        QCOMPARE(env.dialogsShown, (QStringList{"PrintGridEhPreview", "pageSetupDialog"}));
+        QVERIFY(portrait);
+        QVERIFY2(after < before, qPrintable(QStringLiteral("%1 pages, then %2").arg(before).arg(after)));
     }
 
     void emptyListDoesNothing()

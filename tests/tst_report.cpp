@@ -19,13 +19,14 @@
 #include <QSpinBox>
 #include <QLineEdit>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include "report/ReportPreview.h"
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QProcess>
+#include <QInputDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QTimer>
 
 using namespace Report;
@@ -142,6 +143,40 @@ T* child(QWidget* parent, const char* name)
     if (!w)
         qWarning("no child %s", name);
     return w;
+}
+
+// A button of the preview's tool row.
+void press(QDialog* preview, const char* name) { child<QToolButton>(preview, name)->click(); }
+
+// Queues an answer for the preview's find: it looks for the text.
+void answerFind(TestEnv& env, const QString& text)
+{
+    env.dialogs.push_back([text](QDialog* d) {
+        auto* find = qobject_cast<QInputDialog*>(d);
+        if (!find)
+            return int(QDialog::Rejected);
+        find->setTextValue(text);
+        return int(QDialog::Accepted);
+    });
+}
+
+// The text of the object that find marked, or what went wrong.
+QString marked(const ReportPreview& preview)
+{
+    if (preview.foundPage() < 0)
+        return QStringLiteral("<nothing>");
+    return preview.pages().pages[preview.foundPage()][preview.foundObject()].text;
+}
+
+// A small pages file's content, for spoiling.
+QByteArray pagesFile()
+{
+    Pages p;
+    p.title = QStringLiteral("通知单");
+    Object ob;
+    ob.text = QStringLiteral("住户1");
+    p.pages = {{ob}, {}};
+    return pagesToJson(p);
 }
 
 }
@@ -607,7 +642,7 @@ private slots:
         QVERIFY(engine.prepare());
         int pages = -1;
         env.dialogs.push_back([&](QDialog* d) {
-            auto* preview = d->findChild<QPrintPreviewWidget*>();
+            auto* preview = qobject_cast<ReportPreview*>(d);
             pages = preview ? preview->pageCount() : -2;
             return int(QDialog::Accepted);
         });
@@ -645,11 +680,12 @@ private slots:
         QVERIFY(prepareNotice(env, engine));
         const QString pdf = pdfPath(env, QStringLiteral("letter"));
         env.dialogs.push_back([pdf](QDialog* d) {
-            QPrinter* printer = qobject_cast<QPrintPreviewDialog*>(d)->printer();
+            auto* preview = qobject_cast<ReportPreview*>(d);
+            QPrinter* printer = preview->printer();
             printer->setOutputFormat(QPrinter::PdfFormat);
             printer->setOutputFileName(pdf);
             printer->setPageSize(QPageSize(QPageSize::Letter));
-            d->findChild<QPrintPreviewWidget*>()->print();
+            preview->printToPrinter();
             return int(QDialog::Accepted);
         });
         engine.preview();
@@ -668,6 +704,215 @@ private slots:
         QVERIFY(words > 10);
         QVERIFY2(right <= width, qPrintable(QStringLiteral("text reaches %1 of %2").arg(right).arg(width)));
         QVERIFY(pdfText(pdf).contains(QStringLiteral("住户1")));
+    }
+
+    // A month's receipts through the preview's buttons: saved and closed; opened again in another
+    // preview after the buffers were emptied; printed whole and then one page, the preview staying open
+    // between; exported; searched; turned over and zoomed.
+    void previewButtonsOnABatchOfReceipts()
+    {
+        TestEnv env;
+        installShippedTemplates(env);
+        for (int i = 1; i <= 3; ++i)
+            addBill(env, i, QStringLiteral("住户%1").arg(i));
+        const QString saved = env.path(QStringLiteral("十二月收据.rpf"));
+        ReportEngine batch;
+        QVERIFY(batch.load(QStringLiteral("st")));
+        QVERIFY(batch.prepare());
+        const Pages prepared = batch.pages();
+        QCOMPARE(prepared.pages.size(), 3);
+        bool closed = false;
+        env.dialogs.push_back([&](QDialog* d) {
+            env.answerFileDialog(saved);
+            press(d, "savePages");
+            press(d, "exit");
+            closed = !d->isVisible() && d->result() == QDialog::Rejected;
+            return int(QDialog::Rejected);
+        });
+        batch.preview();
+        QVERIFY(closed);
+        QVERIFY(QFile::exists(saved));
+
+        env.exec(QStringLiteral("delete from d_djbdy"));
+        ReportEngine other;
+        QVERIFY(other.load(QStringLiteral("st")));
+        QVERIFY(other.prepare());
+        const QString whole = pdfPath(env, QStringLiteral("whole"));
+        const QString second = pdfPath(env, QStringLiteral("second"));
+        const QString exported = pdfPath(env, QStringLiteral("exported"));
+        bool sameAsSaved = false;
+        bool openAfterPrinting = false;
+        QStringList finds;
+        QList<int> pagesVisited;
+        int doubleSize = 0;
+        env.dialogs.push_back([&](QDialog* d) {
+            auto* preview = qobject_cast<ReportPreview*>(d);
+            env.answerFileDialog(saved);
+            press(d, "openPages");
+            sameAsSaved = preview->pages() == prepared;
+            answerPrintDialog(env, whole);
+            press(d, "print");
+            answerPrintDialog(env, second, [](QPrinter* p) {
+                p->setPrintRange(QPrinter::PageRange);
+                p->setFromTo(2, 2);
+            });
+            press(d, "print");
+            openAfterPrinting = d->isVisible();
+            env.answerFileDialog(exported);
+            press(d, "exportPdf");
+            // the same text again goes on to the next match, and round to the first after the last
+            for (int i = 0; i < 4; ++i) {
+                answerFind(env, QStringLiteral("住户"));
+                press(d, "find");
+                finds << QStringLiteral("%1:%2:%3").arg(preview->foundPage()).arg(preview->currentPage()).arg(marked(*preview));
+            }
+            answerFind(env, QStringLiteral("住户2"));
+            press(d, "find");
+            finds << QStringLiteral("%1:%2:%3").arg(preview->foundPage()).arg(preview->currentPage()).arg(marked(*preview));
+            answerFind(env, QStringLiteral("无此住户"));
+            press(d, "find");
+            finds << marked(*preview);
+            // the navigator and the zoom
+            press(d, "firstPage");
+            pagesVisited << preview->currentPage();
+            press(d, "nextPage");
+            pagesVisited << preview->currentPage();
+            press(d, "lastPage");
+            pagesVisited << preview->currentPage();
+            press(d, "previousPage");
+            pagesVisited << preview->currentPage();
+            child<QSpinBox>(d, "pageNumber")->setValue(3);
+            pagesVisited << preview->currentPage();
+            auto* zoom = child<QComboBox>(d, "zoom");
+            zoom->setCurrentIndex(zoom->findText(QStringLiteral("200%")));
+            emit zoom->activated(zoom->currentIndex());
+            doubleSize = qRound(preview->pixelsPerMm() / (d->logicalDpiX() / 25.4) * 100);
+            pagesVisited << preview->currentPage();
+            return int(QDialog::Rejected);
+        });
+        other.preview();
+        QCOMPARE(env.dialogsShown,
+                 (QStringList{"ReportPreview", "savePagesDialog", "ReportPreview", "openPagesDialog", "printDialog",
+                              "printDialog", "exportPdfDialog", "findDialog", "findDialog", "findDialog", "findDialog",
+                              "findDialog", "findDialog"}));
+        QVERIFY(sameAsSaved);
+        QVERIFY(openAfterPrinting);
+        QCOMPARE(finds, (QStringList{"0:0:户名：住户1", "1:1:户名：住户2", "2:2:户名：住户3", "0:0:户名：住户1",
+                                     "1:1:户名：住户2", "<nothing>"}));
+        QCOMPARE(env.messageTexts(), QStringList{QStringLiteral("未找到“无此住户”")});
+        QCOMPARE(pagesVisited, (QList<int>{0, 1, 2, 1, 2, 2}));
+        QCOMPARE(doubleSize, 200);
+
+        QCOMPARE(pdfPages(whole), 3);
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(pdfText(whole, i).contains(QStringLiteral("住户%1").arg(i)));
+        QCOMPARE(pdfPages(second), 1);
+        QVERIFY(pdfText(second).contains(QStringLiteral("住户2")));
+        QVERIFY(!pdfText(second).contains(QStringLiteral("住户1")));
+        QCOMPARE(pdfPages(exported), 3);
+        QCOMPARE(pdfPaper(exported), QStringLiteral("%1 x %2").arg(qRound(prepared.page.paperSize().width()))
+                                         .arg(qRound(prepared.page.paperSize().height())));
+        QCOMPARE(pdfText(exported), pdfText(whole));
+        QVERIFY(pdfText(exported, 3).contains(kCapitals));
+    }
+
+    void badPagesFileRefused_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected");
+        const QByteArray good = pagesFile();
+        auto with = [&](const char* from, const char* to) {
+            QByteArray b = good;
+            b.replace(from, to);
+            return b;
+        };
+        QTest::newRow("not JSON") << good.left(good.size() / 2) << "不是有效的 JSON 文件";
+        QTest::newRow("a template") << minimalTemplate(QStringLiteral("x")) << "不是本系统的打印页文件";
+        QTest::newRow("newer version") << with("\"version\":1", "\"version\":2") << "打印页文件版本 2 不受支持";
+        QTest::newRow("no pages") << QByteArray(R"({"format":"estatefee-pages","version":1,"page":{"size":"A4"},"pages":[]})")
+                                  << "pages：没有页面";
+        QTest::newRow("object off the paper") << with("\"x\":0", "\"x\":-5") << "pages[0].objects[0].x：应在 0 至 2000 之间";
+        QTest::newRow("margins eat the page") << with("\"left\":10", "\"left\":205") << "页边距过大";
+        QByteArray many = R"({"format":"estatefee-pages","version":1,"page":{"size":"A4"},"pages":[)";
+        for (int i = 0; i <= kMaxPages; ++i)
+            many += i ? ",{\"objects\":[]}" : "{\"objects\":[]}";
+        QTest::newRow("too many pages") << many + "]}" << "页数过多（最多 10000 页）";
+        QTest::newRow("too large") << QByteArray() << "文件过大";
+        QTest::newRow("a folder") << QByteArray() << "不是文件";
+    }
+
+    // A pages file is outside input: a bad one is refused with its path and the reason, and the preview
+    // keeps what it showed.
+    void badPagesFileRefused()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
+        TestEnv env;
+        ReportEngine engine;
+        QVERIFY(prepareNotice(env, engine));
+        QString path = env.path(QStringLiteral("坏的.rpf"));
+        if (QString::fromUtf8(QTest::currentDataTag()) == QLatin1String("a folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            writeFile(path, content);
+            if (content.isEmpty()) {
+                QFile f(path);
+                QVERIFY(f.resize(kMaxPagesFileSize + 1));
+            }
+        }
+        ReportPreview preview(engine.pages());
+        QVERIFY(!preview.loadFile(path));
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages[0].kind, Messages::Kind::Error);
+        QVERIFY2(env.messages[0].text.contains(QDir::toNativeSeparators(path)), qPrintable(env.messages[0].text));
+        QVERIFY2(env.messages[0].text.contains(expected), qPrintable(env.messages[0].text));
+        QVERIFY(preview.pages() == engine.pages());
+    }
+
+    void pagesNotSaved_data()
+    {
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("more pages than a file takes") << kMaxPages + 1 << "" << "打印页过多";
+        QTest::newRow("no such folder") << 1 << "无此文件夹/" << "无法保存打印页文件";
+    }
+
+    // A save that cannot be read back, or cannot be written, says so with the file and leaves what
+    // the file held.
+    void pagesNotSaved()
+    {
+        QFETCH(int, pages);
+        QFETCH(QString, folder);
+        QFETCH(QString, expected);
+        TestEnv env;
+        const QString path = env.path(folder + QStringLiteral("旧.rpf"));
+        if (folder.isEmpty())
+            writeFile(path, "old");
+        Pages p;
+        p.pages.resize(pages);
+        ReportPreview preview(p);
+        QVERIFY(!preview.saveFile(path));
+        QCOMPARE(env.messages.size(), 1);
+        QCOMPARE(env.messages[0].kind, Messages::Kind::Error);
+        QVERIFY2(env.messages[0].text.contains(QDir::toNativeSeparators(path)), qPrintable(env.messages[0].text));
+        QVERIFY2(env.messages[0].text.contains(expected), qPrintable(env.messages[0].text));
+        QFile f(path);
+        QCOMPARE(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>"),
+                 folder.isEmpty() ? QByteArray("old") : QByteArray("<none>"));
+    }
+
+    // Cutting a pages file anywhere never crashes the reader.
+    void truncatedPagesRefused()
+    {
+        const QByteArray whole = pagesFile();
+        QString none;
+        QVERIFY2(pagesFromJson(whole, &none), qPrintable(none));
+        for (qsizetype n = 0; n < whole.size() - 1; n += 7) {
+            QString problem;
+            QVERIFY(!pagesFromJson(whole.left(n), &problem));
+            QVERIFY(!problem.isEmpty());
+        }
     }
 };
 

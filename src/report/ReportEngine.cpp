@@ -2,6 +2,7 @@
 
 #include "common/AppError.h"
 #include "common/AppPaths.h"
+#include "report/ReportPreview.h"
 #include "report/ReportRenderer.h"
 #include "ui/Messages.h"
 
@@ -11,9 +12,6 @@
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrintPreviewDialog>
-#include <algorithm>
-#include <QPrinter>
 
 using namespace Report;
 
@@ -96,44 +94,38 @@ QPageLayout ReportEngine::pageLayout(const PageSetup& page)
                        QMarginsF(page.left, page.top, page.right, page.bottom), QPageLayout::Millimeter);
 }
 
-bool ReportEngine::draw(QPagedPaintDevice* device)
+Report::PageSetup ReportEngine::pageSetup(const QPageLayout& layout)
 {
-    if (!m_renderer)
-        return false;
-    // The print dialog may hand over other paper than the template's (a printer's default): the form keeps
-    // the template's layout, and on smaller paper it is shrunk to fit instead of being cut off at the edge.
-    const QPageLayout layout = device->pageLayout();
-    const QRectF full = layout.fullRect(QPageLayout::Millimeter);
-    const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
-    const QSizeF content(full.width() - margins.left() - margins.right(),
-                         full.height() - margins.top() - margins.bottom());
-    const QPointF origin = layout.mode() == QPageLayout::FullPageMode ? QPointF(margins.left(), margins.top())
-                                                                      : QPointF();
-    const QSizeF designed = m_template.page.contentSize();
-    double scale = 1;
-    if (designed.width() > 0 && designed.height() > 0)
-        scale = std::min({1.0, content.width() / designed.width(), content.height() / designed.height()});
-    try {
-        if (designed != m_renderer->laidOutFor())
-            m_renderer->layout(designed);
-    } catch (const AppError& e) {
-        Messages::error(e.text());
-        return false;
+    PageSetup page;
+    const QSizeF size = layout.pageSize().size(QPageSize::Millimeter);
+    page.size = QStringLiteral("custom");
+    for (const QString& name : pageSizeNames()) {
+        const QSizeF standard = standardPageSize(name);
+        if (standard.isValid() && qAbs(standard.width() - size.width()) < 0.5 &&
+            qAbs(standard.height() - size.height()) < 0.5)
+            page.size = name;
     }
-    QPainter painter;
-    if (!painter.begin(device)) {
-        Messages::error(QStringLiteral("无法开始打印"));
-        return false;
-    }
-    const double dotsPerMm = device->logicalDpiX() / 25.4;
-    painter.scale(scale, scale);
-    for (int i = 0; i < m_renderer->pageCount(); ++i) {
-        if (i > 0)
-            device->newPage();
-        m_renderer->paintPage(painter, i, origin / scale, dotsPerMm);
-    }
-    painter.end();
-    return true;
+    const QSizeF named = standardPageSize(page.size);
+    page.width = named.isValid() ? named.width() : size.width();
+    page.height = named.isValid() ? named.height() : size.height();
+    page.landscape = layout.orientation() == QPageLayout::Landscape;
+    const QMarginsF m = layout.margins(QPageLayout::Millimeter);
+    page.left = m.left();
+    page.top = m.top();
+    page.right = m.right();
+    page.bottom = m.bottom();
+    return page;
+}
+
+Report::Pages ReportEngine::pages() const
+{
+    Pages out;
+    out.title = QFileInfo(m_path).completeBaseName();
+    out.page = m_template.page;
+    if (m_renderer)
+        for (int i = 0; i < m_renderer->pageCount(); ++i)
+            out.pages << m_renderer->pageObjects(i);
+    return out;
 }
 
 bool ReportEngine::render(QPagedPaintDevice* device)
@@ -145,21 +137,35 @@ bool ReportEngine::render(QPagedPaintDevice* device)
         device->setPageSize(layout.pageSize());
         device->setPageOrientation(layout.orientation());
     }
-    return draw(device);
+    if (!relayout())
+        return false;
+    const Pages prepared = pages();
+    if (!printPages(device, prepared, 0, int(prepared.pages.size()) - 1)) {
+        Messages::error(QStringLiteral("无法开始打印"));
+        return false;
+    }
+    return true;
+}
+
+bool ReportEngine::relayout()
+{
+    try {
+        if (m_renderer->laidOutFor() != m_template.page.contentSize())
+            m_renderer->layout(m_template.page.contentSize());
+        return true;
+    } catch (const AppError& e) {
+        Messages::error(e.text());
+        return false;
+    }
 }
 
 QImage ReportEngine::pageImage(int page, double dpi)
 {
     if (!m_renderer && !prepare())
         return {};
-    const PageSetup& setup = m_template.page;
-    try {
-        if (m_renderer->laidOutFor() != setup.contentSize())
-            m_renderer->layout(setup.contentSize());
-    } catch (const AppError& e) {
-        Messages::error(e.text());
+    if (!relayout())
         return {};
-    }
+    const PageSetup& setup = m_template.page;
     const double dotsPerMm = dpi / 25.4;
     const QSizeF paper = setup.paperSize();
     QImage image(qRound(paper.width() * dotsPerMm), qRound(paper.height() * dotsPerMm), QImage::Format_RGB32);
@@ -174,16 +180,9 @@ QImage ReportEngine::pageImage(int page, double dpi)
 
 void ReportEngine::preview(QWidget* parent)
 {
-    if (!m_loaded || (!m_renderer && !prepare()))
+    if (!m_loaded || (!m_renderer && !prepare()) || !relayout())
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(pageLayout(m_template.page));
-    printer.setDocName(QFileInfo(m_path).completeBaseName());
-    QPrintPreviewDialog dialog(&printer, parent);
+    ReportPreview dialog(pages(), parent);
     dialog.setObjectName(QStringLiteral("ReportPreview"));
-    dialog.setWindowTitle(QStringLiteral("打印预览"));
-    dialog.resize(1000, 760);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [this](QPrinter* p) { Messages::guard([&] { draw(p); }); });
     Messages::runModal(&dialog);
 }

@@ -43,8 +43,12 @@ public:
     bool prepare();
     int pageCount() const;
 
-    // The modal preview, from which the user zooms, turns pages, sets up the page and prints.
-    // Prepares first when prepare() has not run since the last load.
+    // The prepared pages as printed, titled with the template's name; empty before prepare().
+    Report::Pages pages() const;
+
+    // The modal preview (ReportPreview), from which the user zooms, turns pages, finds, sets up the
+    // page, prints, exports, saves the pages and loads saved ones. Prepares first when prepare() has
+    // not run since the last load.
     void preview(QWidget* parent = nullptr);
     // Sets the template's paper on the device and draws every page; false after the error box.
     bool render(QPagedPaintDevice* device);
@@ -52,9 +56,12 @@ public:
     QImage pageImage(int page, double dpi);
 
     static QPageLayout pageLayout(const Report::PageSetup& page);
+    // The page setup of a layout: a size of the template's list by its name, any other as custom.
+    static Report::PageSetup pageSetup(const QPageLayout& layout);
 
 private:
-    bool draw(QPagedPaintDevice* device);
+    // Lays the pages out again when the template's paper changed since; false after the error box.
+    bool relayout();
 
     Report::Template m_template;
     QString m_path;

@@ -9,15 +9,16 @@
 #include "report/ReportSources.h"
 
 #include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QSqlDatabase>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace Report {
 
 namespace {
-
-constexpr double kTextPadding = 0.6; // mm between a frame and its text
 
 std::optional<double> numberOf(const QVariant& v)
 {
@@ -167,7 +168,7 @@ void Renderer::compile()
     for (const Band& b : m_template.bands) {
         QVector<Compiled> objects;
         for (const Object& ob : b.objects) {
-            Compiled c{&ob, objectFont(ob.font), {}};
+            Compiled c{&ob, {}};
             if (ob.type == ObjectType::Text) {
                 for (const Segment& s : parseText(ob.text)) {
                     Chunk chunk{s.kind, s.text};
@@ -278,33 +279,111 @@ QString Renderer::evaluate(const Compiled& c, int master, int detail, int page) 
     return out;
 }
 
-void Renderer::paintBand(QPainter& p, int band, int master, int detail, int page, const QPointF& topLeft,
-                         double dotsPerMm) const
+void Renderer::placeBand(QVector<Object>& out, int band, int master, int detail, int page,
+                         const QPointF& topLeft) const
 {
     for (const Compiled& c : m_compiled[band]) {
-        const Object& ob = *c.object;
-        const QRectF rect((topLeft.x() + ob.x) * dotsPerMm, (topLeft.y() + ob.y) * dotsPerMm, ob.w * dotsPerMm,
-                          ob.h * dotsPerMm);
-        drawObject(p, ob, c.font, rect, dotsPerMm,
-                   ob.type == ObjectType::Text ? evaluate(c, master, detail, page) : QString());
+        Object ob = *c.object;
+        ob.x += topLeft.x();
+        ob.y += topLeft.y();
+        // only a band taller than the page reaches so far, and there nothing shows
+        if (ob.x > kMaxLength || ob.y < 0 || ob.y > kMaxLength)
+            continue;
+        if (ob.type == ObjectType::Text)
+            ob.text = evaluate(c, master, detail, page).left(kMaxTextLength);
+        ob.format = ValueFormat();
+        out.append(std::move(ob));
     }
+}
+
+QVector<Object> Renderer::pageObjects(int page) const
+{
+    QVector<Object> out;
+    if (page < 0 || page >= m_pages.size())
+        return out;
+    const Page& pg = m_pages[page];
+    const double header = bandHeight(BandType::PageHeader);
+    if (const int b = bandIndex(BandType::PageHeader); b >= 0)
+        placeBand(out, b, pg.firstMaster, -1, page, QPointF());
+    for (const Placed& item : pg.items)
+        placeBand(out, item.band, item.master, item.detail, page, QPointF(0, header + item.y));
+    if (const int b = bandIndex(BandType::PageFooter); b >= 0) {
+        const int last = pg.lastMaster >= 0 ? pg.lastMaster : pg.firstMaster;
+        placeBand(out, b, last, -1, page, QPointF(0, m_content.height() - m_template.bands[b].height));
+    }
+    return out;
 }
 
 void Renderer::paintPage(QPainter& p, int page, const QPointF& origin, double dotsPerMm) const
 {
-    if (page < 0 || page >= m_pages.size())
-        return;
-    const Page& pg = m_pages[page];
-    const double header = bandHeight(BandType::PageHeader);
-    if (const int b = bandIndex(BandType::PageHeader); b >= 0)
-        paintBand(p, b, pg.firstMaster, -1, page, origin, dotsPerMm);
-    for (const Placed& item : pg.items)
-        paintBand(p, item.band, item.master, item.detail, page, origin + QPointF(0, header + item.y), dotsPerMm);
-    if (const int b = bandIndex(BandType::PageFooter); b >= 0) {
-        const int last = pg.lastMaster >= 0 ? pg.lastMaster : pg.firstMaster;
-        paintBand(p, b, last, -1, page,
-                  origin + QPointF(0, m_content.height() - m_template.bands[b].height), dotsPerMm);
+    paintObjects(p, pageObjects(page), origin, dotsPerMm);
+}
+
+void paintObjects(QPainter& p, const QVector<Object>& objects, const QPointF& origin, double dotsPerMm,
+                  int highlight)
+{
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        const Object& ob = objects[i];
+        const QRectF rect((origin.x() + ob.x) * dotsPerMm, (origin.y() + ob.y) * dotsPerMm, ob.w * dotsPerMm,
+                          ob.h * dotsPerMm);
+        if (i == highlight)
+            p.fillRect(rect.normalized(), QColor(255, 225, 0));
+        drawObject(p, ob, objectFont(ob.font), rect, dotsPerMm, ob.type == ObjectType::Text ? ob.text : QString());
     }
+}
+
+QTransform pageOnPaper(const Pages& pages, const QPageLayout& paper)
+{
+    // the margins, also on a printer told to draw on the whole sheet
+    const QRectF content = paper.fullRect(QPageLayout::Millimeter) - paper.margins(QPageLayout::Millimeter);
+    const QSizeF designed = pages.page.contentSize();
+    double scale = 1;
+    if (designed.width() > 0 && designed.height() > 0)
+        scale = std::min({1.0, content.width() / designed.width(), content.height() / designed.height()});
+    QTransform t;
+    t.translate(content.left(), content.top());
+    t.scale(scale, scale);
+    return t;
+}
+
+void paintOnPaper(QPainter& p, const Pages& pages, int page, const QPageLayout& paper, const QPointF& paperOrigin,
+                  double dotsPerMm, int highlight)
+{
+    if (page < 0 || page >= pages.pages.size())
+        return;
+    const QTransform t = pageOnPaper(pages, paper);
+    const double scale = t.m11();
+    p.save();
+    p.scale(scale, scale);
+    paintObjects(p, pages.pages[page], (paperOrigin + QPointF(t.dx(), t.dy())) / scale, dotsPerMm, highlight);
+    p.restore();
+}
+
+bool printPages(QPagedPaintDevice* device, const Pages& pages, int first, int last, int copies)
+{
+    first = std::max(first, 0);
+    last = std::min(last, int(pages.pages.size()) - 1);
+    QPainter painter;
+    if (first > last || !painter.begin(device))
+        return false;
+    const QPageLayout layout = device->pageLayout();
+    // a printer draws from the printable area's corner unless it is told to draw on the whole sheet
+    const QPointF paperOrigin = layout.mode() == QPageLayout::FullPageMode
+                                    ? QPointF()
+                                    : -QPointF(layout.margins(QPageLayout::Millimeter).left(),
+                                               layout.margins(QPageLayout::Millimeter).top());
+    const double dotsPerMm = device->logicalDpiX() / 25.4;
+    bool firstSheet = true;
+    for (int copy = 0; copy < std::max(copies, 1); ++copy) {
+        for (int i = first; i <= last; ++i) {
+            if (!firstSheet)
+                device->newPage();
+            firstSheet = false;
+            paintOnPaper(painter, pages, i, layout, paperOrigin, dotsPerMm);
+        }
+    }
+    painter.end();
+    return true;
 }
 
 }

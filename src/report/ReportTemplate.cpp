@@ -14,6 +14,8 @@ namespace Report {
 namespace {
 
 const char* const kFormatName = "estatefee-report";
+const char* const kPagesFormatName = "estatefee-pages";
+inline constexpr int kPagesFormatVersion = 1;
 
 struct BandKey {
     BandType type;
@@ -316,6 +318,57 @@ QJsonObject writeObject(const Object& ob)
     return o;
 }
 
+
+QJsonObject writePage(const PageSetup& page)
+{
+    QJsonObject o{{QStringLiteral("size"), page.size},
+                  {QStringLiteral("orientation"), kOrientations.at(page.landscape ? 1 : 0)},
+                  {QStringLiteral("margins"), QJsonObject{{QStringLiteral("left"), rounded(page.left)},
+                                                          {QStringLiteral("top"), rounded(page.top)},
+                                                          {QStringLiteral("right"), rounded(page.right)},
+                                                          {QStringLiteral("bottom"), rounded(page.bottom)}}}};
+    if (page.size == QLatin1String("custom")) {
+        o.insert(QStringLiteral("width"), rounded(page.width));
+        o.insert(QStringLiteral("height"), rounded(page.height));
+    }
+    return o;
+}
+
+// The format name and a version this program reads.
+void checkHeader(const QJsonObject& root, const char* format, const QString& notOurs, const QString& kind, int newest)
+{
+    if (root.value(QStringLiteral("format")).toString() != QLatin1String(format))
+        fail(QStringLiteral("format"), notOurs);
+    const QJsonValue version = root.value(QStringLiteral("version"));
+    if (!version.isDouble() || version.toDouble() != std::floor(version.toDouble()))
+        fail(QStringLiteral("version"), QStringLiteral("应为整数"));
+    if (version.toDouble() < 1 || version.toDouble() > newest)
+        fail(QStringLiteral("version"),
+             QStringLiteral("%1版本 %2 不受支持（本程序读取版本 %3）").arg(kind).arg(version.toDouble()).arg(newest));
+}
+
+// Parses a file's JSON and reads its root object; on failure nothing, with *error set.
+template <typename T, typename Read>
+std::optional<T> parse(const QByteArray& json, QString* error, Read read)
+{
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        *error = QStringLiteral("不是有效的 JSON 文件（第 %1 个字节处：%2）")
+                     .arg(parseError.offset + 1)
+                     .arg(parseError.errorString());
+        return std::nullopt;
+    }
+    try {
+        if (!doc.isObject())
+            fail(QString(), QStringLiteral("文件内容应为一个 JSON 对象"));
+        return read(doc.object());
+    } catch (const FieldError& e) {
+        *error = e.path.isEmpty() ? e.what : e.path + QStringLiteral("：") + e.what;
+        return std::nullopt;
+    }
+}
+
 }
 
 QSizeF PageSetup::contentSize() const
@@ -414,26 +467,8 @@ QStringList sourcesForBand(const Template& t, BandType type)
 
 std::optional<Template> fromJson(const QByteArray& json, QString* error)
 {
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        *error = QStringLiteral("不是有效的 JSON 文件（第 %1 个字节处：%2）")
-                     .arg(parseError.offset + 1)
-                     .arg(parseError.errorString());
-        return std::nullopt;
-    }
-    try {
-        if (!doc.isObject())
-            fail(QString(), QStringLiteral("文件内容应为一个 JSON 对象"));
-        const QJsonObject root = doc.object();
-        if (root.value(QStringLiteral("format")).toString() != QLatin1String(kFormatName))
-            fail(QStringLiteral("format"), QStringLiteral("不是本系统的报表模板"));
-        const QJsonValue version = root.value(QStringLiteral("version"));
-        if (!version.isDouble() || version.toDouble() != std::floor(version.toDouble()))
-            fail(QStringLiteral("version"), QStringLiteral("应为整数"));
-        if (version.toDouble() < 1 || version.toDouble() > kFormatVersion)
-            fail(QStringLiteral("version"),
-                 QStringLiteral("模板版本 %1 不受支持（本程序读取版本 %2）").arg(version.toDouble()).arg(kFormatVersion));
+    return parse<Template>(json, error, [](const QJsonObject& root) {
+        checkHeader(root, kFormatName, QStringLiteral("不是本系统的报表模板"), QStringLiteral("模板"), kFormatVersion);
         Template t;
         t.page = readPage(objectAt(root.value(QStringLiteral("page")), QStringLiteral("page")), QStringLiteral("page"));
         const QJsonValue bands = root.value(QStringLiteral("bands"));
@@ -449,24 +484,52 @@ std::optional<Template> fromJson(const QByteArray& json, QString* error)
         }
         checkSources(t);
         return t;
-    } catch (const FieldError& e) {
-        *error = e.path.isEmpty() ? e.what : e.path + QStringLiteral("：") + e.what;
-        return std::nullopt;
-    }
+    });
+}
+
+std::optional<Pages> pagesFromJson(const QByteArray& json, QString* error)
+{
+    return parse<Pages>(json, error, [](const QJsonObject& root) {
+        checkHeader(root, kPagesFormatName, QStringLiteral("不是本系统的打印页文件"), QStringLiteral("打印页文件"),
+                    kPagesFormatVersion);
+        Pages out;
+        out.title = text(root, QString(), "title", QString(), 200);
+        out.page = readPage(objectAt(root.value(QStringLiteral("page")), QStringLiteral("page")), QStringLiteral("page"));
+        const QJsonValue pages = root.value(QStringLiteral("pages"));
+        if (!pages.isArray())
+            fail(QStringLiteral("pages"), QStringLiteral("应为数组"));
+        const QJsonArray a = pages.toArray();
+        if (a.isEmpty())
+            fail(QStringLiteral("pages"), QStringLiteral("没有页面"));
+        if (a.size() > kMaxPages)
+            fail(QStringLiteral("pages"), QStringLiteral("页数过多（最多 %1 页）").arg(kMaxPages));
+        qsizetype total = 0;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            const QString p = QStringLiteral("pages[%1]").arg(i);
+            const QString op = join(p, QStringLiteral("objects"));
+            const QJsonValue objects = objectAt(a.at(i), p).value(QStringLiteral("objects"));
+            if (!objects.isArray())
+                fail(op, QStringLiteral("应为数组"));
+            const QJsonArray list = objects.toArray();
+            total += list.size();
+            if (list.size() > kMaxPageObjects)
+                fail(op, QStringLiteral("对象过多（最多 %1 个）").arg(kMaxPageObjects));
+            if (total > kMaxPagesObjects)
+                fail(op, QStringLiteral("全部页面的对象过多（最多 %1 个）").arg(kMaxPagesObjects));
+            QVector<Object> page;
+            page.reserve(list.size());
+            for (qsizetype j = 0; j < list.size(); ++j) {
+                const QString obp = op + QStringLiteral("[%1]").arg(j);
+                page << readObject(objectAt(list.at(j), obp), obp);
+            }
+            out.pages << std::move(page);
+        }
+        return out;
+    });
 }
 
 QByteArray toJson(const Template& t)
 {
-    QJsonObject page{{QStringLiteral("size"), t.page.size},
-                     {QStringLiteral("orientation"), kOrientations.at(t.page.landscape ? 1 : 0)},
-                     {QStringLiteral("margins"), QJsonObject{{QStringLiteral("left"), rounded(t.page.left)},
-                                                             {QStringLiteral("top"), rounded(t.page.top)},
-                                                             {QStringLiteral("right"), rounded(t.page.right)},
-                                                             {QStringLiteral("bottom"), rounded(t.page.bottom)}}}};
-    if (t.page.size == QLatin1String("custom")) {
-        page.insert(QStringLiteral("width"), rounded(t.page.width));
-        page.insert(QStringLiteral("height"), rounded(t.page.height));
-    }
     QJsonArray bands;
     for (const Band& b : t.bands) {
         QJsonObject o{{QStringLiteral("type"), bandTypeKey(b.type)}, {QStringLiteral("height"), rounded(b.height)}};
@@ -482,9 +545,34 @@ QByteArray toJson(const Template& t)
     }
     const QJsonObject root{{QStringLiteral("format"), QLatin1String(kFormatName)},
                            {QStringLiteral("version"), kFormatVersion},
-                           {QStringLiteral("page"), page},
+                           {QStringLiteral("page"), writePage(t.page)},
                            {QStringLiteral("bands"), bands}};
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+QByteArray pagesToJson(const Pages& p)
+{
+    if (p.pages.isEmpty() || p.pages.size() > kMaxPages)
+        return {};
+    qsizetype total = 0;
+    QJsonArray pages;
+    for (const QVector<Object>& page : p.pages) {
+        total += page.size();
+        if (page.size() > kMaxPageObjects || total > kMaxPagesObjects)
+            return {};
+        QJsonArray objects;
+        for (const Object& ob : page)
+            objects.append(writeObject(ob));
+        pages.append(QJsonObject{{QStringLiteral("objects"), objects}});
+    }
+    const QJsonObject root{{QStringLiteral("format"), QLatin1String(kPagesFormatName)},
+                           {QStringLiteral("version"), kPagesFormatVersion},
+                           {QStringLiteral("title"), p.title.left(200)},
+                           {QStringLiteral("page"), writePage(p.page)},
+                           {QStringLiteral("pages"), pages}};
+    // a month's batch runs to thousands of objects: no indentation
+    const QByteArray out = QJsonDocument(root).toJson(QJsonDocument::Compact);
+    return out.size() > kMaxPagesFileSize ? QByteArray() : out;
 }
 
 QString bandTypeName(BandType type) { return QString::fromUtf8(kBandKeys[int(type)].name); }

@@ -119,6 +119,23 @@ QStringList sourcesForBand(const Template& t, BandType type);
 std::optional<Template> fromJson(const QByteArray& json, QString* error);
 QByteArray toJson(const Template& t);
 
+// A print laid out: each page's objects as printed, their texts final (no references), placed from the
+// top-left of the printable area of the page setup. The preview saves and loads them as versioned JSON of
+// the same objects, so that a print can be reopened and printed again without the print buffers:
+// {"format": "estatefee-pages", "version": 1, "title": "...", "page": {...as above...},
+//  "pages": [{"objects": [...as above...]}]}
+struct Pages {
+    QString title;
+    PageSetup page;
+    QVector<QVector<Object>> pages;
+    bool operator==(const Pages&) const = default;
+};
+// Reads a pages file's content; on failure returns nothing and sets *error to what is wrong and where.
+std::optional<Pages> pagesFromJson(const QByteArray& json, QString* error);
+// Empty when the pages exceed what the reader takes back (kMaxPages, kMaxPageObjects, kMaxPagesObjects,
+// kMaxPagesFileSize).
+QByteArray pagesToJson(const Pages& p);
+
 // Names as the designer shows them.
 QString bandTypeName(BandType type);
 QString bandTypeKey(BandType type);
@@ -134,5 +151,10 @@ inline constexpr int kMaxDecimals = 10;
 inline constexpr int kMaxObjects = 2000;     // per band
 inline constexpr int kMaxTextLength = 4000;
 inline constexpr qint64 kMaxFileSize = 8 * 1024 * 1024;
+// and for pages files
+inline constexpr int kMaxPages = 10000;
+inline constexpr int kMaxPageObjects = 20000;
+inline constexpr int kMaxPagesObjects = 500000; // over all pages
+inline constexpr qint64 kMaxPagesFileSize = 64 * 1024 * 1024;
 
 }

@@ -173,8 +173,7 @@ protected:
             if (text.isEmpty())
                 continue;
             p.setPen(palette().color(QPalette::ButtonText));
-            const bool sum = m_grid->m_footerSums.contains(field, Qt::CaseInsensitive);
-            p.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | (sum ? Qt::AlignRight : Qt::AlignLeft), text);
+            p.drawText(cell.adjusted(3, 0, -3, 0), m_grid->footerAlignment(field), text);
         }
     }
 
@@ -539,14 +538,18 @@ QString DataGrid::footerText(const QString& field) const
     return {};
 }
 
+Qt::Alignment DataGrid::footerAlignment(const QString& field) const
+{
+    return Qt::AlignVCenter | (m_footerSums.contains(field, Qt::CaseInsensitive) ? Qt::AlignRight : Qt::AlignLeft);
+}
+
 void DataGrid::updateGeometries()
 {
     if (m_inGeometry)
         return;
     m_inGeometry = true;
     QTableView::updateGeometries();
-    const bool footer = !m_footerTexts.isEmpty() || !m_footerSums.isEmpty();
-    if (footer) {
+    if (hasFooter()) {
         // the base class has just laid the view out without the footer: take its height off the rows
         const int height = m_indicator->defaultSectionSize();
         const QMargins m = viewportMargins();

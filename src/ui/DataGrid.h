@@ -96,6 +96,9 @@ public:
     void clearFooter();
     // What the footer shows under a field: empty while the grid is closed.
     QString footerText(const QString& field) const;
+    bool hasFooter() const { return !m_footerTexts.isEmpty() || !m_footerSums.isEmpty(); }
+    // Sums stand at the right of their cell, texts at the left.
+    Qt::Alignment footerAlignment(const QString& field) const;
 
     // --- Sorting of the loaded rows; an empty list shows them in the statement's order.
     void setSortKeys(const QList<GridModel::SortKey>& keys);

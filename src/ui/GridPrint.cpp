@@ -1,6 +1,10 @@
 #include "ui/GridPrint.h"
 
 #include "data/TQuery.h"
+#include "report/ReportEngine.h"
+#include "report/ReportPreview.h"
+#include "report/ReportRenderer.h"
+#include "ui/DataGrid.h"
 #include "ui/Fonts.h"
 #include "ui/Messages.h"
 
@@ -8,19 +12,33 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHeaderView>
-#include <QPainter>
-#include <QPrintPreviewDialog>
+#include <QImage>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 struct Column {
     int logical;
-    double width; // device pixels
+    double width; // pixels on the screen, then mm on paper
 };
+
+constexpr double kPaperMargin = 10;    // mm
+constexpr double kRuleWidth = 0.17;    // mm, the grid's lines and the rules under the title
+constexpr double kProbeDpi = 1200;     // for measuring the title
+
+Report::HAlign horizontal(Qt::Alignment a)
+{
+    if (a & Qt::AlignRight)
+        return Report::HAlign::Right;
+    if (a & Qt::AlignHCenter)
+        return Report::HAlign::Center;
+    return Report::HAlign::Left;
+}
 
 // The text a cell shows on screen: through the grid's delegate when it is a styled one.
 QString cellText(const QTableView* grid, const QModelIndex& index)
@@ -53,84 +71,133 @@ Qt::Alignment cellAlignment(const QModelIndex& index)
 
 }
 
-void paintGridPages(QPrinter* printer, const QTableView* grid, const QString& title, PageHeaderLine line)
+Report::Pages gridPages(const QTableView* grid, const QString& title, PageHeaderLine line, const QPageLayout& paper)
 {
+    using namespace Report;
     installFontSubstitutes();
+    Pages out;
+    out.title = title;
+    out.page = ReportEngine::pageSetup(paper);
+    const QSizeF content = out.page.contentSize();
     const QAbstractItemModel* model = grid->model();
-    if (!model)
-        return;
-    const QRectF page(QPointF(0, 0), printer->pageRect(QPrinter::DevicePixel).size());
 
     // Visible columns in the order the grid shows them, scaled together to the page width.
     QList<Column> columns;
     double gridWidth = 0;
     const QHeaderView* header = grid->horizontalHeader();
-    for (int visual = 0; visual < model->columnCount(); ++visual) {
+    for (int visual = 0; model && visual < model->columnCount(); ++visual) {
         const int logical = header->logicalIndex(visual);
-        if (logical < 0 || grid->isColumnHidden(logical))
+        if (logical < 0 || grid->isColumnHidden(logical) || grid->columnWidth(logical) <= 0)
             continue;
         columns.append({logical, double(grid->columnWidth(logical))});
         gridWidth += grid->columnWidth(logical);
     }
-    if (columns.isEmpty() || gridWidth <= 0)
-        return;
-    const double scale = page.width() / gridWidth;
+    if (columns.isEmpty()) {
+        out.pages.append(QVector<Object>());
+        return out;
+    }
+    const double mmPerPixel = content.width() / gridWidth;
     for (Column& c : columns)
-        c.width *= scale;
-    const double rowHeight = grid->verticalHeader()->defaultSectionSize() * scale;
-    const double padding = 3 * scale;
+        c.width *= mmPerPixel;
+    const double rowHeight = grid->verticalHeader()->defaultSectionSize() * mmPerPixel;
+    const FontStyle cellFont{grid->font().family(),
+                             std::clamp(QFontInfo(grid->font()).pixelSize() * mmPerPixel / 25.4 * 72, 1.0, kMaxFontSize),
+                             grid->font().bold()};
 
-    QFont cellFont = grid->font();
-    cellFont.setPointSizeF(QFontInfo(grid->font()).pixelSize() * scale * 72.0 / printer->resolution());
-
-    QFont titleFont(QStringLiteral("宋体"), 12, QFont::Bold);
-    const QFontMetricsF titleMetrics(titleFont, printer);
-    const int titleFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
-    const double titleHeight = titleMetrics.boundingRect(page, titleFlags, title).height();
-    const double ruleGap = titleMetrics.height() / 4;
+    const FontStyle titleFont{QStringLiteral("宋体"), 12, true};
+    QImage probe(1, 1, QImage::Format_RGB32);
+    probe.setDotsPerMeterX(qRound(kProbeDpi / 0.0254));
+    probe.setDotsPerMeterY(qRound(kProbeDpi / 0.0254));
+    const QFontMetricsF titleMetrics(objectFont(titleFont), &probe);
+    const double dotsPerMm = kProbeDpi / 25.4;
+    const double titleHeight =
+        titleMetrics.boundingRect(QRectF(0, 0, (content.width() - 2 * kTextPadding) * dotsPerMm, 1e7),
+                                  Qt::AlignHCenter | Qt::TextWordWrap, title).height() / dotsPerMm + 0.5;
+    const double ruleGap = titleMetrics.height() / dotsPerMm / 4;
     const double gridTop = titleHeight + ruleGap * (line == PageHeaderLine::None ? 1 : 3);
 
+    // The footer row, as the grid shows it, after the last row.
+    const auto* dataGrid = qobject_cast<const DataGrid*>(grid);
+    QStringList footer;
+    bool footerShown = false;
+    for (const Column& c : columns) {
+        const QString field = dataGrid ? dataGrid->fieldName(c.logical) : QString();
+        footer << (dataGrid && dataGrid->hasFooter() ? dataGrid->footerText(field) : QString());
+        footerShown = footerShown || !footer.last().isEmpty();
+    }
     const int rowCount = model->rowCount();
-    const int rowsPerPage = std::max(1, int(std::floor((page.height() - gridTop - rowHeight) / rowHeight)));
+    const int lines = rowCount + (footerShown ? 1 : 0);
+    const int rowsPerPage = std::max(1, int(std::floor((content.height() - gridTop - rowHeight) / rowHeight)));
 
-    QPainter painter(printer);
-    QPen pen(Qt::black);
-    pen.setWidthF(std::max(1.0, printer->resolution() / 150.0));
-    painter.setPen(pen);
-
-    auto drawRow = [&](double top, auto textOf, auto alignmentOf) {
+    auto addRow = [&](QVector<Object>& page, double top, auto textOf, auto alignmentOf) {
         double left = 0;
-        for (const Column& c : columns) {
-            const QRectF cell(left, top, c.width, rowHeight);
-            painter.drawRect(cell);
-            painter.drawText(cell.adjusted(padding, 0, -padding, 0), alignmentOf(c) | Qt::TextSingleLine, textOf(c));
-            left += c.width;
+        for (int i = 0; i < columns.size(); ++i) {
+            Object cell;
+            cell.x = left;
+            cell.y = top;
+            cell.w = columns[i].width;
+            cell.h = rowHeight;
+            cell.text = textOf(i).left(kMaxTextLength);
+            cell.font = cellFont;
+            cell.align = horizontal(alignmentOf(i));
+            cell.frame = Frame{true, true, true, true, kRuleWidth};
+            page.append(cell);
+            left += columns[i].width;
         }
     };
+    auto rule = [&](QVector<Object>& page, double y) {
+        Object ob;
+        ob.type = ObjectType::Line;
+        ob.x = 0;
+        ob.y = y;
+        ob.w = content.width();
+        ob.h = 0;
+        ob.lineWidth = kRuleWidth;
+        page.append(ob);
+    };
 
-    for (int first = 0; first < rowCount; first += rowsPerPage) {
-        if (first > 0)
-            printer->newPage();
-        painter.setFont(titleFont);
-        painter.drawText(QRectF(0, 0, page.width(), titleHeight), titleFlags, title);
+    for (int first = 0; first < std::max(lines, 1); first += rowsPerPage) {
+        QVector<Object> page;
+        Object heading;
+        heading.w = content.width();
+        heading.h = titleHeight;
+        heading.text = title.left(kMaxTextLength);
+        heading.font = titleFont;
+        heading.align = HAlign::Center;
+        heading.valign = VAlign::Top;
+        heading.wrap = true;
+        page.append(heading);
         const double ruleY = titleHeight + ruleGap;
         if (line != PageHeaderLine::None)
-            painter.drawLine(QPointF(0, ruleY), QPointF(page.width(), ruleY));
+            rule(page, ruleY);
         if (line == PageHeaderLine::Double)
-            painter.drawLine(QPointF(0, ruleY + ruleGap / 2), QPointF(page.width(), ruleY + ruleGap / 2));
+            rule(page, ruleY + ruleGap / 2);
 
-        painter.setFont(cellFont);
         double top = gridTop;
-        drawRow(
-            top, [&](const Column& c) { return model->headerData(c.logical, Qt::Horizontal).toString(); },
-            [](const Column&) { return Qt::Alignment(Qt::AlignCenter); });
-        for (int row = first; row < std::min(rowCount, first + rowsPerPage); ++row) {
+        addRow(
+            page, top, [&](int i) { return model->headerData(columns[i].logical, Qt::Horizontal).toString(); },
+            [](int) { return Qt::Alignment(Qt::AlignCenter); });
+        for (int row = first; row < std::min(lines, first + rowsPerPage); ++row) {
             top += rowHeight;
-            drawRow(
-                top, [&](const Column& c) { return cellText(grid, model->index(row, c.logical)); },
-                [&](const Column& c) { return cellAlignment(model->index(row, c.logical)); });
+            if (row == rowCount) {
+                addRow(
+                    page, top, [&](int i) { return footer[i]; },
+                    [&](int i) { return dataGrid->footerAlignment(dataGrid->fieldName(columns[i].logical)); });
+                continue;
+            }
+            addRow(
+                page, top, [&](int i) { return cellText(grid, model->index(row, columns[i].logical)); },
+                [&](int i) { return cellAlignment(model->index(row, columns[i].logical)); });
         }
+        out.pages.append(std::move(page));
     }
+    return out;
+}
+
+void paintGridPages(QPrinter* printer, const QTableView* grid, const QString& title, PageHeaderLine line)
+{
+    const Report::Pages pages = gridPages(grid, title, line, printer->pageLayout());
+    Report::printPages(printer, pages, 0, int(pages.pages.size()) - 1);
 }
 
 void PrintGridEh(QTableView* grid, QWidget* owner, const QString& title, PageHeaderLine line, const QString& mode)
@@ -143,11 +210,11 @@ void PrintGridEh(QTableView* grid, QWidget* owner, const QString& title, PageHea
     if (model->rowCount() == 0)
         return;
 
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(mode == QStringLiteral("s") ? QPageLayout::Portrait : QPageLayout::Landscape);
-    QPrintPreviewDialog preview(&printer, owner);
+    const QPageLayout paper(QPageSize(QPageSize::A4),
+                            mode == QStringLiteral("s") ? QPageLayout::Portrait : QPageLayout::Landscape,
+                            QMarginsF(kPaperMargin, kPaperMargin, kPaperMargin, kPaperMargin), QPageLayout::Millimeter);
+    ReportPreview preview(gridPages(grid, title, line, paper), owner,
+                          [=](const QPageLayout& other) { return gridPages(grid, title, line, other); });
     preview.setObjectName(QStringLiteral("PrintGridEhPreview"));
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
-                     [&](QPrinter* p) { paintGridPages(p, grid, title, line); });
     Messages::runModal(&preview);
 }

@@ -3,9 +3,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Print templates and the PDFs printed from them, for tests.
 
@@ -37,4 +40,20 @@ inline QString pdfText(const QString& pdf, int page = 0)
     QString text = runTool(QStringLiteral("pdftotext"), args << pdf << QStringLiteral("-"));
     text.remove(' ');
     return text;
+}
+
+// Queues an answer for the print dialog: it prints to the PDF file; `choose` may set more, as a user
+// would in the dialog (pages, paper).
+inline void answerPrintDialog(TestEnv& env, const QString& pdf, std::function<void(QPrinter*)> choose = {})
+{
+    env.dialogs.push_back([pdf, choose](QDialog* d) {
+        auto* dialog = qobject_cast<QPrintDialog*>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(pdf);
+        if (choose)
+            choose(dialog->printer());
+        return int(QDialog::Accepted);
+    });
 }
