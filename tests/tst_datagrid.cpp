@@ -326,9 +326,15 @@ private slots:
         QCOMPARE(first.data(Qt::DisplayRole), QVariant());
         QCOMPARE(first.data(Qt::EditRole).toLongLong(), 0);
 
+        // each click makes its row current, as a click anywhere else in the row does
+        QSignalSpy moved(&grid, &DataGrid::currentRowChanged);
         clickTick(&grid, 2, QStringLiteral("tick"));
+        QCOMPARE(grid.currentRow(), 2);
         clickTick(&grid, 0, QStringLiteral("tick"));
+        QCOMPARE(grid.currentRow(), 0);
         clickTick(&grid, 2, QStringLiteral("tick"));
+        QCOMPARE(grid.currentRow(), 2);
+        QCOMPARE(moved.size(), 3);
         QCOMPARE(stored, (QList<std::pair<QString, bool>>{{"abc", true}, {"张三", true}, {"abc", false}}));
         QCOMPARE(first.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
         QVERIFY(grid.gridModel()->isChecked(0));

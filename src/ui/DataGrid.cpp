@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -423,6 +424,17 @@ void DataGrid::changeEvent(QEvent* event)
         m_indicator->setDefaultSectionSize(fontMetrics().height() + 6);
         updateIndicatorWidth();
     }
+}
+
+void DataGrid::mousePressEvent(QMouseEvent* event)
+{
+    // the tick box takes its press for itself and the view would leave the current row where it was:
+    // a click anywhere in a row, the box included, makes that row current before the tick is stored
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid() && (index.flags() & Qt::ItemIsUserCheckable)
+        && index.row() != currentRow())
+        setCurrentIndex(index);
+    QTableView::mousePressEvent(event);
 }
 
 void DataGrid::keyPressEvent(QKeyEvent* event)

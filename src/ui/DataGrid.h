@@ -128,6 +128,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void updateGeometries() override;
     void changeEvent(QEvent* event) override;
