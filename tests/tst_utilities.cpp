@@ -106,6 +106,13 @@ private slots:
         QTest::newRow("only other operators") << "001" << QStringList{} << others << "0001";
         QTest::newRow("operator 002") << "002" << QStringList{} << others << "0501";
         QTest::newRow("last of the day") << "001" << QStringList{"9998"} << QStringList{} << "9999";
+        // numbers typed in another form are passed over: they neither stop nor steer the numbering
+        QTest::newRow("letters") << "001" << QStringList{"0001", "00a1", "0002ABCD"} << QStringList{} << "0002";
+        QTest::newRow("sign") << "001" << QStringList{"-001"} << QStringList{} << "0001";
+        QTest::newRow("typed longer") << "001" << QStringList{"0001", "00051"} << QStringList{} << "0002";
+        QTest::newRow("typed shorter") << "001" << QStringList{"0001", "500"} << QStringList{} << "0002";
+        QTest::newRow("typed beyond the last") << "001" << QStringList{"0007", "99990"} << QStringList{} << "0008";
+        QTest::newRow("small letters count") << "001" << QStringList{"0003"} << QStringList{"sd" + todayPrefix("001").mid(2) + "0006"} << "0007";
     }
 
     void nextBillNumber()
@@ -125,24 +132,20 @@ private slots:
         QCOMPARE(number.size(), 15);
     }
 
-    // A number made from these could be one that exists, and saving under it would change that bill.
-    void nextBillNumberRefusesUnsafeLargest_data()
+    // Past 9999 a number made from the day's sequence could be one that exists, and saving under it
+    // would change that bill.
+    void nextBillNumberRefusesWhenTheDayIsUsedUp()
     {
-        QTest::addColumn<QStringList>("suffixes");
-        QTest::newRow("day used up") << QStringList{"0001", "9999"};
-        QTest::newRow("letters") << QStringList{"0001", "00a1"};
-        QTest::newRow("sign") << QStringList{"-001"};
-        QTest::newRow("typed longer") << QStringList{"0001", "00051"};
-        QTest::newRow("typed shorter") << QStringList{"0001", "500"};
-    }
-
-    void nextBillNumberRefusesUnsafeLargest()
-    {
-        QFETCH(QStringList, suffixes);
         TestEnv env;
-        for (const QString& s : suffixes)
-            addBill(env, todayPrefix(QStringLiteral("001")) + s);
-        QVERIFY_THROWS_EXCEPTION(AppError, NextBillNumber());
+        for (const char* s : {"0001", "9999", "9999X"})
+            addBill(env, todayPrefix(QStringLiteral("001")) + QLatin1String(s));
+        try {
+            NextBillNumber();
+            QFAIL("numbered");
+        } catch (const AppError& e) {
+            QCOMPARE(e.text(), QStringLiteral("单号“%1”已是当天的最后一个自动单号，无法生成新单号！")
+                                   .arg(todayPrefix(QStringLiteral("001")) + QStringLiteral("9999")));
+        }
     }
 
     void numberingPassesDatabaseErrors()

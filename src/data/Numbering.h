@@ -9,7 +9,9 @@ qint64 NextHouseholdSerial();
 
 // Read through the shared statement cx: "SD", today as yymmdd, the operator's three-character ID and a four-digit sequence that is one more
 // than the largest number of that prefix: SD2403150010001, SD2403150010002, ...
-// Throws AppError when the largest number of the prefix is not the prefix and four digits, or when
-// the day's sequence is used up: a number made from it could repeat an existing bill, and saving
-// under an existing number changes that bill.
+// Only numbers of that form count: a number typed otherwise (SD2403150010002X) is passed over.
+// Throws AppError when the day's sequence is used up (9999): saving under an existing number
+// changes that bill.
 QString NextBillNumber();
+// The same for any prefix: what a new bill takes when the number proposed to it was taken meanwhile.
+QString NextBillNumber(const QString& prefix);
