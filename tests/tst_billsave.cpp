@@ -266,6 +266,52 @@ private slots:
         QVERIFY(r->text(QStringLiteral("Edit3")) != QStringLiteral("SD-NEU")); // reset for the next bill
     }
 
+    // Two counters were offered the same number: the one that saves second keeps the other's bill as it
+    // is and stores its own under the next free number, which it shows; a number typed by the clerk
+    // still names the bill to change.
+    void proposedNumberTakenMeanwhile()
+    {
+        GlobalSettings->s_dyts = QStringLiteral("是");
+        auto d = newBillDialog();
+        enter(*d, household() + water());
+        const QString proposed = d->text(QStringLiteral("Edit3"));
+        const QString prefix = proposed.chopped(4);
+        QCOMPARE(proposed, prefix + QStringLiteral("0001"));
+        // the other counter saves first, through a connection of its own
+        env->exec(QStringLiteral("insert into d_djb (djh, hh, hm, zje, dyf) values (?, '2-202', '钱七', 88, '否')"),
+                  {proposed});
+        env->exec(QStringLiteral("insert into d_mxb (djh, xmmc, xmlb, je) values (?, '电费', '电费', 88)"), {proposed});
+        QString shownWhilePrinting;
+        env->dialogs.push_back([&](QDialog*) {
+            shownWhilePrinting = d->text(QStringLiteral("Edit3"));
+            return int(QDialog::Rejected);
+        });
+        d->BitBtn5Click();
+        const QString next = prefix + QStringLiteral("0002");
+        QCOMPARE(env->messageTexts(),
+                 QStringList{QStringLiteral("单号%1已被其他收费单使用，本单已保存为新单号%2。").arg(proposed, next)});
+        QCOMPARE(shownWhilePrinting, next);
+        QCOMPARE(bills().size(), 2);
+        QCOMPARE(bills()[0].value("hh").toString(), QStringLiteral("2-202"));
+        QCOMPARE(bills()[0].value("zje").toDouble(), 88.0);
+        QCOMPARE(lines(proposed), QStringList{QStringLiteral("电费=88")});
+        QCOMPARE(bills()[1].value("djh").toString(), next);
+        QCOMPARE(bills()[1].value("hh").toString(), QStringLiteral("1-101"));
+        QCOMPARE(lines(next), QStringList{QStringLiteral("水费=136")});
+        // reset for the next bill, numbered after both
+        QCOMPARE(d->text(QStringLiteral("Edit3")), prefix + QStringLiteral("0003"));
+
+        env->clearMessages();
+        env->dialogs.clear();
+        enter(*d, household() + water());
+        d->setText(QStringLiteral("Edit3"), proposed);
+        d->BitBtn5Click();
+        QCOMPARE(env->messageTexts().value(0), QStringLiteral("修改成功！"));
+        QCOMPARE(bills().size(), 2);
+        QCOMPARE(bills()[0].value("hh").toString(), QStringLiteral("1-101"));
+        QCOMPARE(lines(proposed), QStringList{QStringLiteral("水费=136")});
+    }
+
     // Every refusal shows its message and leaves the database, the settings file, the remembered
     // entries and the figures as they were: nothing is written before every figure has converted.
     void refusals_data()

@@ -197,14 +197,22 @@ void saveChargeEntry(TFormxzsf& d)
         return;
     }
     GlobalSettings->saveSettings();
+    bill.numberProposed = !d.proposedNumber().isEmpty() && bill.billNumber() == d.proposedNumber();
 
     BillStore::SaveResult result;
+    QString stored;
     try {
         BillStore::Writer writer;
         result = writer.save(bill);
+        stored = writer.number();
     } catch (const AppError& e) {
         Messages::error(e.text());
         return;
+    }
+    if (result == BillStore::SaveResult::Renumbered) {
+        // the receipts print the number the bill is stored under
+        d.setText(QStringLiteral("Edit3"), stored);
+        Messages::plain(QStringLiteral("单号%1已被其他收费单使用，本单已保存为新单号%2。").arg(bill.billNumber(), stored));
     }
     if (result == BillStore::SaveResult::RefusedAudited) {
         Messages::plain(QStringLiteral("此记录已经审核了，不能再修改！"));
@@ -227,7 +235,7 @@ void saveChargeEntry(TFormxzsf& d)
 
     emit d.billSaved();
 
-    if (result == BillStore::SaveResult::Inserted) {
+    if (result != BillStore::SaveResult::Updated) {
         d.BitBtn3Click();
         if (d.findChild<QCheckBox*>(QStringLiteral("cbnext"))->isChecked())
             d.BitBtn16Click();

@@ -477,7 +477,8 @@ void TFormxzsf::BitBtn3Click()
 
     // 1, 2
     clear(QStringLiteral("Edit2"));
-    setText(QStringLiteral("Edit3"), NextBillNumber());
+    m_proposedNumber = NextBillNumber();
+    setText(QStringLiteral("Edit3"), m_proposedNumber);
     // 3
     clear(QStringLiteral("Edit4"));
     clear(QStringLiteral("Edit7"));
@@ -693,6 +694,7 @@ void TFormxzsf::rememberTick(QString& setting, bool ticked)
 
 void TFormxzsf::fillFromBill(const QSqlRecord& bill)
 {
+    m_proposedNumber.clear();
     const auto isPropertyFee = [](const QString& control) {
         return control == QLatin1StringView("Edit28") || control == QLatin1StringView("Edit29")
                || control == QLatin1StringView("Edit30") || control == QLatin1StringView("Edit31")

@@ -47,6 +47,9 @@ public:
     // charge type.
     void fillFromBill(const QSqlRecord& bill);
 
+    // The number the last reset proposed for a new bill; empty for a changed bill.
+    const QString& proposedNumber() const { return m_proposedNumber; }
+
 signals:
     // A bill was written: the bill list runs its query again.
     void billSaved();
@@ -74,6 +77,7 @@ private:
 
     QHash<QString, QWidget*> m_fields;  // the controls of the field map by objectName
     bool m_keepFigures = false;
+    QString m_proposedNumber;
     QHash<QObject*, QWidget*> m_enterNext;
     QGroupBox* gb1 = nullptr;
     QComboBox* ComboBox13 = nullptr;

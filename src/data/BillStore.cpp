@@ -4,6 +4,7 @@
 #include "common/Clock.h"
 #include "common/DateText.h"
 #include "data/DbErrorText.h"
+#include "data/Numbering.h"
 #include "data/SqliteStatement.h"
 #include "data/TQuery.h"
 #include "data/Tdbhouse.h"
@@ -414,6 +415,7 @@ struct BillStore::Writer::Statements {
     Prepared lineItemA{kLineItemA};
     Prepared lineItemB{kLineItemB};
     Prepared linesCharged{kLinesCharged};
+    QString number;
     QVector<int> propertySources = lineSources(lineProperty.names());
     QVector<int> meterASources = lineSources(lineMeterA.names());
     QVector<int> meterBSources = lineSources(lineMeterB.names());
@@ -461,14 +463,27 @@ BillStore::SaveResult BillStore::Writer::save(const Bill& bill)
     return result;
 }
 
+const QString& BillStore::Writer::number() const { return d->number; }
+
 BillStore::SaveResult BillStore::Writer::write(const Bill& bill)
 {
     const QVariant djh = bill.value(QStringLiteral("djh"));
+    d->number = djh.toString();
 
     d->count.bind(0, djh);
     const QVector<qint64> count = d->count.row(2);
     const qint64 existing = count[0];
     const qint64 audited = count[1];
+    if (existing > 0 && bill.numberProposed && d->number.size() > 4) {
+        // the same number was proposed at another counter, which saved first: that bill stays
+        Bill next = bill;
+        next.numberProposed = false;
+        for (auto& [column, value] : next.columns)
+            if (column == u"djh")
+                value = NextBillNumber(d->number.chopped(4));
+        write(next);
+        return SaveResult::Renumbered;
+    }
     if (audited > 0)
         return SaveResult::RefusedAudited;
 

@@ -46,12 +46,18 @@ public:
         QString yearText, monthText;
         // In the order they are inserted.
         QVector<FeeLine> lines;
+        // The number is the one the dialog proposed for a new bill: when another counter has stored a
+        // bill under it meanwhile, this bill takes the next free number of its prefix instead of
+        // replacing that bill. A number the clerk typed keeps the rule that an existing number
+        // means a change.
+        bool numberProposed = false;
 
         QVariant value(const QString& column) const; // throws AppError for a column not in the bill
         QString billNumber() const { return value(QStringLiteral("djh")).toString(); }
     };
 
-    enum class SaveResult { Inserted, Updated, RefusedAudited };
+    // Renumbered: inserted, under the next free number of its prefix (Writer::number()).
+    enum class SaveResult { Inserted, Renumbered, Updated, RefusedAudited };
 
     // The statements of the save, prepared once for as long as the writer lives. The connection must
     // stay open meanwhile.
@@ -68,6 +74,8 @@ public:
         SaveResult save(const Bill& bill);
         // The same steps inside a transaction the caller holds (bulk writes).
         SaveResult write(const Bill& bill);
+        // The number the last save stored the bill under.
+        const QString& number() const;
 
     private:
         struct Statements;
