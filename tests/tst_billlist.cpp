@@ -515,6 +515,90 @@ private slots:
         QCOMPARE(w->grid()->currentText(QStringLiteral("djh")), QStringLiteral("D02"));
     }
 
+    // A bill audited at another counter after the list was read keeps its charge status: the single
+    // change refuses it, the walks pass it over, and the list is read again.
+    void chargeStatusRechecksTheAuditFlag_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("charged");
+        QTest::addColumn<QString>("dates");
+        QTest::newRow("single") << "MenuItem7" << QStringList{"此记录已经审核了，不能再修改！"}
+                                << "D01=是 D02=否 D03=是 D04= D05=是 D06=否"
+                                << "D01=2026-05-12 D02=NULL D03=2025-06-20 D04=2027-06-16 D05=2026-01-01 D06=NULL";
+        QTest::newRow("all listed") << "MenuItem9" << QStringList{"操作成功！"}
+                                    << "D01=是 D02=否 D03=是 D04=是 D05=是 D06=否"
+                                    << "D01=2026-06-14 D02=NULL D03=2025-06-20 D04=2026-06-14 D05=2026-01-01 D06=NULL";
+        QTest::newRow("ticked") << "N6" << QStringList{"操作成功！"} << "D01=是 D02=否 D03=是 D04= D05=是 D06=否"
+                                << "D01=2026-06-14 D02=NULL D03=2025-06-20 D04=2027-06-16 D05=2026-01-01 D06=NULL";
+    }
+    void chargeStatusRechecksTheAuditFlag()
+    {
+        QFETCH(QString, item);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, charged);
+        QFETCH(QString, dates);
+        TFormdjgl* w = openBillList(*main);
+        tickInGrid(w, {"D01", "D02"});
+        clickRow(w, QStringLiteral("D02"));
+        QCOMPARE(w->grid()->currentText(QStringLiteral("shf")), QStringLiteral("否"));
+        // the administrator audits D02 at another counter
+        env->exec(QStringLiteral("update d_djb set shf = '是' where djh = 'D02'"));
+        env->exec(QStringLiteral("update d_mxb set shf = '是' where djh = 'D02'"));
+        env->dialogs.push_back([](QDialog* d) {
+            child<QComboBox>(d, "ComboBox1")->setCurrentText(QStringLiteral("是"));
+            child<QLineEdit>(d, "Edit1")->setText(QStringLiteral("2026-06-14"));
+            click(d, "BitBtn1");
+            return int(QDialog::Accepted);
+        });
+        runItem(w, item.toLatin1().constData());
+        QCOMPARE(env->messageTexts(), messages);
+        QCOMPARE(flags(QStringLiteral("dyf")), charged);
+        QCOMPARE(flags(QStringLiteral("sfrq")), dates);
+        QCOMPARE(linesApart(QStringLiteral("dyf")), 0);
+        QCOMPARE(linesApart(QStringLiteral("sfrq")), 0);
+        QCOMPARE(w->grid()->currentText(QStringLiteral("djh")), QStringLiteral("D02"));
+        QCOMPARE(w->grid()->currentText(QStringLiteral("shf")), QStringLiteral("是"));
+    }
+
+    // A click on a bill's tick box makes that bill current: the commands on the current bill act on it.
+    void aTickMakesItsBillCurrent_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("single audit") << "N1" << "shf" << "D01=否 D02=是 D03=是 D04=否 D05=否 D06=否";
+        QTest::newRow("single status") << "MenuItem7" << "dyf" << "D01=是 D02=是 D03=是 D04= D05=是 D06=否";
+        QTest::newRow("change") << "spSkinButton2" << "" << "D02";
+    }
+    void aTickMakesItsBillCurrent()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, column);
+        QFETCH(QString, expected);
+        TFormdjgl* w = openBillList(*main);
+        clickRow(w, QStringLiteral("D01"));
+        tickInGrid(w, {"D02"});
+        QCOMPARE(w->grid()->currentText(QStringLiteral("djh")), QStringLiteral("D02"));
+        QCOMPARE(session().CurrentRowKey, QStringLiteral("D02"));
+        QString opened;
+        env->dialogs.push_back([&](QDialog* d) {
+            if (auto* entry = qobject_cast<TFormxzsf*>(d)) {
+                opened = entry->text(QStringLiteral("Edit3"));
+                return int(QDialog::Rejected);
+            }
+            child<QComboBox>(d, "ComboBox1")->setCurrentText(QStringLiteral("是"));
+            click(d, "BitBtn1");
+            return int(QDialog::Accepted);
+        });
+        if (command.startsWith(u"spSkin"))
+            click(w, "spSkinButton2");
+        else
+            runItem(w, command.toLatin1().constData());
+        QCOMPARE(column.isEmpty() ? opened : flags(column), expected);
+        QCOMPARE(w->grid()->currentText(QStringLiteral("djh")), QStringLiteral("D02"));
+    }
+
     void singleStatusRefusesAnAuditedBill()
     {
         TFormdjgl* w = openBillList(*main);

@@ -610,6 +610,7 @@ void TFormdjgl::chargeStatus(Scope scope)
 
     bool changed = false;
     bool refused = false;
+    BillStore::ChargeResult charged;
     {
         TFormdyzt dialog(this);
         dialog.setCharged(dbgrid3->currentText(QStringLiteral("dyf")));
@@ -631,9 +632,10 @@ void TFormdjgl::chargeStatus(Scope scope)
                 if (!refused) {
                     // a failed change leaves every bill as it was; the list is read again all the same
                     Messages::guard([&] {
-                        BillStore::setCharged(scope == Scope::Current ? QVector<BillStore::BillKey>{currentBill()}
-                                                                      : walk(scope, kNo),
-                                              dyf, sfrq);
+                        charged = BillStore::setCharged(scope == Scope::Current
+                                                            ? QVector<BillStore::BillKey>{currentBill()}
+                                                            : walk(scope, kNo),
+                                                        dyf, sfrq);
                         changed = true;
                     });
                 }
@@ -644,7 +646,13 @@ void TFormdjgl::chargeStatus(Scope scope)
     if (scope == Scope::Ticked && !refused)
         clearPeriodTicks(period);
     returnToLastClicked();
-    if (changed && scope != Scope::Current)
+    // audited or deleted at another counter since the list was read: the single bill is refused, the
+    // walks pass such bills over as they pass over the audited bills they list
+    if (changed && scope == Scope::Current && charged.audited > 0)
+        Messages::plain(QStringLiteral("此记录已经审核了，不能再修改！"));
+    else if (changed && scope == Scope::Current && charged.gone > 0)
+        Messages::plain(QStringLiteral("此记录已经不存在了！"));
+    else if (changed && scope != Scope::Current)
         Messages::plain(QStringLiteral("操作成功！"));
 }
 

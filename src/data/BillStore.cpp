@@ -607,16 +607,29 @@ void BillStore::setAudited(const QVector<BillKey>& bills, const QString& shf)
     transaction.commit();
 }
 
-void BillStore::setCharged(const QVector<BillKey>& bills, const QString& dyf, const QVariant& sfrq)
+BillStore::ChargeResult BillStore::setCharged(const QVector<BillKey>& bills, const QString& dyf, const QVariant& sfrq)
 {
-    Tdbhouse::Transaction transaction;
+    // the write lock first, so that no counter can audit a bill between its check and its change
+    Tdbhouse::Transaction transaction(Tdbhouse::Transaction::Mode::Immediate);
+    SqliteStatement audited(kBillAudited);
     SqliteStatement bill(kChargeBill);
     SqliteStatement lines(kChargeLines);
+    ChargeResult result;
     for (const BillKey& b : bills) {
+        audited.bind(QStringLiteral("iid"), b.iid);
+        const bool found = audited.next();
+        const bool frozen = found && audited.value(0).toString() == QStringLiteral("是");
+        audited.reset();
+        if (!found || frozen) {
+            ++(found ? result.audited : result.gone);
+            continue;
+        }
         bill.bind(QStringLiteral("dyf"), dyf).bind(QStringLiteral("sfrq"), sfrq).bind(QStringLiteral("iid"), b.iid).exec();
         lines.bind(QStringLiteral("dyf"), dyf).bind(QStringLiteral("sfrq"), sfrq).bind(QStringLiteral("djh"), b.djh).exec();
+        ++result.changed;
     }
     transaction.commit();
+    return result;
 }
 
 BillStore::DeleteResult BillStore::deleteBill(const BillKey& b)

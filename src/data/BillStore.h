@@ -123,8 +123,15 @@ public:
     };
     // Sets the audited flag of the bills and of all their fee lines, all or nothing.
     static void setAudited(const QVector<BillKey>& bills, const QString& shf);
-    // Sets the charged flag and collection date (NULL for none) of the bills and their fee lines.
-    static void setCharged(const QVector<BillKey>& bills, const QString& dyf, const QVariant& sfrq);
+    // Sets the charged flag and collection date (NULL for none) of the bills and their fee lines, all
+    // or nothing. The audited flag is read again inside the transaction: a bill audited or deleted at
+    // another counter since the list was read is left as it is and counted.
+    struct ChargeResult {
+        int changed = 0;
+        int audited = 0;  // left alone: audited meanwhile
+        int gone = 0;     // left alone: deleted meanwhile
+    };
+    static ChargeResult setCharged(const QVector<BillKey>& bills, const QString& dyf, const QVariant& sfrq);
     // Deletes a bill with its fee lines, unless it was audited or deleted meanwhile (another counter
     // may have changed it since the list was read): the flag is read again inside the transaction.
     enum class DeleteResult { Deleted, RefusedAudited, Gone };
