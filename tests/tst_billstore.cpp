@@ -5,9 +5,16 @@
 #include "data/Tdbhouse.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSqlRecord>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 // The bill store on its own: the row and lines as written, the transaction around them, the audited
 // refusal, and a save killed half-way.
@@ -207,6 +214,67 @@ private slots:
         BillStore::Writer w;
         QVERIFY_THROWS_EXCEPTION(AppError, w.save(b));
         QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djb")).toInt(), 0);
+    }
+
+    // A full disk is named as such wherever SQLite meets it, in a statement or at the commit: in the
+    // save and in the batch print's buffer.
+    void aFullDiskSaysSo()
+    {
+        if (geteuid() != 0)
+            QSKIP("a full disk needs a small tmpfs, which only root can mount");
+        QTemporaryDir scratch;
+        const QString disk = scratch.filePath(QStringLiteral("disk"));
+        QDir().mkdir(disk);
+        if (mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=1m") != 0)
+            QSKIP("this machine does not allow mounting a tmpfs");
+        struct Unmount {
+            QString path;
+            ~Unmount()
+            {
+                dbhouse->close();
+                umount(QFile::encodeName(path).constData());
+            }
+        } unmount{disk};
+        const QString path = disk + QStringLiteral("/vederuv.db");
+        QVERIFY(QFile::copy(env->path(QStringLiteral("dat/vederuv.db")), path));
+        dbhouse->open(path);
+        {
+            // all but a little room taken
+            QFile filler(disk + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            QVERIFY(filler.write(QByteArray(QStorageInfo(disk).bytesAvailable() - 160 * 1024, 'x')) > 0);
+        }
+
+        const QString full = QStringLiteral("磁盘已满，数据库无法写入，本次操作没有保存。\n");
+        QStringList failures;
+        QVector<qint64> saved;
+        {
+            BillStore::Writer w;
+            for (int i = 0; i < 5000 && failures.size() < 30; ++i) {
+                BillStore::Bill b = bill(QStringLiteral("F%1").arg(i));
+                set(b, QStringLiteral("zbzsm"), QString(300, u'注'));
+                for (const char* name : {"水费", "电费", "物业费"})
+                    b.lines << line(BillStore::FeeLine::Form::Short, QString::fromUtf8(name), i);
+                try {
+                    w.save(b);
+                    saved << saved.size() + 1;
+                } catch (const DbError& e) {
+                    failures << e.text().left(full.size());
+                }
+            }
+        }
+        QVERIFY(saved.size() > 10);
+        QCOMPARE(failures, QStringList(30, full));
+        try {
+            BillStore::fillBatchBuffer(saved, [](const QSqlRecord& r) {
+                return BillStore::BufferRow{{QStringLiteral("djh"), r.value(QStringLiteral("djh"))},
+                                            {QStringLiteral("zbzsm"), r.value(QStringLiteral("zbzsm"))}};
+            });
+            QFAIL("filled");
+        } catch (const DbError& e) {
+            QCOMPARE(e.text().left(full.size()), full);
+        }
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djb")).toInt(), 0);  // the harness's file
     }
 
     // kill -9 in the middle of a loop of saves: the file stays sound and every bill is whole.

@@ -13,7 +13,41 @@
 #include <QSqlError>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QElapsedTimer>
 #include <QTest>
+
+#include <future>
+#include <sqlite3.h>
+#include <thread>
+
+// Another program at work on the database: its own connection takes the lock with `begin` ("begin
+// immediate" or "begin exclusive") and a write, and gives it up after `ms` milliseconds.
+class LockHolder {
+public:
+    LockHolder(const QString& path, const char* begin, int ms)
+    {
+        std::promise<bool> held;
+        std::future<bool> taken = held.get_future();
+        m_thread = std::thread([path = QFile::encodeName(path), begin, ms, held = std::move(held)]() mutable {
+            sqlite3* db = nullptr;
+            const bool ok = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+                            && sqlite3_exec(db, begin, nullptr, nullptr, nullptr) == SQLITE_OK
+                            && sqlite3_exec(db, "update userk set loginuser = loginuser", nullptr, nullptr, nullptr)
+                                   == SQLITE_OK;
+            held.set_value(ok);
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+            sqlite3_close_v2(db);
+        });
+        m_held = taken.get();
+    }
+    ~LockHolder() { m_thread.join(); }
+    bool held() const { return m_held; }
+
+private:
+    std::thread m_thread;
+    bool m_held = false;
+};
 
 class DatabaseTest : public QObject {
     Q_OBJECT
@@ -205,6 +239,46 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("other program"));
         dbhouse->open(AppPaths::databasePath());
         QVERIFY(dbhouse->isConnected());
+    }
+
+    // Another counter in the middle of a long save: the start waits for it.
+    void openWaitsOutABriefLock_data()
+    {
+        QTest::addColumn<QString>("begin");
+        QTest::newRow("writing") << "begin immediate";
+        QTest::newRow("committing") << "begin exclusive";
+    }
+    void openWaitsOutABriefLock()
+    {
+        QFETCH(QString, begin);
+        TestEnv env(false);
+        QElapsedTimer clock;
+        clock.start();
+        LockHolder other(AppPaths::databasePath(), begin.toLatin1().constData(), 2500);
+        QVERIFY(other.held());
+        dbhouse->open(AppPaths::databasePath());
+        QVERIFY(dbhouse->isConnected());
+        QVERIFY2(clock.elapsed() >= 2400, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // A transaction that reads before it writes waits for another program's write as any statement
+    // does, instead of being refused the lock at its first write.
+    void transactionWaitsOutABriefLock()
+    {
+        TestEnv env;
+        LockHolder other(AppPaths::databasePath(), "begin immediate", 1000);
+        QVERIFY(other.held());
+        Tdbhouse::Transaction t;
+        TQuery& q = dbhouse->qcx;
+        q.setSql(QStringLiteral("select count(*) as n from userk"));
+        q.open();
+        QCOMPARE(q.fieldInt(QStringLiteral("n")), 1);
+        q.close();
+        TQuery& ins = dbhouse->qins;
+        ins.setSql(QStringLiteral("insert into d_djb (djh) values ('waited')"));
+        ins.execSql();
+        t.commit();
+        QCOMPARE(env.scalar(QStringLiteral("select count(*) from d_djb")).toInt(), 1);
     }
 
     void openSaysAReadOnlyDatabaseAtOnce()

@@ -39,7 +39,7 @@ public:
         if (rc != SQLITE_OK)
             m_error = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
         else
-            sqlite3_busy_timeout(m_db, 2000);
+            sqlite3_busy_timeout(m_db, Tdbhouse::kBusyTimeoutMs);
     }
     ~Connection() { sqlite3_close_v2(m_db); }
     Connection(const Connection&) = delete;

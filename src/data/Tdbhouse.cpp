@@ -98,7 +98,8 @@ void Tdbhouse::open(const QString& path)
     QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
     // mode=rw: a missing file is an error, never a new empty database
     db.setDatabaseName(sqliteUri(path, "rw"));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
+    // the timeout applies to the handle itself: the statements run on it directly wait as well
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!db.open())
         refuse(openFailure(db.lastError()), path, DbErrorText::databaseText(db.lastError()));
     const auto fail = [&db](const QString& sentence, const QString& where, const QString& detail) {
@@ -152,30 +153,21 @@ bool Tdbhouse::isConnected() const
     return QSqlDatabase::database(connectionName(), false).isOpen();
 }
 
+// The driver's own transaction calls report a failure without SQLite's code: run as statements.
 Tdbhouse::Transaction::Transaction(Mode mode)
 {
-    QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
-    if (mode == Mode::Immediate) {
-        QSqlQuery begin(db);
-        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            throw DbError(begin.lastError());
-        return;
-    }
-    if (!db.transaction())
-        throw DbError(db.lastError());
+    execOrThrow(mode == Mode::Immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
 }
 
 Tdbhouse::Transaction::~Transaction()
 {
     if (!m_done)
-        QSqlDatabase::database(connectionName(), false).rollback();
+        QSqlQuery(QSqlDatabase::database(connectionName(), false)).exec(QStringLiteral("ROLLBACK"));
 }
 
 void Tdbhouse::Transaction::commit()
 {
-    QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
-    if (!db.commit())
-        throw DbError(db.lastError());
+    execOrThrow(QStringLiteral("COMMIT"));
     m_done = true;
 }
 

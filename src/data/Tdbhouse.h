@@ -13,6 +13,9 @@ public:
     Tdbhouse& operator=(const Tdbhouse&) = delete;
 
     static QString connectionName() { return QStringLiteral("adoacccon"); }
+    // How long a statement waits for another program's lock before it reports the database as locked:
+    // a save at another counter takes a few seconds at worst.
+    static constexpr int kBusyTimeoutMs = 5000;
 
     // Opens the database file read-write; never creates it. Throws DbError when the file is missing,
     // unreadable or not a database of this program.
@@ -50,12 +53,14 @@ public:
     TQuery qxhtj{QStringLiteral("qxhtj"), connectionName()};  // statistics
 
     // Work that must not be half done: begin, then commit(); a transaction left uncommitted rolls back.
+    // Errors keep SQLite's code, so that a full disk or a lock met at the commit is named as such.
     class Transaction {
     public:
-        // Immediate takes the write lock at the start (waiting the busy timeout for another writer), so
-        // that what the transaction reads before it writes cannot change under it.
+        // Immediate takes the write lock at the start, waiting the busy timeout for another writer, so
+        // that what the transaction reads before it writes cannot change under it. A deferred
+        // transaction that has read is refused the write lock at once, without waiting.
         enum class Mode { Deferred, Immediate };
-        explicit Transaction(Mode mode = Mode::Deferred);
+        explicit Transaction(Mode mode = Mode::Immediate);
         ~Transaction();
         void commit();
         // A savepoint inside the transaction: one unit that is undone alone on failure.
