@@ -453,26 +453,37 @@ private slots:
         QTest::addColumn<QString>("charged");
         QTest::addColumn<QString>("dates");
         QTest::addColumn<QString>("tickedAfter");
+        QTest::addColumn<QString>("auditedMeanwhile");  // at another counter, after the list was read
         // current row D04 (flag empty), last clicked D02; D02 and D03 (audited) ticked
         const QString before = "D01=是 D02=否 D03=是 D04= D05=是 D06=否";
         const QString datesBefore = "D01=2026-05-12 D02=NULL D03=2025-06-20 D04=2027-06-16 D05=2026-01-01 D06=NULL";
         QTest::newRow("single charged") << "MenuItem7" << "是" << "2026-06-14" << QStringList{}
                                         << "D01=是 D02=否 D03=是 D04=是 D05=是 D06=否"
                                         << "D01=2026-05-12 D02=NULL D03=2025-06-20 D04=2026-06-14 D05=2026-01-01 D06=NULL"
-                                        << "D02 D03";
+                                        << "D02 D03" << "";
         QTest::newRow("all listed, not charged") << "MenuItem9" << "否" << "" << QStringList{"操作成功！"}
                                                  << "D01=否 D02=否 D03=是 D04=否 D05=是 D06=否"
                                                  << "D01=NULL D02=NULL D03=2025-06-20 D04=NULL D05=2026-01-01 D06=NULL"
-                                                 << "D02 D03";
+                                                 << "D02 D03" << "";
         QTest::newRow("ticked charged") << "N6" << "是" << "2026-6-1" << QStringList{"操作成功！"}
                                         << "D01=是 D02=是 D03=是 D04= D05=是 D06=否"
                                         << "D01=2026-05-12 D02=2026-06-01 D03=2025-06-20 D04=2027-06-16 D05=2026-01-01 D06=NULL"
-                                        << "";
+                                        << "" << "";
         QTest::newRow("other text") << "N6" << "已收" << "" << QStringList{"收费状态只能选择是或否！"} << before
-                                    << datesBefore << "D02 D03";
+                                    << datesBefore << "D02 D03" << "";
         QTest::newRow("no such day") << "MenuItem9" << "是" << "2026-02-30" << QStringList{"'2026-02-30' 不是有效的日期"}
-                                     << before << datesBefore << "D02 D03";
-        QTest::newRow("returned") << "N6" << "" << "" << QStringList{} << before << datesBefore << "";
+                                     << before << datesBefore << "D02 D03" << "";
+        QTest::newRow("returned") << "N6" << "" << "" << QStringList{} << before << datesBefore << "" << "";
+        // a bill audited meanwhile keeps its status: refused alone, passed over in the walks
+        QTest::newRow("single, audited meanwhile") << "MenuItem7" << "是" << "2026-06-14"
+                                                   << QStringList{"此记录已经审核了，不能再修改！"} << before << datesBefore
+                                                   << "D02 D03" << "D04";
+        QTest::newRow("all listed, audited meanwhile")
+            << "MenuItem9" << "是" << "2026-06-14" << QStringList{"操作成功！"} << "D01=是 D02=是 D03=是 D04= D05=是 D06=否"
+            << "D01=2026-06-14 D02=2026-06-14 D03=2025-06-20 D04=2027-06-16 D05=2026-01-01 D06=NULL" << "D02 D03"
+            << "D04";
+        QTest::newRow("ticked, audited meanwhile") << "N6" << "是" << "2026-06-14" << QStringList{"操作成功！"} << before
+                                                   << datesBefore << "" << "D02";
     }
 
     void chargeStatus()
@@ -484,10 +495,15 @@ private slots:
         QFETCH(QString, charged);
         QFETCH(QString, dates);
         QFETCH(QString, tickedAfter);
+        QFETCH(QString, auditedMeanwhile);
         TFormdjgl* w = openBillList(*main);
         tickInGrid(w, {"D02", "D03"});
         clickRow(w, QStringLiteral("D02"));
         w->grid()->setCurrentRow(3);
+        if (!auditedMeanwhile.isEmpty()) {
+            env->exec(QStringLiteral("update d_djb set shf = '是' where djh = ?"), {auditedMeanwhile});
+            env->exec(QStringLiteral("update d_mxb set shf = '是' where djh = ?"), {auditedMeanwhile});
+        }
         QString preset, today;
         env->dialogs.push_back([&](QDialog* d) {
             preset = child<QComboBox>(d, "ComboBox1")->currentText();
@@ -513,52 +529,9 @@ private slots:
         QCOMPARE(linesApart(QStringLiteral("sfrq")), 0);
         QCOMPARE(ticked(), tickedAfter);
         QCOMPARE(w->grid()->currentText(QStringLiteral("djh")), QStringLiteral("D02"));
-    }
-
-    // A bill audited at another counter after the list was read keeps its charge status: the single
-    // change refuses it, the walks pass it over, and the list is read again.
-    void chargeStatusRechecksTheAuditFlag_data()
-    {
-        QTest::addColumn<QString>("item");
-        QTest::addColumn<QStringList>("messages");
-        QTest::addColumn<QString>("charged");
-        QTest::addColumn<QString>("dates");
-        QTest::newRow("single") << "MenuItem7" << QStringList{"此记录已经审核了，不能再修改！"}
-                                << "D01=是 D02=否 D03=是 D04= D05=是 D06=否"
-                                << "D01=2026-05-12 D02=NULL D03=2025-06-20 D04=2027-06-16 D05=2026-01-01 D06=NULL";
-        QTest::newRow("all listed") << "MenuItem9" << QStringList{"操作成功！"}
-                                    << "D01=是 D02=否 D03=是 D04=是 D05=是 D06=否"
-                                    << "D01=2026-06-14 D02=NULL D03=2025-06-20 D04=2026-06-14 D05=2026-01-01 D06=NULL";
-        QTest::newRow("ticked") << "N6" << QStringList{"操作成功！"} << "D01=是 D02=否 D03=是 D04= D05=是 D06=否"
-                                << "D01=2026-06-14 D02=NULL D03=2025-06-20 D04=2027-06-16 D05=2026-01-01 D06=NULL";
-    }
-    void chargeStatusRechecksTheAuditFlag()
-    {
-        QFETCH(QString, item);
-        QFETCH(QStringList, messages);
-        QFETCH(QString, charged);
-        QFETCH(QString, dates);
-        TFormdjgl* w = openBillList(*main);
-        tickInGrid(w, {"D01", "D02"});
-        clickRow(w, QStringLiteral("D02"));
-        QCOMPARE(w->grid()->currentText(QStringLiteral("shf")), QStringLiteral("否"));
-        // the administrator audits D02 at another counter
-        env->exec(QStringLiteral("update d_djb set shf = '是' where djh = 'D02'"));
-        env->exec(QStringLiteral("update d_mxb set shf = '是' where djh = 'D02'"));
-        env->dialogs.push_back([](QDialog* d) {
-            child<QComboBox>(d, "ComboBox1")->setCurrentText(QStringLiteral("是"));
-            child<QLineEdit>(d, "Edit1")->setText(QStringLiteral("2026-06-14"));
-            click(d, "BitBtn1");
-            return int(QDialog::Accepted);
-        });
-        runItem(w, item.toLatin1().constData());
-        QCOMPARE(env->messageTexts(), messages);
-        QCOMPARE(flags(QStringLiteral("dyf")), charged);
-        QCOMPARE(flags(QStringLiteral("sfrq")), dates);
-        QCOMPARE(linesApart(QStringLiteral("dyf")), 0);
-        QCOMPARE(linesApart(QStringLiteral("sfrq")), 0);
-        QCOMPARE(w->grid()->currentText(QStringLiteral("djh")), QStringLiteral("D02"));
-        QCOMPARE(w->grid()->currentText(QStringLiteral("shf")), QStringLiteral("是"));
+        // the list is read again
+        if (!auditedMeanwhile.isEmpty())
+            QCOMPARE(w->grid()->text(int(listed(w).indexOf(auditedMeanwhile)), QStringLiteral("shf")), QStringLiteral("是"));
     }
 
     // A click on a bill's tick box makes that bill current: the commands on the current bill act on it.
