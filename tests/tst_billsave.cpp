@@ -621,6 +621,12 @@ private slots:
         QCOMPARE(saved.count(), 0);
         QCOMPARE(n->text(QStringLiteral("Edit3")), djh);
         QCOMPARE(env->scalar(QStringLiteral("select count(*) from tb_mxb2 where djh = 'P1'")).toInt(), 1);
+        // saved again as it stands: the bill it stored is changed, never stored a second time
+        env->clearMessages();
+        GlobalSettings->s_dyts = QStringLiteral("否");
+        n->BitBtn5Click();
+        QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("修改成功！")});
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djb")).toInt(), 1);
     }
 
     // A missing template is reported with its path; the bill is saved and the dialog moves on.

@@ -218,6 +218,8 @@ void saveChargeEntry(TFormxzsf& d)
         Messages::plain(QStringLiteral("此记录已经审核了，不能再修改！"));
         return;
     }
+    // saved again after a print that stopped, the bill is changed, not stored a second time
+    d.forgetProposedNumber();
 
     if (GlobalSettings->s_dyts == u"是") {
         static const Receipt receipts[] = {Receipt::All, Receipt::WaterElectricity, Receipt::Water,

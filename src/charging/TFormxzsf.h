@@ -47,8 +47,10 @@ public:
     // charge type.
     void fillFromBill(const QSqlRecord& bill);
 
-    // The number the last reset proposed for a new bill; empty for a changed bill.
+    // The number the last reset proposed for a new bill; empty for a changed bill, and once a bill
+    // has been stored from the dialog: from then on the number names that bill.
     const QString& proposedNumber() const { return m_proposedNumber; }
+    void forgetProposedNumber() { m_proposedNumber.clear(); }
 
 signals:
     // A bill was written: the bill list runs its query again.
