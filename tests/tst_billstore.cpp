@@ -2,6 +2,7 @@
 
 #include "common/AppError.h"
 #include "data/BillStore.h"
+#include "data/Numbering.h"
 #include "data/Tdbhouse.h"
 
 #include <QCoreApplication>
@@ -11,10 +12,13 @@
 #include <QSqlRecord>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 
 #include <sys/mount.h>
 #include <unistd.h>
+
+constexpr int kCounterBills = 100;
 
 // The bill store on its own: the row and lines as written, the transaction around them, the audited
 // refusal, and a save killed half-way.
@@ -277,6 +281,32 @@ private slots:
         QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djb")).toInt(), 0);  // the harness's file
     }
 
+    // The same operator at two counters: both are offered the same numbers, and every bill is kept.
+    void twoCountersKeepEveryBill()
+    {
+        QList<QProcess*> counters;
+        for (int i = 0; i < 2; ++i) {
+            auto* counter = new QProcess(this);
+            counter->setProgram(QCoreApplication::applicationFilePath());
+            counter->setArguments({QStringLiteral("--counter"), env->path(QStringLiteral("dat/vederuv.db"))});
+            counter->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            counters << counter;
+        }
+        for (QProcess* counter : counters)
+            counter->start();
+        int renumbered = 0;
+        for (QProcess* counter : counters) {
+            QVERIFY(counter->waitForFinished(60000));
+            QCOMPARE(counter->exitCode(), 0);
+            renumbered += counter->readAllStandardOutput().trimmed().toInt();
+        }
+        // the counters did meet on a number, or the test proves nothing
+        QVERIFY(renumbered > 0);
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djb")).toInt(), 2 * kCounterBills);
+        QCOMPARE(env->scalar(QStringLiteral("select count(distinct djh) from d_djb")).toInt(), 2 * kCounterBills);
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_mxb")).toInt(), 2 * kCounterBills);
+    }
+
     // kill -9 in the middle of a loop of saves: the file stays sound and every bill is whole.
     void killedSaveLeavesWholeBills()
     {
@@ -334,11 +364,44 @@ static int saveLoop(const QString& path)
     }
 }
 
+// A counter of the two-counter test: each new bill under the number proposed to it.
+static int counter(const QString& path)
+{
+    Tdbhouse db;
+    db.open(path);
+    dbhouse = &db;
+    BillStore::Writer w;
+    int renumbered = 0;
+    for (int i = 0; i < kCounterBills; ++i) {
+        BillStore::Bill b;
+        const QString number = NextBillNumber();
+        for (const QString& c : BillStore::billColumns())
+            b.columns.append({c, c == u"djh" ? QVariant(number) : c == u"dyf" ? QVariant(QStringLiteral("否")) : QVariant(i)});
+        b.numberProposed = true;
+        BillStore::FeeLine l;
+        l.form = BillStore::FeeLine::Form::Short;
+        l.name = QStringLiteral("水费");
+        l.amount = i;
+        b.lines << l;
+        // the clerk's time between the proposal and 保存
+        QThread::msleep(5);
+        switch (w.save(b)) {
+        case BillStore::SaveResult::Renumbered: ++renumbered; break;
+        case BillStore::SaveResult::Inserted: break;
+        default: return 1;
+        }
+    }
+    std::printf("%d\n", renumbered);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--save-loop")
         return saveLoop(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && QByteArray(argv[1]) == "--counter")
+        return counter(QString::fromLocal8Bit(argv[2]));
     BillStoreTest t;
     return QTest::qExec(&t, argc, argv);
 }
