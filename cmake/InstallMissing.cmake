@@ -1,0 +1,17 @@
+# Run by `cmake --install`: copies each file of the shipped folders into the program folder only where it is
+# missing. A file that is there is the office's own (a template changed with the designer) and is kept.
+set(program_folder "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+foreach(folder IN LISTS SHIPPED_FOLDERS)
+  file(GLOB_RECURSE shipped RELATIVE "${SHIPPED_SOURCE}/${folder}" "${SHIPPED_SOURCE}/${folder}/*")
+  foreach(file IN LISTS shipped)
+    set(target "${program_folder}/${folder}/${file}")
+    if(EXISTS "${target}" OR IS_SYMLINK "${target}")
+      message(STATUS "Kept: ${target}")
+    else()
+      get_filename_component(target_dir "${target}" DIRECTORY)
+      file(MAKE_DIRECTORY "${target_dir}")
+      file(COPY_FILE "${SHIPPED_SOURCE}/${folder}/${file}" "${target}")
+      message(STATUS "Installing: ${target}")
+    endif()
+  endforeach()
+endforeach()
