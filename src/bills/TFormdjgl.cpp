@@ -113,6 +113,8 @@ QLabel* redLabel(QWidget* parent, const QString& text, bool bold)
 
 }
 
+const QList<GridColumn>& TFormdjgl::columns() { return kColumns; }
+
 TFormdjgl::TFormdjgl(QWidget* parent) : ListForm(parent, "Formdjgl", QStringLiteral("收费单据管理"))
 {
     setFont(QFont(QStringLiteral("宋体"), 9));

@@ -22,6 +22,9 @@ class TFormdjgl : public ListForm {
 public:
     explicit TFormdjgl(QWidget* parent = nullptr);
 
+    // The grid's columns, in order; the list's statement reads each of them.
+    static const QList<GridColumn>& columns();
+
     void BitBtn1Click();        // the query
     void spSkinButton1Click();  // 新增
     void spSkinButton2Click();  // 修改

@@ -95,10 +95,10 @@ BillStore::Bill buildBill(TFormxzsf& d, bool propertyShown)
     BillStore::Bill bill;
     for (const QString& column : BillStore::billColumns()) {
         QVariant v;
-        if (column == u"lxdh" || column == u"fwbzsm" || column == u"xmbzsm5")
-            v = QString();
-        else if (column == u"sfrq")
+        if (column == u"sfrq")
             v = dyf == u"否" ? QVariant(QMetaType(QMetaType::QString)) : drq;
+        else if (Map::columnsWithoutControl().contains(column))
+            v = QString();
         else if (column == u"wybz" && !propertyShown)
             v = QString();
         else {

@@ -141,6 +141,13 @@ const std::vector<Field>& fields() { return table; }
 const Field* byControl(QStringView control) { return find(control, &Field::control); }
 const Field* byColumn(QStringView column) { return find(column, &Field::column); }
 
+const QStringList& columnsWithoutControl()
+{
+    static const QStringList columns = {QStringLiteral("sfrq"), QStringLiteral("lxdh"), QStringLiteral("fwbzsm"),
+                                        QStringLiteral("xmbzsm5")};
+    return columns;
+}
+
 QString* setting(TGlobal& settings, const Field& field)
 {
     if (!field.setting)

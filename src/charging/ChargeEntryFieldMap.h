@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <vector>
 
@@ -50,5 +51,8 @@ const Field* byColumn(QStringView column);
 
 // The settings field behind a remembered entry; nullptr when the entry remembers nothing.
 QString* setting(TGlobal& settings, const Field& field);
+
+// The columns of d_djb that the save writes and no control carries: sfrq, lxdh, fwbzsm, xmbzsm5.
+const QStringList& columnsWithoutControl();
 
 }

@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -401,6 +402,35 @@ const QStringList& BillStore::billColumns()
 {
     static const QStringList names = parameterNames(kInsertBill);
     return names;
+}
+
+const QVector<BillStore::Written>& BillStore::writtenColumns()
+{
+    static const QVector<Written> written = [] {
+        const std::tuple<const char*, const char*, const QString*> statements[] = {
+            {"insertBill", "d_djb", &kInsertBill},
+            {"updateBill", "d_djb", &kUpdateBill},
+            {"lineProperty", "d_mxb", &kLineProperty},
+            {"lineMeterA", "d_mxb", &kLineMeterA},
+            {"lineMeterB", "d_mxb", &kLineMeterB},
+            {"lineShort", "d_mxb", &kLineShort},
+            {"lineItemA", "d_mxb", &kLineItemA},
+            {"lineItemB", "d_mxb", &kLineItemB},
+            {"meterLineFull", "tb_mxb2", &kMeterLineFull},
+            {"meterLineMultiplier", "tb_mxb2", &kMeterLineMultiplier},
+            {"meterLineNote", "tb_mxb2", &kMeterLineNote},
+            {"meterLinePlain", "tb_mxb2", &kMeterLinePlain},
+            {"headerWithNotes", "tb_khb2", &kHeaderWithNotes},
+            {"headerPlain", "tb_khb2", &kHeaderPlain},
+            {"billBufferRow", "d_djbdy", &kBillBufferRow},
+            {"sheetRow", "x_cbmxb", &kSheetRow},
+        };
+        QVector<Written> list;
+        for (const auto& [name, table, sql] : statements)
+            list.append({QLatin1String(name), QLatin1String(table), parameterNames(*sql)});
+        return list;
+    }();
+    return written;
 }
 
 struct BillStore::Writer::Statements {

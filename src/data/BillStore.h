@@ -85,6 +85,16 @@ public:
     // The column names of the bill row, in the order of the insert statement.
     static const QStringList& billColumns();
 
+    // Each statement of the save and of the receipt and sheet buffers with the table it writes and the
+    // columns it names (its parameters), for the check that they agree with the schema, the charge
+    // entry's field map, the templates and one another.
+    struct Written {
+        QString statement; // insertBill, updateBill, line..., meterLine..., header..., billBufferRow, sheetRow
+        QString table;
+        QStringList columns;
+    };
+    static const QVector<Written>& writtenColumns();
+
     // Receipt buffers. Values are bound as given; a column not listed is not written.
     struct MeterLine {
         Columns values; // djh, xmmc, ds1 ... je; with bl and/or bzsm when the receipt writes them
