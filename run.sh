@@ -25,6 +25,14 @@ esac
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build
+# build/bin/ was the program folder of earlier versions: its office's files are carried over once, never moved
+if [[ -f build/bin/dat/vederuv.db && ! -e "$folder/dat/vederuv.db" ]]; then
+  mkdir -p "$folder"
+  for f in dat backup report estatefee.ini; do
+    if [[ -e "build/bin/$f" ]]; then cp -a --no-clobber "build/bin/$f" "$folder/"; fi
+  done
+  echo "Copied the database, backups, settings and templates of build/bin to $folder"
+fi
 cmake --install build --prefix "$folder" >/dev/null
 echo "Program folder: $folder"
 "$folder/estatefee-setup"
