@@ -15,6 +15,7 @@
 #include "ui/GridPrint.h"
 #include "ui/Messages.h"
 #include "ui/Shell.h"
+#include "ui/XlsCells.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -253,14 +254,15 @@ void TFormsdcx::ExportGridEhToFile(DataGrid* grid)
     if (QFileInfo::exists(fileName) &&
         !Messages::okCancel(QStringLiteral("文件名已存在，是否覆盖   "), QStringLiteral("提示")))
         return;
+    QString changed;
     try {
         WaitCursor wait;
-        GridExport::write(GridExport::Sheet(grid), format, fileName);
+        changed = XlsCells::changedCellsText(GridExport::write(GridExport::Sheet(grid), format, fileName));
     } catch (const AppError& e) {
         Messages::error(e.text(), QStringLiteral("错误"));
         return;
     }
-    Messages::hint(QStringLiteral("导出成功  "));
+    Messages::hint(changed.isEmpty() ? QStringLiteral("导出成功  ") : QStringLiteral("导出成功  \n") + changed);
     Shell::openFolder(QFileInfo(fileName).absolutePath());
 }
 
