@@ -180,6 +180,7 @@ private slots:
         QVERIFY(!child<QWidget>(w, "sb1")->isVisible());
         QCOMPARE(w->grid()->horizontalHeader()->count(), 22);
         QVERIFY(w->grid()->ShowSerialNo());
+        QCOMPARE(w->grid()->font().pointSizeF(), 10.5);
         QVERIFY(env->messages.isEmpty());
 
         click(w, "BitBtn3");

@@ -9,6 +9,7 @@
 #include "common/Clock.h"
 #include "common/DateText.h"
 #include "common/NumberText.h"
+#include "data/ColumnLengths.h"
 #include "data/HouseholdStore.h"
 #include "data/Session.h"
 #include "data/Tdbhouse.h"
@@ -16,6 +17,7 @@
 #include "ui/DataGrid.h"
 #include "ui/DatePickButton.h"
 #include "ui/FieldKeys.h"
+#include "ui/Fonts.h"
 #include "ui/ListExport.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
@@ -115,7 +117,7 @@ QLabel* redLabel(QWidget* parent, const QString& text, bool bold)
 
 TFormdjgl::TFormdjgl(QWidget* parent) : ListForm(parent, "Formdjgl", QStringLiteral("收费单据管理"))
 {
-    setFont(QFont(QStringLiteral("宋体"), 9));
+    setFont(formFont(QStringLiteral("宋体"), 9));
     buildFilters(buildFilterBox());
 
     dbgrid3 = buildGrid(kColumns);
@@ -129,8 +131,14 @@ TFormdjgl::TFormdjgl(QWidget* parent) : ListForm(parent, "Formdjgl", QStringLite
     QFont titles(QStringLiteral("宋体"));
     titles.setPixelSize(12);
     dbgrid3->horizontalHeader()->setFont(titles);
-    // the whole bill number in view, in the cells' font
-    dbgrid3->setFieldWidth(QStringLiteral("djh"), dbgrid3->fontMetrics().horizontalAdvance(QStringLiteral("SD0000000000000")) + 16);
+    // the whole bill number, dates with their time and the longest operator name in view, in the cells' font
+    const auto fit = [this](const char* field, const QString& widest) {
+        dbgrid3->setFieldWidth(QString::fromLatin1(field), dbgrid3->fontMetrics().horizontalAdvance(widest) + 16);
+    };
+    fit("djh", QStringLiteral("SD0000000000000"));
+    fit("drq", QStringLiteral("0000-00-00 00:00:00"));
+    fit("sfrq", QStringLiteral("0000-00-00 00:00:00"));
+    fit("czy", QString(ColumnLengths::of("userk", "loginuser"), QChar(0x6C49)));  // 汉
     // charged bills, and bills whose flag is anything but "否", stand out in red
     dbgrid3->setRowTextColor([this](int row) {
         return dbgrid3->text(row, QStringLiteral("dyf")) == kNo ? QColor() : QColor(Qt::red);

@@ -11,6 +11,7 @@
 #include "ui/DataGrid.h"
 #include "ui/DatePickButton.h"
 #include "ui/FieldKeys.h"
+#include "ui/Fonts.h"
 #include "ui/GridExport.h"
 #include "ui/GridPrint.h"
 #include "ui/Messages.h"
@@ -70,7 +71,7 @@ public:
 
 TFormsdcx::TFormsdcx(QWidget* parent) : ListForm(parent, "Formsdcx", QStringLiteral("费用明细查询"))
 {
-    setFont(QFont(QStringLiteral("宋体"), 9));
+    setFont(formFont(QStringLiteral("宋体"), 9));
 
     QGroupBox* filters = buildFilterBox();
     Edit1 = edit(filters, "Edit1", 120);
@@ -136,7 +137,7 @@ TFormsdcx::TFormsdcx(QWidget* parent) : ListForm(parent, "Formsdcx", QStringLite
         gridColumns.append({QString::fromLatin1(field), QString::fromUtf8(title)});
     dbgrid3 = buildGrid(gridColumns);
     dbgrid3->setObjectName(QStringLiteral("dbgrid3"));
-    dbgrid3->setFont(QFont(QStringLiteral("宋体"), 10.5));
+    dbgrid3->setFont(formFont(QStringLiteral("宋体"), 10.5));
     // the whole bill number in view, in the cells' font
     dbgrid3->setFieldWidth(QStringLiteral("djh"), dbgrid3->fontMetrics().horizontalAdvance(QStringLiteral("SD0000000000000")) + 16);
     dbgrid3->setShowSerialNo(true);

@@ -2,6 +2,7 @@
 
 #include "settings/TGlobal.h"
 #include "ui/FieldKeys.h"
+#include "ui/Fonts.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
 
@@ -15,7 +16,7 @@ TFormdyts::TFormdyts(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Customize
 {
     setObjectName(QStringLiteral("Formdyts"));
     setWindowTitle(QStringLiteral("打印提示信息"));
-    setFont(QFont(QStringLiteral("宋体"), 10.5));
+    setFont(formFont(QStringLiteral("宋体"), 10.5));
 
     const char* captions[] = {"打印所有收费款项", "打印水电费", "打印水费", "打印电费", "打印物业费"};
     auto* layout = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "charging/TFormxzsf.h"
 
+#include "ui/Fonts.h"
 #include "ui/TBrDateForm.h"
 #include "charging/BillSave.h"
 #include "charging/ChargeEntryFieldMap.h"
@@ -85,7 +86,7 @@ TFormxzsf::TFormxzsf(QWidget* owner)
 {
     setObjectName(QStringLiteral("Formxzsf"));
     setWindowTitle(QStringLiteral("收费单管理"));
-    setFont(QFont(QStringLiteral("宋体"), 9));
+    setFont(formFont(QStringLiteral("宋体"), 9));
     build();
     wire();
 }

@@ -1,0 +1,38 @@
+#include "ui/FileDialogs.h"
+
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QTreeView>
+
+namespace {
+
+constexpr int kDateColumn = 3;
+
+class ProgramDates : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (index.column() == kDateColumn && role == Qt::DisplayRole)
+            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel()))
+                return files->lastModified(mapToSource(index)).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+}
+
+void showProgramDates(QFileDialog& dialog)
+{
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    // a dialog with a proxy of its own (or this one already) is left as it is
+    if (!view || dialog.proxyModel())
+        return;
+    dialog.setProxyModel(new ProgramDates(&dialog));
+    const int wanted = view->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00")) + 24;
+    if (view->header()->sectionSize(kDateColumn) < wanted)
+        view->header()->resizeSection(kDateColumn, wanted);
+}
