@@ -53,7 +53,7 @@ TFormzxbz::TFormzxbz(QWidget* parent) : QWidget(parent)
     auto* address = new QLineEdit(AppPaths::helpDir(), Panel1);
     address->setObjectName(QStringLiteral("Edit1"));
     TextFields::singleLine(address);
-    address->setReadOnly(true);
+    TextFields::shownOnly(address);
     // the whole path in view
     address->setMinimumWidth(address->fontMetrics().horizontalAdvance(address->text()) + 16);
     line(QStringLiteral("帮助文件："), address);

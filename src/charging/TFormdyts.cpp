@@ -7,9 +7,9 @@
 #include "ui/Messages.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 TFormdyts::TFormdyts(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -35,16 +35,8 @@ TFormdyts::TFormdyts(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Customize
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     // its buttons are never default buttons: Enter presses the one that has the focus
     installFieldKeys(this);
-}
-
-void TFormdyts::keyPressEvent(QKeyEvent* event)
-{
-    // closes by its buttons only
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    // Escape is 取消 wherever the focus is: nothing printed, the last choice kept
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, cancel, &QPushButton::click);
 }
 
 int TFormdyts::checkedNumber() const
