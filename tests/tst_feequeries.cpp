@@ -234,16 +234,29 @@ private slots:
     }
 
     // A bill number as the charge entry draws it stands whole in its column.
-    void billNumberShowsWhole()
+    // A bill number, dates with their time and the longest operator names stand whole in their columns.
+    void valuesShowWhole_data()
     {
-        env->exec(QStringLiteral("update d_mxb set djh = 'SD2506010020001' where djh = 'SD002'"));
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("bill number") << "djh" << "SD2506010020001";
+        QTest::newRow("fill-in date") << "drq" << "2025-06-01 10:08:48";
+        QTest::newRow("collection date") << "sfrq" << "2025-06-01 10:08:48";
+        QTest::newRow("operator") << "czy" << QString(10, QChar(0x9F98));  // 龘
+        QTest::newRow("collector") << "sfy" << QString(10, QChar(0x9F98));
+    }
+    void valuesShowWhole()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        env->exec(QStringLiteral("update d_mxb set %1 = ? where djh = 'SD002'").arg(field), {value});
         TFormsdcx* w = openDetail();
         int row = -1;
         for (int r = 0; r < w->grid()->recordCount(); ++r)
-            if (w->grid()->text(r, QStringLiteral("djh")) == QStringLiteral("SD2506010020001"))
+            if (w->grid()->text(r, field) == value)
                 row = r;
         QVERIFY(row >= 0);
-        QVERIFY(cellShowsWhole(w->grid(), row, QStringLiteral("djh")));
+        QVERIFY(cellShowsWhole(w->grid(), row, field));
     }
 
     void operatorWithoutAllSeesOnlyHisOwnLines()

@@ -58,6 +58,7 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("备份")));
         QFile file(dir.filePath(QStringLiteral("a.xls")));
         QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(12, 'x'));
         file.close();
         const QDateTime stamp(QDate(2026, 12, 12), QTime(9, 5));
         QVERIFY(file.open(QIODevice::ReadWrite));
@@ -68,7 +69,7 @@ private slots:
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setViewMode(QFileDialog::Detail);
         dialog.setDirectory(dir.path());
-        QString folderType, dateText;
+        QString folderType, dateText, sizeText;
         int dateWidth = 0, dateNeeded = 0;
         Messages::setModalHook([&](QDialog* d) -> int {
             auto* view = d->findChild<QTreeView*>(QStringLiteral("treeView"));
@@ -82,6 +83,7 @@ private slots:
                     folderType = type;
                 } else {
                     dateText = model->index(r, 3, view->rootIndex()).data().toString();
+                    sizeText = model->index(r, 1, view->rootIndex()).data().toString();
                     dateNeeded = view->fontMetrics().horizontalAdvance(dateText);
                     dateWidth = view->header()->sectionSize(3);
                 }
@@ -92,6 +94,7 @@ private slots:
         Messages::setModalHook({});
         QCOMPARE(folderType, QStringLiteral("文件夹"));
         QCOMPARE(dateText, QStringLiteral("2026-12-12 09:05"));
+        QCOMPARE(sizeText, QStringLiteral("12 字节"));
         QVERIFY2(dateWidth >= dateNeeded, qPrintable(QStringLiteral("%1 < %2").arg(dateWidth).arg(dateNeeded)));
     }
 };

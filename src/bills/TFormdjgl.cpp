@@ -9,7 +9,6 @@
 #include "common/Clock.h"
 #include "common/DateText.h"
 #include "common/NumberText.h"
-#include "data/ColumnLengths.h"
 #include "data/HouseholdStore.h"
 #include "data/Session.h"
 #include "data/Tdbhouse.h"
@@ -131,14 +130,7 @@ TFormdjgl::TFormdjgl(QWidget* parent) : ListForm(parent, "Formdjgl", QStringLite
     QFont titles(QStringLiteral("宋体"));
     titles.setPixelSize(12);
     dbgrid3->horizontalHeader()->setFont(titles);
-    // the whole bill number, dates with their time and the longest operator name in view, in the cells' font
-    const auto fit = [this](const char* field, const QString& widest) {
-        dbgrid3->setFieldWidth(QString::fromLatin1(field), dbgrid3->fontMetrics().horizontalAdvance(widest) + 16);
-    };
-    fit("djh", QStringLiteral("SD0000000000000"));
-    fit("drq", QStringLiteral("0000-00-00 00:00:00"));
-    fit("sfrq", QStringLiteral("0000-00-00 00:00:00"));
-    fit("czy", QString(ColumnLengths::of("userk", "loginuser"), QChar(0x6C49)));  // 汉
+    QueryFilters::fitBillColumns(dbgrid3);
     // charged bills, and bills whose flag is anything but "否", stand out in red
     dbgrid3->setRowTextColor([this](int row) {
         return dbgrid3->text(row, QStringLiteral("dyf")) == kNo ? QColor() : QColor(Qt::red);

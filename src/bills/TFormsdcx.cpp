@@ -138,8 +138,7 @@ TFormsdcx::TFormsdcx(QWidget* parent) : ListForm(parent, "Formsdcx", QStringLite
     dbgrid3 = buildGrid(gridColumns);
     dbgrid3->setObjectName(QStringLiteral("dbgrid3"));
     dbgrid3->setFont(formFont(QStringLiteral("宋体"), 10.5));
-    // the whole bill number in view, in the cells' font
-    dbgrid3->setFieldWidth(QStringLiteral("djh"), dbgrid3->fontMetrics().horizontalAdvance(QStringLiteral("SD0000000000000")) + 16);
+    QueryFilters::fitBillColumns(dbgrid3);
     dbgrid3->setShowSerialNo(true);
     dbgrid3->setEnterMovesLikeTab(true);
     dbgrid3->setWheelMovesRow(true);

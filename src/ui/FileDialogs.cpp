@@ -4,10 +4,12 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QLocale>
 #include <QTreeView>
 
 namespace {
 
+constexpr int kSizeColumn = 1;
 constexpr int kDateColumn = 3;
 
 class ProgramDates : public QIdentityProxyModel {
@@ -16,9 +18,15 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (index.column() == kDateColumn && role == Qt::DisplayRole)
-            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel()))
-                return files->lastModified(mapToSource(index)).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == kDateColumn)
+            return files->lastModified(source).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        // "12 bytes" in the system's locale otherwise
+        if (index.column() == kSizeColumn && !files->isDir(source))
+            return QLocale().formattedDataSize(files->size(source));
         return QIdentityProxyModel::data(index, role);
     }
 };

@@ -180,13 +180,13 @@ QString rtfEscaped(const QString& text)
     return out;
 }
 
-// Text width in twips: wide characters take two places.
-int rtfWidth(const QString& text)
+// Text width in places: wide characters take two.
+int rtfPlaces(const QString& text)
 {
     int places = 0;
     for (QChar ch : text)
         places += ch.unicode() < 0x2E80 ? 1 : 2;
-    return places * 110 + 240;
+    return places;
 }
 
 // Landscape A4 with half-inch margins, in twips.
@@ -229,15 +229,28 @@ void fitToWidth(QVector<int>& widths, int available)
 void writeRtf(const GridExport::Sheet& sheet, const QString& fileName)
 {
     const int columns = sheet.columnCount();
-    QVector<int> widths(columns);
+    QVector<int> places(columns);
     for (int c = 0; c < columns; ++c)
-        widths[c] = rtfWidth(sheet.title(c));
+        places[c] = rtfPlaces(sheet.title(c));
     for (int r = 0; r < sheet.rowCount(); ++r)
         for (int c = 0; c < columns; ++c)
-            widths[c] = std::max(widths[c], rtfWidth(cellText(sheet.value(r, c))));
-    for (int& w : widths)
-        w = std::clamp(w, kRtfMinColumn, kRtfMaxColumn);
-    fitToWidth(widths, kRtfPaperWidth - 2 * kRtfMargin);
+            places[c] = std::max(places[c], rtfPlaces(cellText(sheet.value(r, c))));
+    // 10 points, or 8 where the table would not fit the page at 10; a half-width place takes 5.5 twips a
+    // half-point, and each cell a margin
+    const int available = kRtfPaperWidth - 2 * kRtfMargin;
+    QVector<int> widths(columns);
+    int halfPoints = 0;
+    for (int size : {20, 16}) {
+        halfPoints = size;
+        int total = 0;
+        for (int c = 0; c < columns; ++c) {
+            widths[c] = std::clamp(places[c] * size * 11 / 2 + 240, kRtfMinColumn, kRtfMaxColumn);
+            total += widths[c];
+        }
+        if (total <= available)
+            break;
+    }
+    fitToWidth(widths, available);
     // the table's outer frame on the row, the inner lines at the bottom and right of each cell: half the
     // size of four borders a cell on a long list
     QString rowStart = QStringLiteral("\\trowd\\trgaph60\\trleft0\\trbrdrt\\brdrs\\brdrw10\\trbrdrl\\brdrs\\brdrw10");
@@ -252,10 +265,11 @@ void writeRtf(const GridExport::Sheet& sheet, const QString& fileName)
     // the font table names 宋体 in code page 936
     out << QLatin1StringView("{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset134 "
                              "\\'cb\\'ce\\'cc\\'e5;}}\r\n");
-    out << QStringLiteral("\\paperw%1\\paperh%2\\landscape\\margl%3\\margr%3\\margt%3\\margb%3\\f0\\fs20\r\n")
+    out << QStringLiteral("\\paperw%1\\paperh%2\\landscape\\margl%3\\margr%3\\margt%3\\margb%3\\f0\\fs%4\r\n")
                .arg(kRtfPaperWidth)
                .arg(kRtfPaperHeight)
-               .arg(kRtfMargin);
+               .arg(kRtfMargin)
+               .arg(halfPoints);
     out << rowStart;
     for (int c = 0; c < columns; ++c)
         out << QLatin1StringView("\\pard\\intbl\\qc{\\b ") << rtfEscaped(sheet.title(c))
