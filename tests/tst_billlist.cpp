@@ -213,10 +213,7 @@ private slots:
         QFETCH(QString, value);
         env->exec(QStringLiteral("update d_djb set %1 = ? where djh = 'D01'").arg(field), {value});
         TFormdjgl* w = openBillList(*main);
-        int row = -1;
-        for (int r = 0; r < w->grid()->recordCount() && row < 0; ++r)
-            if (w->grid()->text(r, field) == value)
-                row = r;
+        const int row = rowShowing(w->grid(), field, value);
         QVERIFY(row >= 0);
         QVERIFY(cellShowsWhole(w->grid(), row, field));
     }

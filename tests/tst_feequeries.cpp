@@ -251,10 +251,7 @@ private slots:
         QFETCH(QString, value);
         env->exec(QStringLiteral("update d_mxb set %1 = ? where djh = 'SD002'").arg(field), {value});
         TFormsdcx* w = openDetail();
-        int row = -1;
-        for (int r = 0; r < w->grid()->recordCount(); ++r)
-            if (w->grid()->text(r, field) == value)
-                row = r;
+        const int row = rowShowing(w->grid(), field, value);
         QVERIFY(row >= 0);
         QVERIFY(cellShowsWhole(w->grid(), row, field));
     }
