@@ -196,14 +196,26 @@ private slots:
         QCOMPARE(outside, QStringList());
     }
 
-    // A bill number as the charge entry draws it stands whole in its column.
-    void billNumberShowsWhole()
+    // A bill number as the charge entry draws it, dates with their time and the longest operator name
+    // stand whole in their columns.
+    void valuesShowWhole_data()
     {
-        env->exec(QStringLiteral("update d_djb set djh = 'SD2606150010001' where djh = 'D01'"));
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("bill number") << "djh" << "SD2606150010001";
+        QTest::newRow("fill-in date") << "drq" << "2026-12-28 10:08:48";
+        QTest::newRow("collection date") << "sfrq" << "2026-12-28 10:08:48";
+        QTest::newRow("operator") << "czy" << QString(10, QChar(0x9F98));  // 龘
+    }
+    void valuesShowWhole()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        env->exec(QStringLiteral("update d_djb set %1 = ? where djh = 'D01'").arg(field), {value});
         TFormdjgl* w = openBillList(*main);
-        const int row = listed(w).indexOf(QStringLiteral("SD2606150010001"));
+        const int row = rowShowing(w->grid(), field, value);
         QVERIFY(row >= 0);
-        QVERIFY(cellShowsWhole(w->grid(), row, QStringLiteral("djh")));
+        QVERIFY(cellShowsWhole(w->grid(), row, field));
     }
 
     void filters_data()

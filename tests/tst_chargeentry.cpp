@@ -619,6 +619,38 @@ private slots:
         QCOMPARE(d->text(amountField), amount);  // and the figures follow what was typed
     }
 
+    // Tab goes the way Enter does, past the fields that only show a value; those look read-only.
+    void tabFollowsTheEnterChain()
+    {
+        auto d = newBillDialog();
+        d->show();
+        QApplication::setActiveWindow(d.get());
+        d->findChild<QGroupBox*>(QStringLiteral("gb1"))->show();
+        QStringList expected = {"Edit1", "ComboBox1", "Edit2", "Edit8", "Edit4"};
+        for (int i = 9; i <= 22; ++i)
+            expected << QStringLiteral("Edit%1").arg(i);
+        expected << "ComboBox6" << "Edit23" << "ComboBox7" << "Edit24" << "ComboBox8" << "Edit25" << "ComboBox9"
+                 << "Edit26" << "Edit27" << "BitBtn5" << "Edit28" << "Edit29" << "Edit30" << "Edit31" << "combobox12";
+        d->findChild<QWidget*>(QStringLiteral("Edit1"))->setFocus();
+        QStringList visited{focused(*d)};
+        for (int i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << focused(*d);
+        }
+        QCOMPARE(visited, expected);
+        // on round the whole dialog, never onto a field that only shows a value
+        for (int i = 0; i < 80; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY2(!QStringList({"Edit5", "Edit6", "Edit7", "Edit75", "Edit76"}).contains(focused(*d)),
+                     qPrintable(focused(*d)));
+        }
+        for (const char* name : {"Edit5", "Edit6", "Edit7", "Edit75", "Edit76"}) {
+            auto* e = d->findChild<QLineEdit*>(QString::fromLatin1(name));
+            QVERIFY(e->isReadOnly());
+            QCOMPARE(e->palette().color(QPalette::Base), e->palette().color(QPalette::Window));
+        }
+    }
+
     // what is already in the next field (the previous reading, the loss, the last search) is typed over, not added to
     void enterSelectsTheNextField_data()
     {
@@ -878,32 +910,32 @@ private slots:
         QCOMPARE(env->dialogsShown, QStringList({"Formdyts"}));
     }
 
-    // the clerk who saved by Enter answers the print question by Enter too
+    // the clerk who saved by Enter answers the print question by Enter too; Escape is 取消
     void printChoiceByKeyboard_data()
     {
-        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
         QTest::addColumn<int>("result");
-        QTest::newRow("Enter on 确定 prints the checked receipt") << "BitBtn1" << 4;
-        QTest::newRow("Enter on 取消 prints nothing") << "BitBtn2" << 0;
+        QTest::newRow("Enter on 确定 prints the checked receipt") << "BitBtn1" << int(Qt::Key_Return) << 4;
+        QTest::newRow("Enter on 取消 prints nothing") << "BitBtn2" << int(Qt::Key_Return) << 0;
+        QTest::newRow("Escape prints nothing") << "rb4" << int(Qt::Key_Escape) << 0;
+        QTest::newRow("Escape on 确定 prints nothing") << "BitBtn1" << int(Qt::Key_Escape) << 0;
     }
     void printChoiceByKeyboard()
     {
-        QFETCH(QString, button);
+        QFETCH(QString, focus);
+        QFETCH(int, key);
         QFETCH(int, result);
         GlobalSettings->strdywz = QStringLiteral("4");
-        int closedByEscape = -1;
-        int closedByEnter = -1;
+        int closed = -1;
         env->dialogs.push_back([&](QDialog* d) {
             QSignalSpy finished(d, &QDialog::finished);
-            QTest::keyClick(d->findChild<QRadioButton*>(QStringLiteral("rb4")), Qt::Key_Escape);
-            closedByEscape = int(finished.size());
-            QTest::keyClick(d->findChild<QPushButton*>(button), Qt::Key_Return);
-            closedByEnter = int(finished.size());
+            QTest::keyClick(d->findChild<QWidget*>(focus), Qt::Key(key));
+            closed = int(finished.size());
             return d->result();
         });
         QCOMPARE(TFormdyts::choose(nullptr), result);
-        QCOMPARE(closedByEscape, 0);
-        QCOMPARE(closedByEnter, 1);
+        QCOMPARE(closed, 1);
         QCOMPARE(GlobalSettings->strdywz, QStringLiteral("4"));
     }
 };

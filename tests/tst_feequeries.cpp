@@ -180,6 +180,7 @@ private slots:
         QVERIFY(!child<QWidget>(w, "sb1")->isVisible());
         QCOMPARE(w->grid()->horizontalHeader()->count(), 22);
         QVERIFY(w->grid()->ShowSerialNo());
+        QCOMPARE(w->grid()->font().pointSizeF(), 10.5);
         QVERIFY(env->messages.isEmpty());
 
         click(w, "BitBtn3");
@@ -233,16 +234,26 @@ private slots:
     }
 
     // A bill number as the charge entry draws it stands whole in its column.
-    void billNumberShowsWhole()
+    // A bill number, dates with their time and the longest operator names stand whole in their columns.
+    void valuesShowWhole_data()
     {
-        env->exec(QStringLiteral("update d_mxb set djh = 'SD2506010020001' where djh = 'SD002'"));
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("bill number") << "djh" << "SD2506010020001";
+        QTest::newRow("fill-in date") << "drq" << "2025-06-01 10:08:48";
+        QTest::newRow("collection date") << "sfrq" << "2025-06-01 10:08:48";
+        QTest::newRow("operator") << "czy" << QString(10, QChar(0x9F98));  // 龘
+        QTest::newRow("collector") << "sfy" << QString(10, QChar(0x9F98));
+    }
+    void valuesShowWhole()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        env->exec(QStringLiteral("update d_mxb set %1 = ? where djh = 'SD002'").arg(field), {value});
         TFormsdcx* w = openDetail();
-        int row = -1;
-        for (int r = 0; r < w->grid()->recordCount(); ++r)
-            if (w->grid()->text(r, QStringLiteral("djh")) == QStringLiteral("SD2506010020001"))
-                row = r;
+        const int row = rowShowing(w->grid(), field, value);
         QVERIFY(row >= 0);
-        QVERIFY(cellShowsWhole(w->grid(), row, QStringLiteral("djh")));
+        QVERIFY(cellShowsWhole(w->grid(), row, field));
     }
 
     void operatorWithoutAllSeesOnlyHisOwnLines()
@@ -471,6 +482,48 @@ private slots:
             QVERIFY(!QFile::exists(path));
             QCOMPARE(folder, QStringList());
         }
+    }
+
+    void excelExportSaysWhichCellsItChanged_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        const QString changed = QStringLiteral(
+            "有2个单元格的文字与列表不同：1个超过了每格255字节（约127个汉字）的上限，多出的文字被截去；"
+            "1个含有GBK中没有的字符（如表情符号），这些字符写成了“?”。");
+        QTest::newRow("xls") << "Excel 文档 (*.xls)" << "fees.xls" << "导出成功  \n" + changed;
+        // the other formats hold every character as it is
+        QTest::newRow("htm") << "HTML file (*.htm)" << "fees.htm" << "导出成功  ";
+    }
+    void excelExportSaysWhichCellsItChanged()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        const QString note(200, QChar(0x5907));  // 备
+        env->exec(QStringLiteral("update d_mxb set hm = ?, bzsm = ? where djh = 'SD009'"),
+                  {QStringLiteral("𠮷野家"), note});
+        TFormsdcx* w = openDetail();
+        answerSave(filter, env->path("fees"));
+        click(w, "BitBtn2");
+        QCOMPARE(env->messageTexts(), QStringList{message});
+
+        QString error;
+        const Table table = file.endsWith("xls") ? readXlsCells(env->path(file), &error)
+                                                 : readHtmlTable(env->path(file), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const qsizetype name = table.value(0).indexOf(QStringLiteral("户名"));
+        const qsizetype remark = table.value(0).indexOf(QStringLiteral("备注说明"));
+        bool found = false;
+        for (const QStringList& row : table) {
+            if (!row.contains(QStringLiteral("SD009")))
+                continue;
+            found = true;
+            QCOMPARE(row.value(name), file.endsWith("xls") ? QStringLiteral("?野家") : QStringLiteral("𠮷野家"));
+            QCOMPARE(row.value(remark), file.endsWith("xls") ? note.left(127) : note);
+        }
+        QVERIFY(found);
     }
 
     void exportCancelledOrOfAnEmptyListDoesNothing()

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -142,6 +143,39 @@ private slots:
         // Chinese as \uN? escapes; the font is 宋体 in code page 936
         QVERIFY(r.contains("{\\b \\u-28207?\\u-26467?}\\cell"));
         QVERIFY(r.contains("\\fcharset134 \\'cb\\'ce\\'cc\\'e5;"));
+    }
+
+    // The fee detail's 22 columns with long notes: the table stays on landscape A4 inside its margins.
+    void rtfTableFitsThePrintableWidth()
+    {
+        TestEnv env(false);
+        QStringList titles;
+        QVariantList row;
+        for (int c = 0; c < 22; ++c) {
+            titles << QStringLiteral("列%1").arg(c);
+            row << (c < 2 ? QVariant(qlonglong(c)) : QVariant(QString(c * 3, QChar(0x5907))));
+        }
+        auto grid = makeGrid(titles, {row});
+        GridExport::write(GridExport::Sheet(grid.get()), Format::Rtf, env.path("wide.rtf"));
+        QFile rtf(env.path("wide.rtf"));
+        QVERIFY(rtf.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(rtf.readAll());
+        const auto number = [&](const QString& word) {
+            const QRegularExpressionMatch m = QRegularExpression("\\\\" + word + "(\\d+)").match(text);
+            return m.hasMatch() ? m.captured(1).toInt() : -1;
+        };
+        const int printable = number("paperw") - number("margl") - number("margr");
+        QVERIFY(printable > 0);
+        QList<int> edges;
+        const QString firstRow = text.section(QStringLiteral("\\row"), 0, 0);
+        for (const QRegularExpressionMatch& m : QRegularExpression("\\\\cellx(\\d+)").globalMatch(firstRow))
+            edges << m.captured(1).toInt();
+        QCOMPARE(edges.size(), 22);
+        QVERIFY2(edges.last() <= printable, qPrintable(QStringLiteral("%1 > %2").arg(edges.last()).arg(printable)));
+        // the narrow columns keep their width; the wide ones share the rest evenly
+        QCOMPARE(edges[0], edges[1] - edges[0]);
+        QVERIFY(edges[21] - edges[20] == edges[20] - edges[19]);
+        QVERIFY(edges[21] - edges[20] > edges[0]);
     }
 
     void fileNameRule_data()

@@ -6,11 +6,15 @@
 #include "settings/TGlobal.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 
 // The initialisation and support windows, opened from the menu of a logged-in main window.
 class MaintenanceTest : public QObject {
@@ -139,8 +143,34 @@ private slots:
         QVERIFY(!sub->isMaximized());
         QCOMPARE(sub->pos(), QPoint(0, 0));
         QVERIFY(!child<QProgressBar>(w, "pg1")->isVisible());
+        // the system menu and the minimise box, unlike the other child windows
+        const Qt::WindowFlags flags = sub->windowFlags();
+        QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
+        QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        // the progress display, once shown, covers none of the fields
+        auto* bar = child<QProgressBar>(w, "pg1");
+        bar->show();
+        QApplication::processEvents();
+        for (QWidget* other : w->findChildren<QWidget*>()) {
+            if (other == bar || !other->isVisible() || other->isAncestorOf(bar) || bar->isAncestorOf(other) ||
+                !(qobject_cast<QLineEdit*>(other) || qobject_cast<QLabel*>(other) || qobject_cast<QPushButton*>(other)))
+                continue;
+            const QRect mine(bar->mapTo(w, QPoint(0, 0)), bar->size());
+            const QRect theirs(other->mapTo(w, QPoint(0, 0)), other->size());
+            QVERIFY2(!mine.intersects(theirs), qPrintable(other->objectName() + u' ' + other->metaObject()->className()));
+        }
+        bar->hide();
         click(w, "BitBtn3");
         QTRY_VERIFY(!Formzxbz);
+    }
+
+    void otherChildWindowsHaveNoBorderIcons()
+    {
+        main->window->menuItem(QStringLiteral("s_csh"))->trigger();
+        const Qt::WindowFlags flags = main->window->mdiArea()->subWindowList().value(0)->windowFlags();
+        QVERIFY(!flags.testFlag(Qt::WindowSystemMenuHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
     }
 
     void theUpdateDisplayChangesNothing()

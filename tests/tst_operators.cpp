@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QFile>
 #include <QSqlRecord>
+#include <QTableView>
 
 // The operator window through the menu of a logged-in main window, as the administrator uses it.
 class OperatorsTest : public QObject {
@@ -153,6 +154,15 @@ private slots:
         QCOMPARE(field(w, "DBEdit1")->maxLength(), 7);
         QCOMPARE(field(w, "DBEdit2")->maxLength(), 10);
         QCOMPARE(field(w, "DBEdit3")->maxLength(), 3);
+        // code and name centred, the ID as text
+        QAbstractItemModel* list = child<QTableView>(w, "DBGrid1")->model();
+        const auto alignment = [&](const char* field) {
+            const int c = w->findChild<DataGrid*>(QStringLiteral("DBGrid1"))->columnOf(QString::fromLatin1(field));
+            return Qt::Alignment(list->index(0, c).data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
+        };
+        QCOMPARE(alignment("dm"), Qt::AlignHCenter);
+        QCOMPARE(alignment("loginuser"), Qt::AlignHCenter);
+        QCOMPARE(alignment("userid"), Qt::AlignLeft);
         click(w, "spSkinButton7");
         QTRY_VERIFY(!userfm);
     }

@@ -43,6 +43,12 @@ private slots:
         QVERIFY(sub && !sub->isMaximized());
         QCOMPARE(sub->pos(), QPoint(0, 0));
         QCOMPARE(child<QLineEdit>(w, "Edit5")->text(), QStringLiteral("请填写抬头"));
+        // an office's full title stands whole in both title fields
+        const QString title = QStringLiteral("某某市某某区某某花园物业服务有限公司收费收据");
+        for (const char* name : {"Edit5", "Edit6"}) {
+            auto* e = child<QLineEdit>(w, name);
+            QVERIFY2(e->width() > e->fontMetrics().horizontalAdvance(title) + 8, name);
+        }
         QCOMPARE(child<QComboBox>(w, "ComboBox1")->currentText(), QStringLiteral("2"));
         // a value that is neither 是 nor 否 opens with no choice, and cannot be saved as it is
         QCOMPARE(child<QComboBox>(w, "cbdy")->currentIndex(), -1);

@@ -53,7 +53,9 @@ TFormzxbz::TFormzxbz(QWidget* parent) : QWidget(parent)
     auto* address = new QLineEdit(AppPaths::helpDir(), Panel1);
     address->setObjectName(QStringLiteral("Edit1"));
     TextFields::singleLine(address);
-    address->setReadOnly(true);
+    TextFields::shownOnly(address);
+    // the whole path in view
+    address->setMinimumWidth(address->fontMetrics().horizontalAdvance(address->text()) + 16);
     line(QStringLiteral("帮助文件："), address);
     auto* custom = new QLabel(QStringLiteral("本系统可按贵单位的收费方式和票据格式定制功能。"), Panel1);
     custom->setWordWrap(true);
@@ -64,6 +66,10 @@ TFormzxbz::TFormzxbz(QWidget* parent) : QWidget(parent)
 
     pg1 = new QProgressBar(Panel1);
     pg1->setObjectName(QStringLiteral("pg1"));
+    // its room is kept while it is hidden, so that showing it moves nothing over the fields
+    QSizePolicy keepRoom = pg1->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    pg1->setSizePolicy(keepRoom);
     pg1->hide();
     ListWindow::Buttons buttons(Panel1, nullptr);
     QPushButton* update = buttons.add("BitBtn6", QStringLiteral("自动升级"));

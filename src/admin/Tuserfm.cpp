@@ -145,8 +145,8 @@ Tuserfm::Tuserfm(QWidget* parent) : ListForm(parent, "userfm", QStringLiteral("�
 
     body()->addLayout(skin.row());
     body()->addLayout(fields);
-    DBGrid1 = buildGrid({{QStringLiteral("dm"), QStringLiteral("用户代码"), 100},
-                         {QStringLiteral("loginuser"), QStringLiteral("用户姓名"), 120},
+    DBGrid1 = buildGrid({{QStringLiteral("dm"), QStringLiteral("用户代码"), 100, true, Qt::AlignHCenter},
+                         {QStringLiteral("loginuser"), QStringLiteral("用户姓名"), 120, true, Qt::AlignHCenter},
                          {QStringLiteral("userid"), QStringLiteral("用户ID"), 80}});
     DBGrid1->setContextMenuPolicy(Qt::NoContextMenu);
 

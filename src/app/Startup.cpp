@@ -8,15 +8,41 @@
 #include <QLocale>
 #include <QTranslator>
 
+namespace {
+
+// Qt 6 asks for the file dialog's type names ("Folder", "Drive", ...) under a context that its shipped
+// Chinese translation does not have yet; the same texts stand translated there under the file
+// dialog's own context.
+class FileTypeNames : public QTranslator {
+public:
+    FileTypeNames(const QTranslator* qtbase, QObject* parent) : QTranslator(parent), m_qtbase(qtbase) {}
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        return m_qtbase->translate("QFileDialog", sourceText, disambiguation, n);
+    }
+
+private:
+    const QTranslator* m_qtbase;
+};
+
+}
+
 void prepareApplication(QApplication& app)
 {
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    // 是/否/确定/取消 on the standard buttons
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    // 是/否/确定/取消 on the standard buttons, and the file dialog
     auto* qtbase = new QTranslator(&app);
-    if (qtbase->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qtbase->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QApplication::installTranslator(qtbase);
+        QApplication::installTranslator(new FileTypeNames(qtbase, &app));
+    }
     installFontSubstitutes();
-    QApplication::setFont(QFont(QStringLiteral("宋体"), 9));
+    QApplication::setFont(formFont(QStringLiteral("宋体"), 9));
     QApplication::setApplicationName(QStringLiteral("estatefee"));
 }

@@ -157,7 +157,12 @@ TFormmain::TFormmain(QWidget* parent) : QMainWindow(parent)
     setOpener(QStringLiteral("N2"), openImport);
     setOpener(QStringLiteral("s_sjbf"), [this] { openChild(Formxtbf, false); });
     setOpener(QStringLiteral("s_csh"), [this] { openChild(Formxtcsh, true); });
-    setOpener(QStringLiteral("N4"), [this] { openChild(Formzxbz, false); });
+    // the support window alone has the system menu and can be minimised
+    setOpener(QStringLiteral("N4"), [this] {
+        openChild(Formzxbz, false,
+                  kNoBorderIcons | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                      Qt::WindowCloseButtonHint);
+    });
     setOpener(QStringLiteral("TFormdyzl"), openImport);
 
     m_timer = new QTimer(this);
@@ -401,11 +406,10 @@ void TFormmain::runGuardedCommand(const QString& checkedItem, const std::functio
     command();
 }
 
-QMdiSubWindow* TFormmain::addChildWindow(QWidget* form, bool maximised)
+QMdiSubWindow* TFormmain::addChildWindow(QWidget* form, bool maximised, Qt::WindowFlags frame)
 {
     form->setAttribute(Qt::WA_DeleteOnClose);
-    // child windows carry no border icons: they close by their own buttons or the next command
-    QMdiSubWindow* sub = m_mdi->addSubWindow(form, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    QMdiSubWindow* sub = m_mdi->addSubWindow(form, frame);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(form->windowTitle());
     if (maximised)

@@ -43,19 +43,22 @@ public:
     // A navigation button: refuses with "您没有此操作权限" while its menu item is disabled.
     void runGuardedCommand(const QString& checkedItem, const std::function<void()>& command);
 
-    // Shows a window as a child of the frame; maximised unless it keeps its own size.
-    QMdiSubWindow* addChildWindow(QWidget* form, bool maximised);
+    // Child windows carry no border icons: they close by their own buttons or the next command.
+    static constexpr Qt::WindowFlags kNoBorderIcons =
+        Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    // Shows a window as a child of the frame in the frame given; maximised unless it keeps its own size.
+    QMdiSubWindow* addChildWindow(QWidget* form, bool maximised, Qt::WindowFlags frame = kNoBorderIcons);
 
     // The command that opens a window, by menu item name (or window class for the hidden buttons).
     void setOpener(const QString& item, std::function<void()> opener);
 
     // Creates a child window into its global reference unless that is set already.
     template <class W>
-    void openChild(QPointer<W>& reference, bool maximised)
+    void openChild(QPointer<W>& reference, bool maximised, Qt::WindowFlags frame = kNoBorderIcons)
     {
         if (!reference) {
             reference = new W;
-            addChildWindow(reference, maximised);
+            addChildWindow(reference, maximised, frame);
         }
     }
 

@@ -9,6 +9,7 @@
 #include "data/PermissionStore.h"
 #include "data/Session.h"
 #include "settings/TGlobal.h"
+#include "ui/Fonts.h"
 #include "ui/Messages.h"
 #include "ui/TextFields.h"
 
@@ -30,7 +31,7 @@ Tloginfm::Tloginfm(TFormmain* mainWindow)
 {
     setObjectName(QStringLiteral("loginfm"));
     setWindowTitle(QStringLiteral("用户登录"));
-    setFont(QFont(QStringLiteral("宋体"), 9));
+    setFont(formFont(QStringLiteral("宋体"), 9));
 
     auto* grid = new QGridLayout;
     auto* label1 = new QLabel(QStringLiteral("用户代码："), this);

@@ -7,6 +7,7 @@
 #include "data/HouseholdStore.h"
 #include "data/ImportBatch.h"
 #include "data/ProductStore.h"
+#include "ui/Fonts.h"
 #include "ui/Messages.h"
 #include "ui/Shell.h"
 #include "workbook/WorkbookReader.h"
@@ -93,7 +94,7 @@ TFormdyzl::TFormdyzl(QWidget* parent)
 {
     setObjectName(QStringLiteral("Formdyzl"));
     setWindowTitle(QStringLiteral("导入资料信息"));
-    setFont(QFont(QStringLiteral("宋体"), 9));
+    setFont(formFont(QStringLiteral("宋体"), 9));
 
     Label2 = makeLabel(this, "Label2", QStringLiteral("住户信息导入格式"));
     Label2->setCursor(Qt::PointingHandCursor);

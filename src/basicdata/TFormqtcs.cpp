@@ -77,6 +77,9 @@ TFormqtcs::TFormqtcs(QWidget* parent) : QWidget(parent)
     auto* tl = new QFormLayout(titles);
     tl->addRow(QStringLiteral("抬头名称"), Edit5);
     tl->addRow(QStringLiteral("抬头通知单"), Edit6);
+    // an office's full name and the receipt's own words in view; the buttons keep their size
+    for (QLineEdit* e : {Edit5, Edit6})
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(26, QChar(0x6C49))));  // 汉
     auto* b5 = button(titles, "BitBtn5", QStringLiteral("保存"));
     tl->addRow(QString(), b5);
 
@@ -153,6 +156,9 @@ TFormqtcs::TFormqtcs(QWidget* parent) : QWidget(parent)
     dml->addRow(QStringLiteral("域名"), Edit36);
     dml->addRow(QString(), b37);
     hl->addWidget(domain);
+
+    for (QFormLayout* form : {tl, pl, dl})
+        form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(titles);

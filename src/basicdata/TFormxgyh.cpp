@@ -5,6 +5,7 @@
 #include "ui/DataGrid.h"
 #include "ui/FieldKeys.h"
 #include "ui/Messages.h"
+#include "ui/TextFields.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -12,11 +13,7 @@
 TFormxgyh::TFormxgyh(QWidget* owner) : HouseholdDialog(owner, QStringLiteral("修改住户"), QStringLiteral("单价"))
 {
     setObjectName(QStringLiteral("Formxgyh"));
-    Edit1->setReadOnly(true);
-    // shown, not typed in: it must not look like the fields around it
-    QPalette shown = Edit1->palette();
-    shown.setColor(QPalette::Base, shown.color(QPalette::Window));
-    Edit1->setPalette(shown);
+    TextFields::shownOnly(Edit1);
     installFieldKeys(this);
     fillChoiceLists();
 }

@@ -2,10 +2,12 @@
 
 #include "common/AppError.h"
 #include "common/DateText.h"
+#include "data/ColumnLengths.h"
 #include "data/FeeQueryStore.h"
 #include "data/OperatorStore.h"
 #include "data/Session.h"
 #include "settings/TGlobal.h"
+#include "ui/DataGrid.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
 #include "ui/TextFields.h"
@@ -47,6 +49,17 @@ void addLabelled(QBoxLayout* row, QWidget* parent, const QString& label, QWidget
     row->addWidget(new QLabel(label, parent));
     row->addWidget(control);
     row->addSpacing(8);
+}
+
+void fitBillColumns(DataGrid* grid)
+{
+    const QString dateTime = QStringLiteral("0000-00-00 00:00:00");
+    const QString name(ColumnLengths::of("userk", "loginuser"), QChar(0x6C49));  // 汉
+    const std::pair<const char*, QString> widest[] = {
+        {"djh", QStringLiteral("SD0000000000000")}, {"drq", dateTime}, {"sfrq", dateTime}, {"czy", name}, {"sfy", name}};
+    for (const auto& [field, text] : widest)
+        if (grid->columnOf(QString::fromLatin1(field)) >= 0)
+            grid->setFieldWidth(QString::fromLatin1(field), grid->fontMetrics().horizontalAdvance(text) + 16);
 }
 
 QComboBox* monthChoice(QWidget* parent)

@@ -8,6 +8,7 @@
 
 #include "data/FeeQueryStore.h"
 
+class DataGrid;
 class QBoxLayout;
 class QComboBox;
 class QLabel;
@@ -25,6 +26,10 @@ extern const QString kAll;  // "所有": no condition
 QComboBox* choice(QWidget* parent, const char* name, int width = 100);
 QLineEdit* edit(QWidget* parent, const char* name, int width = 100);
 void addLabelled(QBoxLayout* row, QWidget* parent, const QString& label, QWidget* control);
+
+// Columns of a bill or fee-line list wide enough, in the grid's own font, for a whole bill number, a
+// date with its time and the longest operator name (those of djh, drq, sfrq, czy and sfy it shows).
+void fitBillColumns(DataGrid* grid);
 
 // The month filter `ComboBox2`: "所有", "1" to "12", showing "所有".
 QComboBox* monthChoice(QWidget* parent);

@@ -16,6 +16,7 @@
 #include "ui/DataGrid.h"
 #include "ui/DatePickButton.h"
 #include "ui/FieldKeys.h"
+#include "ui/Fonts.h"
 #include "ui/ListExport.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
@@ -117,7 +118,7 @@ const QList<GridColumn>& TFormdjgl::columns() { return kColumns; }
 
 TFormdjgl::TFormdjgl(QWidget* parent) : ListForm(parent, "Formdjgl", QStringLiteral("收费单据管理"))
 {
-    setFont(QFont(QStringLiteral("宋体"), 9));
+    setFont(formFont(QStringLiteral("宋体"), 9));
     buildFilters(buildFilterBox());
 
     dbgrid3 = buildGrid(kColumns);
@@ -131,8 +132,7 @@ TFormdjgl::TFormdjgl(QWidget* parent) : ListForm(parent, "Formdjgl", QStringLite
     QFont titles(QStringLiteral("宋体"));
     titles.setPixelSize(12);
     dbgrid3->horizontalHeader()->setFont(titles);
-    // the whole bill number in view, in the cells' font
-    dbgrid3->setFieldWidth(QStringLiteral("djh"), dbgrid3->fontMetrics().horizontalAdvance(QStringLiteral("SD0000000000000")) + 16);
+    QueryFilters::fitBillColumns(dbgrid3);
     // charged bills, and bills whose flag is anything but "否", stand out in red
     dbgrid3->setRowTextColor([this](int row) {
         return dbgrid3->text(row, QStringLiteral("dyf")) == kNo ? QColor() : QColor(Qt::red);

@@ -1,5 +1,6 @@
 #include "bills/TFormdyzt.h"
 
+#include "ui/Fonts.h"
 #include "ui/TBrDateForm.h"
 #include "common/DateText.h"
 #include "ui/ListWindow.h"
@@ -17,7 +18,7 @@ TFormdyzt::TFormdyzt(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Customize
 {
     setObjectName(QStringLiteral("Formdyzt"));
     setWindowTitle(QStringLiteral("打印状态更改"));
-    setFont(QFont(QStringLiteral("宋体"), 9));
+    setFont(formFont(QStringLiteral("宋体"), 9));
     setFixedSize(455, 200);
 
     ComboBox1 = new QComboBox(this);

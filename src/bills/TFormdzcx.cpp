@@ -9,6 +9,7 @@
 #include "ui/DataGrid.h"
 #include "ui/DatePickButton.h"
 #include "ui/FieldKeys.h"
+#include "ui/Fonts.h"
 #include "ui/ListExport.h"
 #include "ui/Messages.h"
 
@@ -23,7 +24,7 @@ QPointer<TFormdzcx> Formdzcx;
 
 TFormdzcx::TFormdzcx(QWidget* parent) : ListForm(parent, "Formdzcx", QStringLiteral("已收费对帐查询"))
 {
-    setFont(QFont(QStringLiteral("宋体"), 9));
+    setFont(formFont(QStringLiteral("宋体"), 9));
 
     QGroupBox* filters = buildFilterBox();
     Edit56 = QueryFilters::edit(filters, "Edit56");

@@ -11,10 +11,12 @@
 #include "ui/DataGrid.h"
 #include "ui/DatePickButton.h"
 #include "ui/FieldKeys.h"
+#include "ui/Fonts.h"
 #include "ui/GridExport.h"
 #include "ui/GridPrint.h"
 #include "ui/Messages.h"
 #include "ui/Shell.h"
+#include "ui/XlsCells.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -69,7 +71,7 @@ public:
 
 TFormsdcx::TFormsdcx(QWidget* parent) : ListForm(parent, "Formsdcx", QStringLiteral("费用明细查询"))
 {
-    setFont(QFont(QStringLiteral("宋体"), 9));
+    setFont(formFont(QStringLiteral("宋体"), 9));
 
     QGroupBox* filters = buildFilterBox();
     Edit1 = edit(filters, "Edit1", 120);
@@ -135,9 +137,8 @@ TFormsdcx::TFormsdcx(QWidget* parent) : ListForm(parent, "Formsdcx", QStringLite
         gridColumns.append({QString::fromLatin1(field), QString::fromUtf8(title)});
     dbgrid3 = buildGrid(gridColumns);
     dbgrid3->setObjectName(QStringLiteral("dbgrid3"));
-    dbgrid3->setFont(QFont(QStringLiteral("宋体"), 10.5));
-    // the whole bill number in view, in the cells' font
-    dbgrid3->setFieldWidth(QStringLiteral("djh"), dbgrid3->fontMetrics().horizontalAdvance(QStringLiteral("SD0000000000000")) + 16);
+    dbgrid3->setFont(formFont(QStringLiteral("宋体"), 10.5));
+    QueryFilters::fitBillColumns(dbgrid3);
     dbgrid3->setShowSerialNo(true);
     dbgrid3->setEnterMovesLikeTab(true);
     dbgrid3->setWheelMovesRow(true);
@@ -253,14 +254,15 @@ void TFormsdcx::ExportGridEhToFile(DataGrid* grid)
     if (QFileInfo::exists(fileName) &&
         !Messages::okCancel(QStringLiteral("文件名已存在，是否覆盖   "), QStringLiteral("提示")))
         return;
+    QString changed;
     try {
         WaitCursor wait;
-        GridExport::write(GridExport::Sheet(grid), format, fileName);
+        changed = XlsCells::changedCellsText(GridExport::write(GridExport::Sheet(grid), format, fileName));
     } catch (const AppError& e) {
         Messages::error(e.text(), QStringLiteral("错误"));
         return;
     }
-    Messages::hint(QStringLiteral("导出成功  "));
+    Messages::hint(changed.isEmpty() ? QStringLiteral("导出成功  ") : QStringLiteral("导出成功  \n") + changed);
     Shell::openFolder(QFileInfo(fileName).absolutePath());
 }
 

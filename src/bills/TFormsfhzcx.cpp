@@ -7,6 +7,7 @@
 #include "data/Tdbhouse.h"
 #include "ui/DataGrid.h"
 #include "ui/FieldKeys.h"
+#include "ui/Fonts.h"
 #include "ui/ListExport.h"
 
 #include <QComboBox>
@@ -21,7 +22,7 @@ using QueryFilters::addLabelled;
 
 TFormsfhzcx::TFormsfhzcx(QWidget* parent) : ListForm(parent, "Formsfhzcx", QStringLiteral("收费汇总查询"))
 {
-    setFont(QFont(QStringLiteral("宋体"), 9));
+    setFont(formFont(QStringLiteral("宋体"), 9));
 
     QGroupBox* filters = buildFilterBox();
     ComboBox1 = QueryFilters::choice(filters, "ComboBox1", 120);

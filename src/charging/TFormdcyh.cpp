@@ -6,6 +6,7 @@
 #include "data/HouseholdStore.h"
 #include "data/Tdbhouse.h"
 #include "ui/DataGrid.h"
+#include "ui/Fonts.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
 #include "ui/TextFields.h"
@@ -24,7 +25,7 @@ TFormdcyh::TFormdcyh(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Customize
 {
     setObjectName(QStringLiteral("Formdcyh"));
     setWindowTitle(QStringLiteral("信息查询"));
-    setFont(QFont(QStringLiteral("宋体"), 9));
+    setFont(formFont(QStringLiteral("宋体"), 9));
 
     auto* conditions = new QGroupBox(QStringLiteral("查询条件"), this);
     conditions->setObjectName(QStringLiteral("GroupBox1"));

@@ -2,20 +2,21 @@
 
 #include "settings/TGlobal.h"
 #include "ui/FieldKeys.h"
+#include "ui/Fonts.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 TFormdyts::TFormdyts(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("Formdyts"));
     setWindowTitle(QStringLiteral("打印提示信息"));
-    setFont(QFont(QStringLiteral("宋体"), 10.5));
+    setFont(formFont(QStringLiteral("宋体"), 10.5));
 
     const char* captions[] = {"打印所有收费款项", "打印水电费", "打印水费", "打印电费", "打印物业费"};
     auto* layout = new QVBoxLayout(this);
@@ -34,16 +35,8 @@ TFormdyts::TFormdyts(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Customize
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     // its buttons are never default buttons: Enter presses the one that has the focus
     installFieldKeys(this);
-}
-
-void TFormdyts::keyPressEvent(QKeyEvent* event)
-{
-    // closes by its buttons only
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    // Escape is 取消 wherever the focus is: nothing printed, the last choice kept
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, cancel, &QPushButton::click);
 }
 
 int TFormdyts::checkedNumber() const

@@ -20,9 +20,6 @@ public:
     // it with its next save). A print that failed leaves strdywz as it was.
     static void rememberPrinted(int chosen);
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     QRadioButton* rb[5];
 };

@@ -1,5 +1,6 @@
 #include "charging/TFormxzsf.h"
 
+#include "ui/Fonts.h"
 #include "ui/TBrDateForm.h"
 #include "charging/BillSave.h"
 #include "charging/ChargeEntryFieldMap.h"
@@ -85,7 +86,7 @@ TFormxzsf::TFormxzsf(QWidget* owner)
 {
     setObjectName(QStringLiteral("Formxzsf"));
     setWindowTitle(QStringLiteral("收费单管理"));
-    setFont(QFont(QStringLiteral("宋体"), 9));
+    setFont(formFont(QStringLiteral("宋体"), 9));
     build();
     wire();
 }
@@ -131,8 +132,8 @@ void TFormxzsf::build()
     cbdy->addItems({QStringLiteral("是"), QStringLiteral("否")});
     cbdy->setEditText(QStringLiteral("否"));
     TextFields::forColumn(lineEdit(QStringLiteral("Edit32")), "d_djb", "zbzsm");
-    for (const char* readOnly : {"Edit5", "Edit6", "Edit7", "Edit75", "Edit76"})
-        static_cast<QLineEdit*>(control(readOnly))->setReadOnly(true);
+    for (const char* shown : {"Edit5", "Edit6", "Edit7", "Edit75", "Edit76"})
+        TextFields::shownOnly(lineEdit(QString::fromLatin1(shown)));
 
     auto* layout = new QVBoxLayout(this);
 
@@ -344,14 +345,8 @@ void TFormxzsf::wire()
     connect(cbbc, &QCheckBox::toggled, this,
             [this](bool on) { Messages::guard([&] { rememberTick(GlobalSettings->ss_bl, on); }); });
 
-    // the Enter-key chain
-    const auto chain = [this](const QStringList& names) {
-        for (int i = 0; i + 1 < names.size(); ++i)
-            m_enterNext.insert(control(names[i]),
-                               names[i + 1] == QLatin1StringView("BitBtn5") ? BitBtn5 : control(names[i + 1]));
-    };
-    chain({"Edit1", "ComboBox1", "Edit2", "Edit8", "Edit5", "Edit4"});
-    chain({"Edit6", "Edit7", "Edit9"});
+    // the Enter-key chain, in pieces: Enter at the end of a piece does something of its own (the lookup
+    // at 户号, 保存) or nothing
     QStringList meterLine;
     for (int i = 9; i <= 22; ++i)
         meterLine << QStringLiteral("Edit%1").arg(i);
@@ -359,12 +354,47 @@ void TFormxzsf::wire()
               << QStringLiteral("Edit24") << QStringLiteral("ComboBox8") << QStringLiteral("Edit25")
               << QStringLiteral("ComboBox9") << QStringLiteral("Edit26") << QStringLiteral("Edit27")
               << QStringLiteral("BitBtn5");
-    chain(meterLine);
-    chain({"Edit28", "Edit29", "Edit30", "Edit31", "combobox12"});
+    const QList<QWidgetList> pieces = {
+        controls({"Edit1", "ComboBox1", "Edit2", "Edit8", "Edit5", "Edit4"}),
+        controls({"Edit6", "Edit7", "Edit9"}),
+        controls(meterLine),
+        controls({"Edit28", "Edit29", "Edit30", "Edit31", "combobox12"}),
+    };
+    for (const QWidgetList& piece : pieces)
+        for (int i = 0; i + 1 < piece.size(); ++i)
+            m_enterNext.insert(piece[i], piece[i + 1]);
     m_enterNext.insert(control("Edit4"), nullptr);
     // installed after the key filters, so that Enter is seen here first
     for (QObject* field : m_enterNext.keys())
         field->installEventFilter(this);
+    setTabOrderAlong(pieces);
+}
+
+QWidgetList TFormxzsf::controls(const QStringList& names) const
+{
+    QWidgetList out;
+    for (const QString& n : names)
+        out << (n == QLatin1StringView("BitBtn5") ? BitBtn5 : control(n));
+    return out;
+}
+
+void TFormxzsf::setTabOrderAlong(const QList<QWidgetList>& pieces)
+{
+    // Tab goes the way Enter does, past the fields that only show a value; every other control follows
+    // in the order it had
+    QWidgetList order;
+    const auto take = [&order](QWidget* w) {
+        if ((w->focusPolicy() & Qt::TabFocus) && !order.contains(w))
+            order << w;
+    };
+    for (const QWidgetList& piece : pieces)
+        for (QWidget* w : piece)
+            take(w);
+    for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w))
+            take(w);
+    for (int i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
 }
 
 QLineEdit* TFormxzsf::lineEdit(const QString& n) const { return qobject_cast<QLineEdit*>(m_fields.value(n)); }

@@ -63,6 +63,8 @@ protected:
 private:
     void build();
     void wire();
+    QWidgetList controls(const QStringList& names) const;
+    void setTabOrderAlong(const QList<QWidgetList>& pieces);
     QLineEdit* lineEdit(const QString& name) const;
     QWidget* control(const QString& name) const;
 

@@ -4,6 +4,7 @@
 #include "workbook/Biff2Writer.h"
 #include "common/NumberText.h"
 #include "ui/CellValues.h"
+#include "ui/XlsCells.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -179,30 +180,83 @@ QString rtfEscaped(const QString& text)
     return out;
 }
 
-// Text width in twips: wide characters take two places.
-int rtfWidth(const QString& text)
+// Text width in places: wide characters take two.
+int rtfPlaces(const QString& text)
 {
     int places = 0;
     for (QChar ch : text)
         places += ch.unicode() < 0x2E80 ? 1 : 2;
-    return places * 110 + 240;
+    return places;
+}
+
+// Landscape A4 with half-inch margins, in twips.
+constexpr int kRtfPaperWidth = 16838;
+constexpr int kRtfPaperHeight = 11906;
+constexpr int kRtfMargin = 720;
+constexpr int kRtfMinColumn = 600;
+constexpr int kRtfMaxColumn = 6000;
+
+// Narrows the widest columns until the table fits the width: columns narrower than an even share keep
+// their width, the others share what is left (a word processor wraps their text in the cell). A table
+// of more columns than even the narrowest width lets fit gets equal columns.
+void fitToWidth(QVector<int>& widths, int available)
+{
+    if (widths.isEmpty())
+        return;
+    int total = 0;
+    for (int w : widths)
+        total += w;
+    if (total <= available)
+        return;
+    QVector<int> order(widths.size());
+    for (int i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return widths[a] < widths[b]; });
+    int left = available;
+    for (int k = 0; k < order.size(); ++k) {
+        const int share = left / int(order.size() - k);
+        const int i = order[k];
+        if (widths[i] > share) {
+            // this and every wider column take an even share
+            for (int j = k; j < order.size(); ++j)
+                widths[order[j]] = left / int(order.size() - k);
+            return;
+        }
+        left -= widths[i];
+    }
 }
 
 void writeRtf(const GridExport::Sheet& sheet, const QString& fileName)
 {
     const int columns = sheet.columnCount();
-    QVector<int> widths(columns);
+    QVector<int> places(columns);
     for (int c = 0; c < columns; ++c)
-        widths[c] = rtfWidth(sheet.title(c));
+        places[c] = rtfPlaces(sheet.title(c));
     for (int r = 0; r < sheet.rowCount(); ++r)
         for (int c = 0; c < columns; ++c)
-            widths[c] = std::max(widths[c], rtfWidth(cellText(sheet.value(r, c))));
+            places[c] = std::max(places[c], rtfPlaces(cellText(sheet.value(r, c))));
+    // 10 points, or 8 where the table would not fit the page at 10; a half-width place takes 5.5 twips a
+    // half-point, and each cell a margin
+    const int available = kRtfPaperWidth - 2 * kRtfMargin;
+    QVector<int> widths(columns);
+    int halfPoints = 0;
+    for (int size : {20, 16}) {
+        halfPoints = size;
+        int total = 0;
+        for (int c = 0; c < columns; ++c) {
+            widths[c] = std::clamp(places[c] * size * 11 / 2 + 240, kRtfMinColumn, kRtfMaxColumn);
+            total += widths[c];
+        }
+        if (total <= available)
+            break;
+    }
+    fitToWidth(widths, available);
     // the table's outer frame on the row, the inner lines at the bottom and right of each cell: half the
     // size of four borders a cell on a long list
     QString rowStart = QStringLiteral("\\trowd\\trgaph60\\trleft0\\trbrdrt\\brdrs\\brdrw10\\trbrdrl\\brdrs\\brdrw10");
     int right = 0;
     for (int c = 0; c < columns; ++c) {
-        right += std::clamp(widths[c], 600, 6000);
+        right += widths[c];
         rowStart += QStringLiteral("\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx%1").arg(right);
     }
     rowStart += QLatin1String("\r\n");
@@ -210,8 +264,12 @@ void writeRtf(const GridExport::Sheet& sheet, const QString& fileName)
     TextOut out(fileName, false);
     // the font table names 宋体 in code page 936
     out << QLatin1StringView("{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset134 "
-                             "\\'cb\\'ce\\'cc\\'e5;}}\r\n\\paperw16838\\paperh11906\\landscape"
-                             "\\margl720\\margr720\\margt720\\margb720\\f0\\fs20\r\n");
+                             "\\'cb\\'ce\\'cc\\'e5;}}\r\n");
+    out << QStringLiteral("\\paperw%1\\paperh%2\\landscape\\margl%3\\margr%3\\margt%3\\margb%3\\f0\\fs%4\r\n")
+               .arg(kRtfPaperWidth)
+               .arg(kRtfPaperHeight)
+               .arg(kRtfMargin)
+               .arg(halfPoints);
     out << rowStart;
     for (int c = 0; c < columns; ++c)
         out << QLatin1StringView("\\pard\\intbl\\qc{\\b ") << rtfEscaped(sheet.title(c))
@@ -232,7 +290,7 @@ void writeRtf(const GridExport::Sheet& sheet, const QString& fileName)
 
 // ---- Excel: the program's BIFF2 writer
 
-void writeExcel(const GridExport::Sheet& sheet, const QString& fileName)
+XlsFile::LabelChanges writeExcel(const GridExport::Sheet& sheet, const QString& fileName)
 {
     if (sheet.rowCount() > kMaxWorkbookRows)
         throw AppError(QStringLiteral("列表有%1行，Excel文件最多只能容纳%2行数据，请缩小查询范围或导出为其它格式。")
@@ -241,23 +299,12 @@ void writeExcel(const GridExport::Sheet& sheet, const QString& fileName)
     std::unique_ptr<XlsFile> f = XlsCreate(fileName);
     for (int c = 0; c < sheet.columnCount(); ++c)
         XlsWriteLabel(*f, 0, quint16(c), sheet.title(c));
-    for (int r = 0; r < sheet.rowCount(); ++r) {
-        for (int c = 0; c < sheet.columnCount(); ++c) {
-            const QVariant v = sheet.value(r, c);
-            const auto row = quint16(r + 1), column = quint16(c);
-            if (v.isNull())
-                continue;
-            if (isInteger(v) && v.metaType().id() != QMetaType::ULongLong)
-                XlsWriteInteger(*f, row, column, v.toLongLong());
-            else if (isNumber(v))
-                XlsWriteNumber(*f, row, column, v.toDouble());
-            else
-                XlsWriteLabel(*f, row, column, v.toString());
-        }
-    }
+    for (int r = 0; r < sheet.rowCount(); ++r)
+        for (int c = 0; c < sheet.columnCount(); ++c)
+            XlsCells::write(*f, quint16(r + 1), quint16(c), sheet.value(r, c), XlsCells::Null::NoCell);
     XlsClose(*f);
+    return f->labelChanges;
 }
-
 }
 
 namespace GridExport {
@@ -309,25 +356,25 @@ QVariant Sheet::value(int row, int column) const
     return m_model->data(m_model->index(row, m_columns[column]), Qt::EditRole);
 }
 
-void write(const Sheet& sheet, Format format, const QString& fileName)
+XlsFile::LabelChanges write(const Sheet& sheet, Format format, const QString& fileName)
 {
     switch (format) {
     case Format::Excel:
-        writeExcel(sheet, fileName);
-        return;
+        return writeExcel(sheet, fileName);
     case Format::Text:
         writeDelimited(sheet, fileName, u'\t');
-        return;
+        break;
     case Format::Csv:
         writeDelimited(sheet, fileName, u',');
-        return;
+        break;
     case Format::Html:
         writeHtml(sheet, fileName);
-        return;
+        break;
     case Format::Rtf:
         writeRtf(sheet, fileName);
-        return;
+        break;
     }
+    return {};
 }
 
 }

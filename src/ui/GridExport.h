@@ -1,4 +1,6 @@
 #pragma once
+#include "workbook/Biff2Writer.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -39,7 +41,8 @@ private:
     QVector<int> m_columns;  // model columns in the order shown
 };
 
-// Writes the sheet to the file. Throws AppError with the reason when the file cannot be written.
-void write(const Sheet& sheet, Format format, const QString& fileName);
+// Writes the sheet to the file. Throws AppError with the reason when the file cannot be written. For a
+// workbook, the cells whose text it could not hold as shown (nothing is changed in the other formats).
+XlsFile::LabelChanges write(const Sheet& sheet, Format format, const QString& fileName);
 
 }

@@ -17,6 +17,8 @@ struct GridColumn {
     QString title{};
     int width = 0;
     bool visible = true;
+    // Horizontal alignment of the cells; none: numbers right, text left.
+    Qt::Alignment alignment{};
 };
 
 // A read-only table over rows that are all loaded at once (a statement object's result).

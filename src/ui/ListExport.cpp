@@ -2,10 +2,9 @@
 
 #include "common/AppError.h"
 #include "workbook/Biff2Writer.h"
-#include "common/DateText.h"
-#include "ui/CellValues.h"
 #include "ui/Messages.h"
 #include "ui/Shell.h"
+#include "ui/XlsCells.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,7 +15,6 @@
 #include <QTableView>
 #include <QVector>
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -83,55 +81,12 @@ private:
     bool m_changed = false;
 };
 
-void writeCell(XlsFile& f, quint16 row, quint16 column, const QVariant& value)
-{
-    // A NULL number is 0, a NULL text an empty label.
-    if (CellValues::isInteger(value)) {
-        if (value.metaType().id() == QMetaType::ULongLong
-            && value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
-            XlsWriteNumber(f, row, column, double(value.toULongLong()));
-        else
-            XlsWriteInteger(f, row, column, value.toLongLong());
-        return;
-    }
-    if (CellValues::isNumber(value)) {
-        XlsWriteNumber(f, row, column, value.toDouble());
-        return;
-    }
-    switch (value.metaType().id()) {
-    case QMetaType::QDate:
-        XlsWriteLabel(f, row, column, value.toDate().toString(DateText::displayFormat()));
-        return;
-    case QMetaType::QDateTime:
-        XlsWriteLabel(f, row, column, DateText::fromDateTime(value.toDateTime()));
-        return;
-    default:
-        XlsWriteLabel(f, row, column, value.toString());
-        return;
-    }
-}
-
-// One line on the cells whose text the file could not hold as the list shows it; empty when none.
-QString changedCellsText(const XlsFile::LabelChanges& changes)
-{
-    if (changes.cells == 0)
-        return {};
-    QStringList why;
-    if (changes.cut)
-        why << QStringLiteral("%1个超过了每格255字节（约127个汉字）的上限，多出的文字被截去").arg(changes.cut);
-    if (changes.replaced)
-        why << QStringLiteral("%1个含有GBK中没有的字符（如表情符号），这些字符写成了“?”").arg(changes.replaced);
-    if (changes.nul)
-        why << QStringLiteral("%1个含有空字符，Excel只显示它之前的文字").arg(changes.nul);
-    return QStringLiteral("有%1个单元格的文字与列表不同：%2。").arg(changes.cells).arg(why.join(QStringLiteral("；")));
-}
-
 QString finishedText(int records, int written, const XlsFile::LabelChanges& changes)
 {
     QString text = QStringLiteral("数据导出完毕！");
     if (written != records)
         text += QStringLiteral("\nExcel文件最多只能容纳65536行，列表的%1行中只导出了前%2行。").arg(records).arg(written);
-    const QString changed = changedCellsText(changes);
+    const QString changed = XlsCells::changedCellsText(changes);
     if (!changed.isEmpty())
         text += '\n' + changed;
     return text;
@@ -178,8 +133,9 @@ Outcome exportList(QTableView* view)
         for (int r = 0; r < written; ++r) {
             for (int c = 0; c < columns.size(); ++c) {
                 if (columns[c] >= 0)
-                    writeCell(*f, quint16(r + 1), quint16(c),
-                              model->data(model->index(r, columns[c]), Qt::EditRole));
+                    XlsCells::write(*f, quint16(r + 1), quint16(c),
+                                    model->data(model->index(r, columns[c]), Qt::EditRole),
+                                    XlsCells::Null::ZeroOrEmptyLabel);
                 if (!sincePump.isValid() || sincePump.hasExpired(kPumpIntervalMs)) {
                     QCoreApplication::processEvents();
                     sincePump.start();

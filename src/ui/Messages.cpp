@@ -2,12 +2,18 @@
 
 #include "common/AppError.h"
 #include "common/AppTitle.h"
+#include "ui/FileDialogs.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
+#include <QStyle>
 
 namespace Messages {
 
@@ -21,6 +27,19 @@ QWidget* activeParent()
     if (QWidget* w = QApplication::activeModalWidget())
         return w;
     return QApplication::activeWindow();
+}
+
+// A frame elides a caption wider than its window ("物…统"): a short message gets a box as wide as its
+// caption with the frame's icon and buttons beside it.
+void fitCaption(QMessageBox& box)
+{
+    QFont title = box.font();
+    title.setBold(true);
+    const int width = QFontMetrics(title).horizontalAdvance(box.windowTitle()) * 5 / 4 +
+                      4 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
 }
 
 bool showBox(const Request& r)
@@ -52,6 +71,7 @@ bool showBox(const Request& r)
         box.setStandardButtons(QMessageBox::Ok);
         break;
     }
+    fitCaption(box);
     const int answer = box.exec();
     return answer == QMessageBox::Yes || answer == QMessageBox::Ok;
 }
@@ -81,6 +101,8 @@ void setMessageHook(MessageHook hook) { g_messageHook = std::move(hook); }
 
 int runModal(QDialog* dialog)
 {
+    if (auto* files = qobject_cast<QFileDialog*>(dialog))
+        showProgramDates(*files);
     if (g_modalHook)
         return g_modalHook(dialog);
     // entry dialogs and pickers open in the middle of the screen, at the size they chose if they chose one

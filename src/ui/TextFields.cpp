@@ -57,4 +57,13 @@ void forColumn(QLineEdit* edit, const char* table, const char* column)
 
 void filter(QLineEdit* edit) { singleLine(edit, kFilterLength); }
 
+void shownOnly(QLineEdit* edit)
+{
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::ClickFocus);
+    QPalette shown = edit->palette();
+    shown.setColor(QPalette::Base, shown.color(QPalette::Window));
+    edit->setPalette(shown);
+}
+
 }

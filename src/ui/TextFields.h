@@ -17,4 +17,9 @@ void forColumn(QLineEdit* edit, const char* table, const char* column);
 // A filter box of a list window.
 void filter(QLineEdit* edit);
 
+// A field that shows a value and takes no typing: read-only, no Tab stop (a click or the program's own
+// Enter step still reaches it, for copying), and drawn on the window's colour so that it does not look
+// like the fields around it.
+void shownOnly(QLineEdit* edit);
+
 }

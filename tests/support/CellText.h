@@ -11,3 +11,12 @@ inline bool cellShowsWhole(DataGrid* grid, int row, const QString& field)
     const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
     return grid->fontMetrics().horizontalAdvance(index.data().toString()) <= grid->columnWidth(index.column()) - 2 * margin;
 }
+
+// The first row whose field shows the text; -1 when none does.
+inline int rowShowing(DataGrid* grid, const QString& field, const QString& text)
+{
+    for (int r = 0; r < grid->recordCount(); ++r)
+        if (grid->text(r, field) == text)
+            return r;
+    return -1;
+}
