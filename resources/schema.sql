@@ -77,6 +77,8 @@ CREATE INDEX d_djb_hh_iid ON d_djb (hh, iid);
 -- the charge entry's previous readings: the last bill of a household up to a year
 CREATE INDEX d_djb_hh_nf_iid ON d_djb (hh, nf, iid);
 CREATE INDEX d_djb_drq ON d_djb (drq);
+-- the bill list in its order, with the dates its period is checked against
+CREATE INDEX d_djb_list ON d_djb (xh, nf, djh, drq, sfrq);
 -- The ticked bills alone: the untick of a period touches only them, however many bills it spans.
 CREATE INDEX d_djb_ticked ON d_djb (drq) WHERE sfxz <> 0;
 CREATE INDEX d_djb_ticked_sfrq ON d_djb (sfrq) WHERE sfxz <> 0;

@@ -3,6 +3,8 @@
 #include "common/AppError.h"
 #include "data/BillStore.h"
 #include "data/Numbering.h"
+#include "data/SqliteStatement.h"
+#include "data/TQuery.h"
 #include "data/Tdbhouse.h"
 
 #include <QCoreApplication>
@@ -20,8 +22,10 @@
 
 constexpr int kCounterBills = 100;
 
+Q_DECLARE_METATYPE(BillStore::ListFilter)
+
 // The bill store on its own: the row and lines as written, the transaction around them, the audited
-// refusal, and a save killed half-way.
+// refusal, a save killed half-way, and the list read in its order without sorting whole rows.
 class BillStoreTest : public QObject {
     Q_OBJECT
 
@@ -79,9 +83,118 @@ class BillStoreTest : public QObject {
         return env->rows(QStringLiteral("select * from d_mxb where djh = ? order by iid"), {djh});
     }
 
+    // Bills whose list order has ties (numbers differing only in case, repeated numbers), NULLs in every
+    // sort key, a serial that is text, dates in and out of the period, never charged bills.
+    void listFixture() const
+    {
+        env->inOneTransaction([this] {
+            const QVariantList serials = {QVariant(), 1, 2, 3, QStringLiteral("7a")};
+            const QVariantList years = {QVariant(), 2024, 2025};
+            const QVariantList numbers = {QStringLiteral("sd1"), QStringLiteral("SD1"), QStringLiteral("SD2"),
+                                          QStringLiteral("sd2"), QVariant(), QStringLiteral("a10"),
+                                          QStringLiteral("A9")};
+            for (int i = 0; i < 90; ++i) {
+                const QString drq = QStringLiteral("2024-%1-%2").arg(i % 12 + 1, 2, 10, QLatin1Char('0')).arg(i % 3 + 1, 2, 10, QLatin1Char('0'));
+                const QVariant sfrq = i % 4 == 0 ? QVariant() : QVariant(QStringLiteral("2024-%1-15").arg((i + 5) % 12 + 1, 2, 10, QLatin1Char('0')));
+                env->exec(QStringLiteral("insert into d_djb (djh, nf, yf, drq, sfrq, xh, hh, hm, xqmc, zje, dyf, shf, "
+                                         "czy, bclx) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                          {numbers[i % numbers.size()], years[i / 5 % years.size()], i % 12 + 1, drq, sfrq,
+                           serials[i % serials.size()], QStringLiteral("1-%1").arg(i % 4), QStringLiteral("H%1").arg(i % 3),
+                           i % 2 ? QStringLiteral("甲") : QStringLiteral("乙"), i * 1.5,
+                           sfrq.isNull() ? QStringLiteral("否") : QStringLiteral("是"), QStringLiteral("否"),
+                           QStringLiteral("admin"), QStringLiteral("水费")});
+            }
+        });
+    }
+
+    // The rows of a statement, each as the text of every value, grouped by the list's sort keys (serial,
+    // year, number without regard to case): the order between groups as read, each group's rows sorted,
+    // since a statement leaves the order of rows with equal keys open.
+    static QList<QStringList> listed(const QString& sql, const QVector<std::pair<QString, QVariant>>& params)
+    {
+        SqliteStatement st(sql);
+        for (const auto& [name, value] : params)
+            st.bind(name, value);
+        QList<QStringList> groups;
+        QString lastKey;
+        while (st.next()) {
+            QStringList row;
+            for (int c = 0; c < st.columnCount(); ++c)
+                row << (st.value(c).isNull() ? QStringLiteral("<null>") : st.value(c).toString());
+            const QSqlRecord r = st.record();
+            const QString key = QStringLiteral("%1|%2|%3").arg(r.value("xh").toString(), r.value("nf").toString(),
+                                                             r.value("djh").toString().toUpper());
+            if (groups.isEmpty() || key != lastKey)
+                groups.append(QStringList());
+            groups.last() << row.join(u'|');
+            lastKey = key;
+        }
+        for (QStringList& g : groups)
+            g.sort();
+        return groups;
+    }
+
 private slots:
     void init() { env = std::make_unique<TestEnv>(); }
     void cleanup() { env.reset(); }
+
+    // The list's statement gives the rows, and in the order, that the plain statement gives (every
+    // shown column, conditions on the columns themselves, whole rows sorted by serial, year, number).
+    void listGivesThePlainStatementsRowsInItsOrder_data()
+    {
+        QTest::addColumn<BillStore::ListFilter>("filter");
+        QTest::addColumn<QString>("conditions");
+        BillStore::ListFilter f;
+        f.from = QStringLiteral("2024-02-01");
+        f.to = QStringLiteral("2024-11-30");
+        QTest::newRow("fill-in period") << f << QStringLiteral(" and drq>= :rq0  and drq<= :rq1 ");
+        BillStore::ListFilter c = f;
+        c.byCollectionDate = true;
+        QTest::newRow("collection period") << c << QStringLiteral(" and sfrq>= :rq0  and sfrq<= :rq1 ");
+        BillStore::ListFilter s = f;
+        s.search = QStringLiteral("1-1");
+        s.area = QStringLiteral("甲");
+        s.month = 6;
+        QTest::newRow("search, area, month")
+            << s << QStringLiteral(" and drq>= :rq0  and drq<= :rq1  and xqmc= :xqmc  and yf= :yf ");
+        BillStore::ListFilter y = f;
+        y.year = 2024;
+        y.charged = QStringLiteral("是");
+        QTest::newRow("year, charged") << y << QStringLiteral(" and drq>= :rq0  and drq<= :rq1  and nf= :nf  and dyf= :dyf ");
+    }
+    void listGivesThePlainStatementsRowsInItsOrder()
+    {
+        QFETCH(BillStore::ListFilter, filter);
+        QFETCH(QString, conditions);
+        listFixture();
+        TQuery list(QStringLiteral("qdjcx"), Tdbhouse::connectionName());
+        BillStore::prepareList(list, filter);
+        const QString plain = QStringLiteral("select %1 from d_djb where (hh like :hh or hm like :hm) %2 order by xh,nf,djh ")
+                                  .arg(BillStore::listFields().join(u','), conditions);
+        const QList<QStringList> expected = listed(plain, list.params());
+        QVERIFY(expected.size() > 3);
+        QCOMPARE(listed(list.sqlText(), list.params()), expected);
+    }
+
+    // However long the period, the list is read in its order: no sort of whole rows.
+    void listIsReadInItsOrder()
+    {
+        for (const bool byCollectionDate : {false, true}) {
+            BillStore::ListFilter f;
+            f.byCollectionDate = byCollectionDate;
+            f.from = QStringLiteral("2000-01-01");
+            f.to = QStringLiteral("2099-12-31");
+            TQuery list(QStringLiteral("qdjcx"), Tdbhouse::connectionName());
+            BillStore::prepareList(list, f);
+            SqliteStatement plan(QStringLiteral("explain query plan ") + list.sqlText());
+            for (const auto& [name, value] : list.params())
+                plan.bind(name, value);
+            QStringList steps;
+            while (plan.next())
+                steps << plan.value(3).toString();
+            QVERIFY2(!steps.join(u' ').contains(QStringLiteral("B-TREE")), qPrintable(steps.join(QStringLiteral("; "))));
+        }
+    }
 
     void rowHasEveryColumnOfTheSave()
     {

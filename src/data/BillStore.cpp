@@ -285,11 +285,15 @@ const QStringList kListFields = {
     QStringLiteral("zbzsm"), QStringLiteral("bclx"), QStringLiteral("drq"), QStringLiteral("sfrq"),
     QStringLiteral("iid")};
 
+// The list is read in its order from the index d_djb_list, which also holds both dates: the period is
+// checked there, and only the bills listed are read, never sorted. A "+" before the date keeps the
+// planner off the date's own index, through which every row of a long period would be sorted whole
+// (the same rows, the same order: "+" changes neither the value nor its collation).
 const QString kListSelect = QStringLiteral("select %1 from d_djb where (hh like :hh or hm like :hm) ");
-const QString kListFrom = QStringLiteral(" and drq>= :rq0 ");
-const QString kListTo = QStringLiteral(" and drq<= :rq1 ");
-const QString kListCollectedFrom = QStringLiteral(" and sfrq>= :rq0 ");
-const QString kListCollectedTo = QStringLiteral(" and sfrq<= :rq1 ");
+const QString kListFrom = QStringLiteral(" and +drq>= :rq0 ");
+const QString kListTo = QStringLiteral(" and +drq<= :rq1 ");
+const QString kListCollectedFrom = QStringLiteral(" and +sfrq>= :rq0 ");
+const QString kListCollectedTo = QStringLiteral(" and +sfrq<= :rq1 ");
 const QString kListArea = QStringLiteral(" and xqmc= :xqmc ");
 const QString kListBuilding = QStringLiteral(" and dmc= :dmc ");
 const QString kListUnit = QStringLiteral(" and dymc= :dymc ");
