@@ -3,6 +3,7 @@
 #include "GridTicks.h"
 #include "BillListFixture.h"
 #include "MainWindowFixture.h"
+#include "ReadWatch.h"
 
 #include "bills/TFormdjgl.h"
 #include "charging/TFormxzsf.h"
@@ -13,6 +14,7 @@
 #include "ui/DataGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -335,6 +337,49 @@ private slots:
         QCOMPARE(from->text(), QStringLiteral("2026-06-15"));
         QCOMPARE(w->focusWidget(), child<QLineEdit>(w, "Edit3"));
         QVERIFY(!picker->isVisible());
+    }
+
+    // While the list is read, and after a read that failed, neither the old rows nor the old total
+    // show, and the wait cursor does while it runs.
+    void readShowsNoOldFigures_data()
+    {
+        QTest::addColumn<bool>("fail");
+        QTest::newRow("read") << false;
+        QTest::newRow("failed read") << true;
+    }
+    void readShowsNoOldFigures()
+    {
+        QFETCH(bool, fail);
+        TFormdjgl* w = openBillList(*main);
+        QCOMPARE(w->totalText(), QStringLiteral("157.75"));
+        set(w, {{"ComboBox1", "一区"}});
+        QStringList seen;
+        {
+            const ReadWatch watch(
+                [&] {
+                    const QCursor* cursor = QApplication::overrideCursor();
+                    const QString look = QStringLiteral("%1 rows, total '%2', %3")
+                                             .arg(w->grid()->recordCount())
+                                             .arg(w->totalText())
+                                             .arg(cursor && cursor->shape() == Qt::WaitCursor ? "waiting" : "not waiting");
+                    if (!seen.contains(look))
+                        seen << look;
+                },
+                fail);
+            click(w, "spSkinButton4");
+            QVERIFY(watch.looks() > 0);
+        }
+        QCOMPARE(seen, QStringList{QStringLiteral("0 rows, total '', waiting")});
+        QVERIFY(!QApplication::overrideCursor());
+        if (fail) {
+            QCOMPARE(env->messages.size(), 1);
+            QCOMPARE(env->messages[0].kind, Messages::Kind::Error);
+            QCOMPARE(w->grid()->recordCount(), 0);
+            QCOMPARE(w->totalText(), QString());
+        } else {
+            QCOMPARE(joined(w), QStringLiteral("D01 D02"));
+            QCOMPARE(w->totalText(), QStringLiteral("120.75"));
+        }
     }
 
     void everyQueryUnticksThePeriod()

@@ -2,6 +2,7 @@
 #include "ExportReaders.h"
 #include "MainWindowFixture.h"
 #include "ReadOnlyFile.h"
+#include "ReadWatch.h"
 
 #include "bills/TFormdzcx.h"
 #include "bills/TFormsdcx.h"
@@ -12,8 +13,10 @@
 #include "data/Session.h"
 #include "settings/TGlobal.h"
 #include "ui/DataGrid.h"
+#include "ui/ListForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -540,6 +543,63 @@ private slots:
     }
 
     // ---- fee summary
+
+    // While a query reads, and after a read that failed, neither the old rows nor the old total show,
+    // and the wait cursor does while it runs.
+    void queryShowsNoOldFigures_data()
+    {
+        QTest::addColumn<QString>("opener");  // a menu item, or else a navigation button
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<bool>("fail");
+        for (const bool fail : {false, true}) {
+            const char* how = fail ? "failed read" : "read";
+            QTest::addRow("detail, %s", how) << "spSkinButton6" << "Formsdcx" << "BitBtn1" << "sb1_panel1" << fail;
+            QTest::addRow("summary, %s", how) << "s_xhmxcx" << "Formsfhzcx" << "BitBtn1" << "sb1_panel1" << fail;
+            QTest::addRow("reconciliation, %s", how) << "spSkinButton7" << "Formdzcx" << "BitBtn42" << "ssbb4_panel1" << fail;
+        }
+    }
+    void queryShowsNoOldFigures()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QString, window);
+        QFETCH(QString, query);
+        QFETCH(QString, total);
+        QFETCH(bool, fail);
+        if (QAction* item = main->window->menuItem(opener))
+            item->trigger();
+        else
+            main->window->findChild<QPushButton*>(opener)->click();
+        auto* w = main->window->findChild<ListForm*>(window);
+        QVERIFY(w);
+        auto* figure = child<QLabel>(w, qPrintable(total));
+        click(w, qPrintable(query));
+        QVERIFY(w->grid()->recordCount() > 0);
+        QVERIFY(!figure->text().isEmpty());
+        env->clearMessages();
+        QStringList seen;
+        {
+            const ReadWatch watch(
+                [&] {
+                    const QCursor* cursor = QApplication::overrideCursor();
+                    const QString look = QStringLiteral("%1 rows, total '%2', %3")
+                                             .arg(w->grid()->recordCount())
+                                             .arg(figure->text())
+                                             .arg(cursor && cursor->shape() == Qt::WaitCursor ? "waiting" : "not waiting");
+                    if (!seen.contains(look))
+                        seen << look;
+                },
+                fail);
+            click(w, qPrintable(query));
+            QVERIFY(watch.looks() > 0);
+        }
+        QCOMPARE(seen, QStringList{QStringLiteral("0 rows, total '', waiting")});
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(env->messages.size(), fail ? 1 : 0);
+        QCOMPARE(w->grid()->recordCount() > 0, !fail);
+        QCOMPARE(figure->text().isEmpty(), fail);
+    }
 
     void summary_data()
     {

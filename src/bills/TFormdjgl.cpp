@@ -153,6 +153,7 @@ TFormdjgl::TFormdjgl(QWidget* parent) : ListForm(parent, "Formdjgl", QStringLite
 void TFormdjgl::buildTotal()
 {
     total = QueryFilters::addStatusPanels(this, body(), QStringLiteral("sb1"), {QStringLiteral("总金额"), QString()})[1];
+    addFigures({total});
 }
 
 void TFormdjgl::buildFilters(QGroupBox* box)
@@ -408,6 +409,7 @@ void TFormdjgl::BitBtn1Click()
     }
     // every value is checked before the ticks are cleared or the list is closed
     const BillStore::ListFilter filter = readFilter();
+    const Reading reading(this);
     clearPeriodTicks({filter.from, filter.to});
     m_queried = true;
     BillStore::prepareList(dbhouse->qdjcx, filter);
@@ -419,6 +421,7 @@ void TFormdjgl::reopenList()
 {
     if (!m_queried)
         return;
+    const Reading reading(this);
     dbgrid3->refresh();
     // the total stays the total of what is listed
     showTotal();

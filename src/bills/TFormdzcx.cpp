@@ -51,6 +51,7 @@ TFormdzcx::TFormdzcx(QWidget* parent) : ListForm(parent, "Formdzcx", QStringLite
     DBGrid8->setObjectName(QStringLiteral("DBGrid8"));
 
     m_total = QueryFilters::addStatusPanels(this, body(), QStringLiteral("ssbb4"), {QStringLiteral("金额合计"), QString()})[1];
+    addFigures({m_total});
 
     installFieldKeys(this);
 }
@@ -68,7 +69,7 @@ void TFormdzcx::BitBtn42Click()
         Messages::plain(QStringLiteral("日期不能为空！"));
         return;
     }
-    DBGrid8->closeData();
+    const Reading reading(this);
     const QDateTime from = QueryFilters::requiredDate(Edit56);
     const QDateTime to = QueryFilters::requiredDate(Edit57);
     const double total = FeeQueryStore::prepareReconciliation(dbhouse->qdzcx, from, to);

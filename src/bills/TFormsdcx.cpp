@@ -16,6 +16,7 @@
 #include "ui/GridPrint.h"
 #include "ui/Messages.h"
 #include "ui/Shell.h"
+#include "ui/WaitCursor.h"
 #include "ui/XlsCells.h"
 
 #include <QApplication>
@@ -59,12 +60,6 @@ const std::pair<const char*, const char*> kColumns[] = {
     {"je", "金额"},        {"czy", "操作员"},     {"sfy", "收费员"},    {"sgdh", "手工单号"},
     {"wymj", "面积"},      {"wydj", "物业费单价"}, {"wysl", "数量(月)"}, {"drq", "填单日期"},
     {"sfrq", "收费日期"},  {"bzsm", "备注说明"},
-};
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
 }
@@ -146,6 +141,7 @@ TFormsdcx::TFormsdcx(QWidget* parent) : ListForm(parent, "Formsdcx", QStringLite
     const QList<QLabel*> panels =
         QueryFilters::addStatusPanels(this, body(), QStringLiteral("sb1"), {QStringLiteral("总金额："), QString()});
     m_sum = panels[1];
+    addFigures({m_sum});
     panels[0]->parentWidget()->hide();
 
     installFieldKeys(this);
@@ -203,8 +199,8 @@ void TFormsdcx::BitBtn1Click()
         Messages::plain(QStringLiteral("请钩选好是按填单日期还是收费日期查询"));
         return;
     }
+    const Reading reading(this);
     dbgrid3->clearFooter();
-    dbgrid3->closeData();
     dbhouse->qsdcx.close();
 
     FeeQueryStore::FeeDetailFilter f;

@@ -47,6 +47,7 @@ TFormsfhzcx::TFormsfhzcx(QWidget* parent) : ListForm(parent, "Formsfhzcx", QStri
                          {QStringLiteral("expr1001"), QStringLiteral("金额"), 120}});
 
     m_total = QueryFilters::addStatusPanels(this, body(), QStringLiteral("sb1"), {QStringLiteral("总金额："), QString()})[1];
+    addFigures({m_total});
 
     installFieldKeys(this);
 }
@@ -72,7 +73,7 @@ void TFormsfhzcx::firstShow()
 
 void TFormsfhzcx::BitBtn1Click()
 {
-    DBGrid1->closeData();
+    const Reading reading(this);
     FeeQueryStore::FeeSummaryFilter f;
     f.area = ComboBox1->currentText();
     f.year = QueryFilters::condition(Edit4);

@@ -70,6 +70,7 @@ TFormxhtj::TFormxhtj(QWidget* parent) : ListForm(parent, "Formxhtj", QStringLite
     m_panels = QueryFilters::addStatusPanels(this, body(), QStringLiteral("sb1"),
                                              {QStringLiteral("总成本金额"), QString(), QStringLiteral("总消费金额"),
                                               QString(), QStringLiteral("总盈利金额"), QString()});
+    addFigures({m_panels[1], m_panels[3], m_panels[5]});
 
     installFieldKeys(this);
 }
@@ -90,7 +91,7 @@ void TFormxhtj::iniClick()
         Messages::plain(QStringLiteral("消费日期不能为空！"));
         return;
     }
-    DBGrid1->closeData();
+    const Reading reading(this);
     const QDateTime from = QueryFilters::requiredDate(Edit12);
     const QDateTime to = QueryFilters::requiredDate(Edit13);
     std::optional<QString> operatorName;

@@ -5,6 +5,7 @@
 #include "data/Tdbhouse.h"
 #include "ui/GridFindDialog.h"
 #include "ui/Messages.h"
+#include "ui/WaitCursor.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 
@@ -253,6 +255,14 @@ void DataGrid::openSql(const QString& sql, const Params& params)
 
 void DataGrid::load()
 {
+    // the old rows go, and are seen to go, before the new ones are read
+    const WaitCursor wait;
+    {
+        // one row signal a load: the emptying is no move of its own
+        const QSignalBlocker quiet(this);
+        m_model->clear();
+    }
+    viewport()->repaint();
     std::unique_ptr<SqliteStatement> cursor;
     try {
         cursor = m_query->cursor();

@@ -4,6 +4,7 @@
 #include "workbook/Biff2Writer.h"
 #include "ui/Messages.h"
 #include "ui/Shell.h"
+#include "ui/WaitCursor.h"
 #include "ui/XlsCells.h"
 
 #include <QApplication>
@@ -37,21 +38,6 @@ QString chooseFileName(QWidget* parent)
     const QStringList files = dialog.selectedFiles();
     return files.isEmpty() ? QString() : files.first();
 }
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { restore(); }
-    void restore()
-    {
-        if (m_on)
-            QApplication::restoreOverrideCursor();
-        m_on = false;
-    }
-
-private:
-    bool m_on = true;
-};
 
 // The message loop runs during the export; a list that is closed, queried again or re-sorted meanwhile
 // would be read half old, half new, or after it is gone.

@@ -5,6 +5,7 @@
 #include "ui/Messages.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QVBoxLayout>
 
 ListForm::ListForm(QWidget* parent, const char* objectName, const QString& title)
@@ -41,6 +42,15 @@ void ListForm::openList(TQuery& statement)
 {
     m_statement = &statement;
     m_grid->openQuery(statement);
+}
+
+ListForm::Reading::Reading(ListForm* form)
+{
+    form->m_grid->closeData();
+    for (QLabel* figure : std::as_const(form->m_figures))
+        figure->clear();
+    // painted now: the read holds the event loop until it ends
+    form->repaint();
 }
 
 bool ListForm::hasRows() const { return m_grid->isDataOpen() && m_grid->recordCount() > 0; }

@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/GridModel.h"
 #include "ui/ListWindow.h"
+#include "ui/WaitCursor.h"
 
 #include <QWidget>
 
@@ -24,7 +25,7 @@ class TQuery;
 //       buildRecordCount();
 //   }
 //   void TFormxxx::firstShow() { fill the filters; query(); }
-//   void TFormxxx::query() { Store::prepareList(q, filter); openList(q); }
+//   void TFormxxx::query() { checks; const Reading reading(this); Store::prepareList(q, filter); openList(q); }
 //
 // A dialog that saves tells its list by a signal (`saved`) the list connects to; it never casts its
 // owner. The bill list, the query windows and the operator list take the same shape.
@@ -54,6 +55,20 @@ protected:
     // The grid shows a result with at least one row: the commands on the current row may run.
     bool hasRows() const;
 
+    // The labels that show the list's figures (its totals): emptied whenever a read starts.
+    void addFigures(const QList<QLabel*>& labels) { m_figures += labels; }
+    // A read of the list, for as long as it lives: the wait cursor shows, and the grid with its footer
+    // and the figures are emptied and painted so before anything is read. No old row or total stands
+    // under new filters while the read runs, nor after it failed. Begun by every handler that reads
+    // the list, once its checks have passed.
+    class Reading {
+    public:
+        explicit Reading(ListForm* form);
+
+    private:
+        WaitCursor m_wait;
+    };
+
     // Runs once, at the first show, guarded: an error shows in the error box.
     virtual void firstShow() = 0;
 
@@ -64,5 +79,6 @@ private:
     QVBoxLayout* m_layout;
     DataGrid* m_grid = nullptr;
     TQuery* m_statement = nullptr;
+    QList<QLabel*> m_figures;
     bool m_shown = false;
 };
