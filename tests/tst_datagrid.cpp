@@ -177,6 +177,44 @@ private slots:
         QCOMPARE(grid.text(279, QStringLiteral("s")), QStringLiteral("row300"));
     }
 
+    // Columns of few, some hundreds and more than 65,536 different values, NULL among numbers and
+    // texts: every value reads back as stored, also after values were changed in the loaded rows (one
+    // not seen before included), and sums and sorts see them.
+    void cellsOfEveryVarietyReadBack()
+    {
+        TestEnv env;
+        const int rows = 70000;
+        numbers(env, rows);
+        DataGrid grid;
+        grid.openSql(QStringLiteral("select k, k % 300 as some, k % 7 as few, case when k % 2 = 0 then null "
+                                    "when k % 3 = 0 then 'x' || (k % 5) else k * 0.25 end as mixed from n order by k"));
+        QCOMPARE(grid.recordCount(), rows);
+        for (int r : {0, 1, 2, 255, 256, 299, 300, 65535, 65536, 65537, rows - 1}) {
+            const int k = r + 1;
+            QCOMPARE(grid.value(r, QStringLiteral("k")).toLongLong(), k);
+            QCOMPARE(grid.value(r, QStringLiteral("some")).toLongLong(), k % 300);
+            QCOMPARE(grid.value(r, QStringLiteral("few")).toLongLong(), k % 7);
+            const QVariant mixed = grid.value(r, QStringLiteral("mixed"));
+            if (k % 2 == 0)
+                QVERIFY(mixed.isNull());
+            else if (k % 3 == 0)
+                QCOMPARE(mixed.toString(), QStringLiteral("x%1").arg(k % 5));
+            else
+                QCOMPARE(mixed.toDouble(), k * 0.25);
+        }
+        QCOMPARE(grid.gridModel()->sum(QStringLiteral("k")), double(rows) * (rows + 1) / 2);
+        for (const char* field : {"k", "some", "few", "mixed"})
+            QVERIFY(grid.gridModel()->setValue(5, QString::fromLatin1(field), 123456789));
+        QVERIFY(grid.gridModel()->setValue(6, QStringLiteral("few"), QStringLiteral("text")));
+        for (const char* field : {"k", "some", "few", "mixed"})
+            QCOMPARE(grid.value(5, QString::fromLatin1(field)).toLongLong(), 123456789);
+        QCOMPARE(grid.value(6, QStringLiteral("few")).toString(), QStringLiteral("text"));
+        QCOMPARE(grid.value(7, QStringLiteral("few")).toLongLong(), 8 % 7);
+        grid.setSortKeys({{QStringLiteral("some"), Qt::DescendingOrder}, {QStringLiteral("k"), Qt::AscendingOrder}});
+        QCOMPARE(grid.value(0, QStringLiteral("k")).toLongLong(), 123456789);
+        QCOMPARE(grid.value(1, QStringLiteral("k")).toLongLong(), 299);
+    }
+
     // Many different texts beside a few repeated ones, over several reloads: every value reads back
     // as stored, and a changed cell keeps its type.
     void manyTextsReadBack()

@@ -87,11 +87,12 @@ int compareValues(const QVariant& a, const QVariant& b)
 
 
 // The texts of a column seen while loading, by their UTF-8 bytes, so that a repeated text is found
-// without converting it: open addressing over a table twice the size of what it may hold, with a
-// hash much cheaper than QHash's for the short texts of a list.
+// without converting it: open addressing over a table at least twice the size of what it holds, grown
+// as it fills, with a hash much cheaper than QHash's for the short texts of a list.
 class TextIndex {
 public:
-    static constexpr int kLimit = 4096;
+    // enough for every day of twenty years: a date column is stored once a day, not once a row
+    static constexpr int kLimit = 65536;
     static constexpr qsizetype kLongest = 256;  // longer texts are hardly ever repeated
 
     static quint32 hash(QByteArrayView text)
@@ -108,7 +109,8 @@ public:
     {
         if (m_entries.empty())
             return nullptr;
-        for (quint32 i = h & kMask;; i = (i + 1) & kMask) {
+        const quint32 mask = quint32(m_entries.size() - 1);
+        for (quint32 i = h & mask;; i = (i + 1) & mask) {
             const Entry& e = m_entries[i];
             if (!e.used)
                 return nullptr;
@@ -123,18 +125,14 @@ public:
     {
         if (full() || text.size() > kLongest)
             return;
-        if (m_entries.empty())
-            m_entries.resize(kMask + 1);
-        quint32 i = h & kMask;
-        while (m_entries[i].used)
-            i = (i + 1) & kMask;
-        m_entries[i] = {h, quint32(m_bytes.size()), quint32(text.size()), true, slot};
+        if (size_t(m_count + 1) * 2 > m_entries.size())
+            grow();
+        place({h, quint32(m_bytes.size()), quint32(text.size()), true, slot});
         m_bytes.insert(m_bytes.end(), text.begin(), text.end());
         ++m_count;
     }
 
 private:
-    static constexpr quint32 kMask = 2 * kLimit - 1;
     struct Entry {
         quint32 hash = 0;
         quint32 offset = 0;
@@ -142,9 +140,214 @@ private:
         bool used = false;
         quint64 slot = 0;
     };
+    void place(const Entry& e)
+    {
+        const quint32 mask = quint32(m_entries.size() - 1);
+        quint32 i = e.hash & mask;
+        while (m_entries[i].used)
+            i = (i + 1) & mask;
+        m_entries[i] = e;
+    }
+    void grow()
+    {
+        std::vector<Entry> old(std::max<size_t>(64, m_entries.size() * 2));
+        old.swap(m_entries);
+        for (const Entry& e : old)
+            if (e.used)
+                place(e);
+    }
     std::vector<Entry> m_entries;
     std::vector<char> m_bytes;
     int m_count = 0;
+};
+
+// The cells of one column, each a type byte and 8 bytes (see Rows). Most columns of a list hold few
+// different cells (flags, names, dates, prices): while a column has at most 65,536 of them, each is kept
+// once in a table and a row keeps only its one- or two-byte place there; past that, every row keeps its
+// own cell. A list of 240,000 bills of 53 columns then takes some tens of megabytes, not 115.
+class Cells {
+public:
+    struct Cell {
+        quint64 slot = 0;
+        quint8 kind = 0;
+        bool operator==(const Cell&) const = default;
+    };
+
+    size_t size() const { return m_mode == Mode::Byte ? m_bytes.size() : m_mode == Mode::Short ? m_shorts.size() : m_kinds.size(); }
+
+    Cell at(size_t row) const
+    {
+        switch (m_mode) {
+        case Mode::Byte:
+            return m_table[m_bytes[row]];
+        case Mode::Short:
+            return m_table[m_shorts[row]];
+        default:
+            return {m_values[row], m_kinds[row]};
+        }
+    }
+
+    void push(const Cell& c)
+    {
+        if (m_mode != Mode::Direct) {
+            const qint64 code = codeOf(c);
+            if (code >= 0) {
+                if (m_mode == Mode::Byte)
+                    m_bytes.push_back(quint8(code));
+                else
+                    m_shorts.push_back(quint16(code));
+                return;
+            }
+        }
+        m_kinds.push_back(c.kind);
+        m_values.push_back(c.slot);
+    }
+
+    void set(size_t row, const Cell& c)
+    {
+        if (row == size()) {
+            push(c);
+            return;
+        }
+        if (m_mode != Mode::Direct) {
+            const qint64 code = codeOf(c);
+            if (code >= 0) {
+                if (m_mode == Mode::Byte)
+                    m_bytes[row] = quint8(code);
+                else
+                    m_shorts[row] = quint16(code);
+                return;
+            }
+        }
+        m_kinds[row] = c.kind;
+        m_values[row] = c.slot;
+    }
+
+    void reserve(size_t rows)
+    {
+        m_bytes.reserve(rows);
+    }
+
+    // The loading is over: no look-up table, no spare capacity.
+    void finish()
+    {
+        m_index = {};
+        m_finished = true;
+        m_bytes.shrink_to_fit();
+        m_shorts.shrink_to_fit();
+        m_kinds.shrink_to_fit();
+        m_values.shrink_to_fit();
+        m_table.shrink_to_fit();
+    }
+
+    size_t bytes() const
+    {
+        return m_bytes.capacity() + m_shorts.capacity() * 2 + m_kinds.capacity() + m_values.capacity() * 8
+               + m_table.capacity() * sizeof(Cell) + m_index.capacity() * 4;
+    }
+
+private:
+    enum class Mode { Byte, Short, Direct };
+    static constexpr size_t kMostCells = 65536;
+
+    static quint32 hash(const Cell& c)
+    {
+        quint64 h = (c.slot ^ (quint64(c.kind) << 56)) * 0x9E3779B97F4A7C15ull;
+        return quint32(h >> 32);
+    }
+
+    // The place of the cell in the table, added when new; -1 once the column has gone past the table's
+    // size, when every row then keeps its own cell.
+    qint64 codeOf(const Cell& c)
+    {
+        // a column often repeats the row before (empty notes, flags, zero amounts)
+        if (m_lastCode >= 0 && m_lastCell == c)
+            return m_lastCode;
+        m_lastCode = lookUp(c);
+        m_lastCell = c;
+        return m_lastCode;
+    }
+
+    qint64 lookUp(const Cell& c)
+    {
+        if (m_finished) {
+            // a value changed after the load: the table is looked through
+            for (size_t i = 0; i < m_table.size(); ++i)
+                if (m_table[i] == c)
+                    return qint64(i);
+        } else if (!m_index.empty()) {
+            const quint32 mask = quint32(m_index.size() - 1);
+            for (quint32 i = hash(c) & mask; m_index[i]; i = (i + 1) & mask)
+                if (m_table[m_index[i] - 1] == c)
+                    return m_index[i] - 1;
+        }
+        if (m_table.size() == kMostCells) {
+            toDirect();
+            return -1;
+        }
+        if (m_table.size() == 256 && m_mode == Mode::Byte)
+            toShort();
+        m_table.push_back(c);
+        if (!m_finished) {
+            if (m_table.size() * 2 > m_index.size())
+                rehash(std::max<size_t>(64, m_index.size() * 2));
+            else
+                index(quint32(m_table.size()));
+        }
+        return qint64(m_table.size() - 1);
+    }
+
+    void index(quint32 code)
+    {
+        const quint32 mask = quint32(m_index.size() - 1);
+        quint32 i = hash(m_table[code - 1]) & mask;
+        while (m_index[i])
+            i = (i + 1) & mask;
+        m_index[i] = code;
+    }
+
+    void rehash(size_t capacity)
+    {
+        m_index.assign(capacity, 0);
+        for (quint32 code = 1; code <= quint32(m_table.size()); ++code)
+            index(code);
+    }
+
+    void toShort()
+    {
+        m_shorts.assign(m_bytes.begin(), m_bytes.end());
+        m_bytes = {};
+        m_mode = Mode::Short;
+    }
+
+    void toDirect()
+    {
+        const size_t rows = size();
+        m_kinds.reserve(rows);
+        m_values.reserve(rows);
+        for (size_t r = 0; r < rows; ++r) {
+            const Cell c = at(r);
+            m_kinds.push_back(c.kind);
+            m_values.push_back(c.slot);
+        }
+        m_bytes = {};
+        m_shorts = {};
+        m_table = {};
+        m_index = {};
+        m_lastCode = -1;
+        m_mode = Mode::Direct;
+    }
+
+    Mode m_mode = Mode::Byte;
+    std::vector<quint8> m_bytes;
+    std::vector<quint16> m_shorts;
+    std::vector<quint8> m_kinds;
+    std::vector<quint64> m_values;
+    std::vector<Cell> m_table;
+    std::vector<quint32> m_index;  // place in the table + 1, 0 for none; while loading only
+    bool m_finished = false;
+    Cell m_lastCell;
+    qint64 m_lastCode = -1;
 };
 
 // The values of a result, column by column. A cell is a type byte and 8 bytes: an integer, the bits
@@ -156,8 +359,7 @@ public:
 
     struct Column {
         QVariant null;  // NULL of the column's declared type
-        std::vector<quint8> kinds;
-        std::vector<quint64> values;
+        Cells cells;
         std::vector<char16_t> texts;
         QVector<QVariant> others;
         QHash<QString, quint64> interned;  // while loading only
@@ -176,10 +378,8 @@ public:
 
     void reserve(int rows)
     {
-        for (Column& c : columns) {
-            c.kinds.reserve(size_t(rows));
-            c.values.reserve(size_t(rows));
-        }
+        for (Column& c : columns)
+            c.cells.reserve(size_t(rows));
     }
 
     static quint64 textSlot(quint64 offset, quint64 length) { return offset << 24 | length; }
@@ -239,13 +439,7 @@ public:
                 c.others.append(v);
             }
         }
-        if (at == c.kinds.size()) {
-            c.kinds.push_back(kind);
-            c.values.push_back(slot);
-        } else {
-            c.kinds[at] = kind;
-            c.values[at] = slot;
-        }
+        c.cells.set(at, {slot, kind});
     }
 
     // A text as the database holds it (UTF-8): a repeated one is found without converting it, ASCII is
@@ -310,8 +504,7 @@ public:
         default:
             break;
         }
-        c.kinds.push_back(kind);
-        c.values.push_back(slot);
+        c.cells.push({slot, kind});
     }
 
     // The loading is over: no spare capacity, no look-up tables.
@@ -321,8 +514,7 @@ public:
             c.interned = {};
             c.read = {};
             c.internFull = false;
-            c.kinds.shrink_to_fit();
-            c.values.shrink_to_fit();
+            c.cells.finish();
             c.texts.shrink_to_fit();
             c.others.squeeze();
         }
@@ -343,8 +535,9 @@ public:
     QVariant value(int record, int field) const
     {
         const Column& c = columns[size_t(field)];
-        const quint64 slot = c.values[size_t(record)];
-        switch (c.kinds[size_t(record)]) {
+        const Cells::Cell cell = c.cells.at(size_t(record));
+        const quint64 slot = cell.slot;
+        switch (cell.kind) {
         case Null:
             return c.null;
         case Integer:
@@ -362,7 +555,8 @@ public:
     int compare(int field, int a, int b) const
     {
         const Column& c = columns[size_t(field)];
-        const quint8 ka = c.kinds[size_t(a)], kb = c.kinds[size_t(b)];
+        const Cells::Cell ca = c.cells.at(size_t(a)), cb = c.cells.at(size_t(b));
+        const quint8 ka = ca.kind, kb = cb.kind;
         if (ka == Other || kb == Other)
             return compareValues(value(a, field), value(b, field));
         const auto rankOf = [](quint8 k) { return k == Null ? 0 : k == Text ? 2 : 1; };
@@ -372,14 +566,13 @@ public:
         if (ra == 0)
             return 0;
         if (ra == 2)
-            return textOrder().compare(text(c, c.values[size_t(a)]), text(c, c.values[size_t(b)]));
-        return compareNumbers(number(c, a), number(c, b));
+            return textOrder().compare(text(c, ca.slot), text(c, cb.slot));
+        return compareNumbers(number(ca), number(cb));
     }
 
-    double number(const Column& c, int record) const
+    static double number(const Cells::Cell& cell)
     {
-        const quint64 slot = c.values[size_t(record)];
-        return c.kinds[size_t(record)] == Integer ? double(qint64(slot)) : real(slot);
+        return cell.kind == Integer ? double(qint64(cell.slot)) : real(cell.slot);
     }
 
     // The sum of the field's numbers; text and NULL count as nothing.
@@ -388,14 +581,15 @@ public:
         const Column& c = columns[size_t(field)];
         MoneySum total;
         for (int r = 0; r < count; ++r) {
-            switch (c.kinds[size_t(r)]) {
+            const Cells::Cell cell = c.cells.at(size_t(r));
+            switch (cell.kind) {
             case Integer:
             case Real:
-                total.add(number(c, r));
+                total.add(number(cell));
                 break;
             case Other:
-                if (isNumber(c.others[qsizetype(c.values[size_t(r)])]))
-                    total.add(c.others[qsizetype(c.values[size_t(r)])].toDouble());
+                if (isNumber(c.others[qsizetype(cell.slot)]))
+                    total.add(c.others[qsizetype(cell.slot)].toDouble());
                 break;
             default:
                 break;
@@ -408,7 +602,7 @@ public:
     {
         size_t n = 0;
         for (const Column& c : columns)
-            n += c.kinds.capacity() + c.values.capacity() * 8 + c.texts.capacity() * 2 + size_t(c.others.size()) * 32;
+            n += c.cells.bytes() + c.texts.capacity() * 2 + size_t(c.others.size()) * 32;
         return n;
     }
 };
@@ -472,7 +666,7 @@ void GridModel::setResult(const QStringList& fields, const QVector<QSqlRecord>& 
         // the driver gives every NULL as a null text: a NULL takes the column's declared type
         m_rows->columns[size_t(f)].null = rows.isEmpty() ? QVariant() : nullOf(rows.first().field(f).metaType());
         for (const QSqlRecord& r : rows)
-            m_rows->set(m_rows->columns[size_t(f)], m_rows->columns[size_t(f)].kinds.size(), r.value(f), true);
+            m_rows->set(m_rows->columns[size_t(f)], m_rows->columns[size_t(f)].cells.size(), r.value(f), true);
     }
     m_rows->count = int(rows.size());
     afterLoad();
