@@ -1,13 +1,17 @@
-// The bill list over the scale database (240,000 bills, 720,000 fee lines), through the real window:
-// the default query (two years) with its total and a query by search text, area and month, each to a
-// filled grid under 0.3 s and at most 1.5 times the same statements in the sqlite3 shell; the period's
-// untick under 0.1 s; the audit of all listed bills of one month (1,000 bills with their lines) under
-// 0.5 s. Prints the figures and the query plans. The bills are left as they were.
+// The bill list over a copy of the scale database (240,000 bills, 720,000 fee lines), through the real
+// window and its real statement (every shown column, in the list's order):
+//   - the default query (two years) with its total to a filled grid under 0.2 s;
+//   - all twenty years (240,000 bills) under 0.6 s and 120 MB of growth, beside a bare sqlite3_step
+//     loop over the same statement and over the plain statement that sorts whole rows;
+//   - a query by search text, area and month under 0.3 s;
+//   - the period's untick under 0.1 s; the audit of all listed bills of one month (1,000 bills with
+//     their lines) under 0.5 s.
+// Every count and total is checked against the database's own; prints the figures and the query
+// plans. Exits non-zero on a miss.
 #include "BenchTools.h"
 #include "ScaleDatabase.h"
 
 #include "bills/TFormdjgl.h"
-#include "common/AppPaths.h"
 #include "common/Clock.h"
 #include "data/BillStore.h"
 #include "data/Session.h"
@@ -19,68 +23,64 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QRegularExpression>
 #include <QLineEdit>
-#include <QProcess>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
+
+using BenchTools::Verdicts;
 
 double median(int runs, const std::function<void()>& work)
 {
     return BenchTools::timeRuns(runs, [&](int) { work(); }).first;
 }
 
-// A statement object's text with its values written in, for the shell only.
-QString literalSql(const TQuery& q)
+// The highest resident memory of the process so far, in MB.
+double peakMb()
 {
-    QString sql = q.sqlText();
-    auto params = q.params();
-    std::sort(params.begin(), params.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
-    for (const auto& [name, value] : params) {
-        const QString literal = value.metaType().id() == QMetaType::QString
-                                    ? u'\'' + value.toString().replace(u'\'', QStringLiteral("''")) + u'\''
-                                    : value.toString();
-        sql.replace(name, literal);
-    }
-    return sql.simplified();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
 }
 
-// The statements run by the sqlite3 shell on the same file, output thrown away; median of the runs.
-double shell(const QStringList& statements, int runs)
+// The bills of the period (fill-in date) by the database itself: their count and their total in fen.
+std::pair<qint64, qint64> billsOf(const QString& from, const QString& to, const QString& more = {})
 {
-    const QString script = QStringLiteral(".output /dev/null\n") + statements.join(QStringLiteral(";\n")) + QStringLiteral(";\n");
-    return median(runs, [&] {
-        QProcess p;
-        p.start(QStringLiteral("sqlite3"), {AppPaths::databasePath()});
-        p.write(script.toUtf8());
-        p.closeWriteChannel();
-        p.waitForFinished(60000);
-    });
+    QSqlQuery q = BenchTools::query(QStringLiteral("select count(*), round(coalesce(sum(zje), 0) * 100) from d_djb "
+                                                   "where drq >= '%1' and drq <= '%2' %3")
+                                        .arg(from, to, more));
+    q.next();
+    return {q.value(0).toLongLong(), q.value(1).toLongLong()};
 }
 
-struct Check {
-    bool ok = true;
-    void limit(const char* what, double ms, double limitMs)
-    {
-        const bool pass = ms < limitMs;
-        std::printf("%-60s %8.1f ms (limit %.0f ms)%s\n", what, ms, limitMs, pass ? "" : "  TOO SLOW");
-        ok = ok && pass;
-    }
-    void ratio(const char* what, double ours, double theirs)
-    {
-        const bool pass = ours <= 1.5 * theirs;
-        std::printf("%-60s %8.2f x the sqlite3 shell (%.1f ms) (limit 1.5)%s\n", what, ours / theirs, theirs,
-                    pass ? "" : "  TOO SLOW");
-        ok = ok && pass;
-    }
-};
+qint64 fen(const QString& total) { return std::llround(total.toDouble() * 100); }
+
+// The list's statement with the sort of whole rows as the plain form has it: the period compared on
+// the column itself, so that the planner walks the date index and sorts what it finds.
+QString plainStatement(const TQuery& list)
+{
+    QString sql = list.sqlText();
+    sql.replace(QStringLiteral("+drq"), QStringLiteral("drq")).replace(QStringLiteral("+sfrq"), QStringLiteral("sfrq"));
+    return sql;
+}
+
+void printPlan(const char* title, const QString& sql, const QVector<std::pair<QString, QVariant>>& params)
+{
+    SqliteStatement plan(QStringLiteral("explain query plan ") + sql);
+    for (const auto& [name, value] : params)
+        plan.bind(name, value);
+    std::printf("plan of %s:\n", title);
+    while (plan.next())
+        std::printf("  %s\n", qPrintable(plan.value(3).toString()));
+}
 
 }
 
@@ -88,16 +88,12 @@ int main(int argc, char** argv)
 {
     BenchTools::offscreenByDefault();
     QApplication app(argc, argv);
-    BenchTools::openScaleDatabase();
-    // a scale database made before an index of the schema gets it now
-    {
-        QFile schema(QStringLiteral(SOURCE_DIR "/resources/schema.sql"));
-        schema.open(QIODevice::ReadOnly);
-        static const QRegularExpression index(QStringLiteral("CREATE INDEX ([^;]+);"));
-        for (auto m = index.globalMatch(QString::fromUtf8(schema.readAll())); m.hasNext();)
-            BenchTools::query(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + m.next().captured(1));
-    }
-    Messages::setMessageHook([](const Messages::Request&) { return true; });
+    // the window unticks, audits and writes: this run's own copy
+    BenchTools::openScaleDatabase(ScaleDatabase::Access::OwnCopy);
+    Messages::setMessageHook([](const Messages::Request& r) {
+        std::printf("message: %s\n", qPrintable(r.text));
+        return true;
+    });
     Messages::setModalHook([](QDialog*) { return int(QDialog::Rejected); });
     session().CurrentOperatorName = QStringLiteral("系统管理员");
     session().CurrentOperatorIsAdmin = true;
@@ -105,44 +101,77 @@ int main(int argc, char** argv)
     // the default period then spans the last two years of bills
     Clock::setNow(QDateTime(QDate(2025, 12, 31), QTime(12, 0)));
     const int runs = 5;
-    Check check;
+    Verdicts v;
 
     TFormdjgl w;
     w.resize(1280, 800);
     w.show();
     QApplication::processEvents();
     auto* edit1 = w.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    auto* from = w.findChild<QLineEdit*>(QStringLiteral("Edit2"));
+    auto* to = w.findChild<QLineEdit*>(QStringLiteral("Edit3"));
     auto* area = w.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
     auto* month = w.findChild<QComboBox*>(QStringLiteral("ComboBox2"));
     auto* year = w.findChild<QLineEdit*>(QStringLiteral("Edit4"));
+    const TQuery& list = dbhouse->qdjcx;
 
-    // the default query
+    // ---- all twenty years, first: the peak of the process is then this list's
+    const QString defaultFrom = from->text(), defaultTo = to->text();
+    from->setText(QStringLiteral("2006-01-01"));
+    to->setText(QStringLiteral("2027-12-31"));
+    w.grid()->closeData();
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    const double before = BenchTools::residentMb();
+    const double peakBefore = peakMb();
+    const double firstAll = BenchTools::elapsedMs([&] { w.BitBtn1Click(); });
+    const double grown = BenchTools::residentMb() - before;
+    const double peakGrown = peakMb() - std::max(peakBefore, before);
+    const double allYears = median(runs, [&] { w.BitBtn1Click(); });
+    const auto [allCount, allFen] = billsOf(QStringLiteral("2006-01-01"), QStringLiteral("2027-12-31"));
+    std::printf("twenty years: first run %.1f ms, resident %+.1f MB, peak %+.1f MB\n", firstAll, grown, peakGrown);
+    v.equal("twenty years: bills listed", w.grid()->recordCount(), allCount);
+    v.equal("twenty years: the total in fen", fen(w.totalText()), allFen);
+    v.equal("twenty years: every bill of the scale database", allCount, qint64(ScaleDatabase::kBills));
+    const QString plain = plainStatement(list);
+    const double stepPlain = median(runs, [&] { BenchTools::stepAll(plain, list.params()); });
+    const double stepList = median(runs, [&] { BenchTools::stepAll(list.sqlText(), list.params()); });
+    std::printf("  bare sqlite3_step loop, the plain statement (whole rows sorted): %8.1f ms\n", stepPlain);
+    std::printf("  bare sqlite3_step loop, the list's statement:                    %8.1f ms\n", stepList);
+    v.limit("twenty years (240,000 bills) to the grid with its total, median", allYears, 600);
+    v.limit("twenty years: growth of the process (the larger of resident and peak)", std::max(grown, peakGrown), 120,
+            "MB");
+    printPlan("the list's statement", list.sqlText(), list.params());
+    printPlan("the plain statement", plain, list.params());
+
+    // ---- the default query
+    from->setText(defaultFrom);
+    to->setText(defaultTo);
     const double defaultQuery = median(runs, [&] { w.BitBtn1Click(); });
-    const int defaultRows = w.grid()->recordCount();
-    const QString defaultList = literalSql(dbhouse->qdjcx);
-    // the same bills summed by the database, to set beside the window's total
-    QString defaultSum = QStringLiteral("select sum(zje) from d_djb") + defaultList.mid(defaultList.indexOf(QStringLiteral(" where ")));
-    defaultSum.chop(QStringLiteral(" order by xh,nf,djh").size());
-    {
-        QSqlQuery q = BenchTools::query(defaultSum);
-        std::printf("  the database's sum of the same bills: %.6f\n", q.next() ? q.value(0).toDouble() : -1.0);
-    }
-    std::printf("default query: %d bills listed, total %s\n", defaultRows, qPrintable(w.totalText()));
-    const QString untick = QStringLiteral("update d_djb set sfxz= 0 where drq>= '2024-12-31' and drq<= '2026-12-31' and sfxz<>0");
-    check.limit("default query (untick, two years listed, total) to the grid", defaultQuery, 300);
-    check.ratio("default query against the shell", defaultQuery, shell({untick, defaultList}, runs));
+    const auto [defaultCount, defaultFen] = billsOf(defaultFrom, defaultTo);
+    v.equal("default query: bills listed", w.grid()->recordCount(), defaultCount);
+    v.equal("default query: two years of bills", defaultCount, qint64(2 * 12 * ScaleDatabase::kHouseholds));
+    v.equal("default query: the total in fen", fen(w.totalText()), defaultFen);
+    v.limit("default query (untick, two years listed, total) to the grid, median", defaultQuery, 200);
+    const double stepDefault = median(runs, [&] { BenchTools::stepAll(list.sqlText(), list.params()); });
+    std::printf("  bare sqlite3_step loop, the list's statement: %.1f ms\n", stepDefault);
+    printPlan("the default query", list.sqlText(), list.params());
 
-    // search text, area and month
+    // ---- search text, area and month
     edit1->setText(QStringLiteral("1-0"));
     area->setCurrentText(QStringLiteral("阳光花园"));
     month->setCurrentText(QStringLiteral("6"));
     const double searchQuery = median(runs, [&] { w.BitBtn1Click(); });
-    std::printf("search query: %d bills listed, total %s\n", w.grid()->recordCount(), qPrintable(w.totalText()));
-    check.limit("query by search text, area and month to the grid", searchQuery, 300);
-    const QString searchList = literalSql(dbhouse->qdjcx);
-    check.ratio("search query against the shell", searchQuery, shell({untick, searchList}, runs));
+    const auto [searchCount, searchFen] =
+        billsOf(defaultFrom, defaultTo, QStringLiteral("and (hh like '1-0%' or hm like '1-0%') and xqmc = '阳光花园' and yf = 6"));
+    v.equal("search query: bills listed", w.grid()->recordCount(), searchCount);
+    v.check("search query: some bills", searchCount > 0);
+    v.equal("search query: the total in fen", fen(w.totalText()), searchFen);
+    v.limit("query by search text, area and month to the grid, median", searchQuery, 300);
+    printPlan("the search query", list.sqlText(), list.params());
 
-    // the period's untick, with some hundreds of ticks set before each run
+    // ---- the period's untick, with some hundreds of ticks set before each run
     std::vector<double> unticks;
     for (int i = 0; i < runs; ++i) {
         BenchTools::query(QStringLiteral("update d_djb set sfxz = 1 where iid % 50 = 0 and drq >= '2025-01-01'"));
@@ -150,30 +179,35 @@ int main(int argc, char** argv)
             [] { BillStore::clearTicks(false, QStringLiteral("2024-12-31"), QStringLiteral("2026-12-31")); }));
     }
     std::sort(unticks.begin(), unticks.end());
-    check.limit("untick of the period (some hundreds ticked)", unticks[unticks.size() / 2], 100);
+    v.equal("untick: ticks left in the period",
+            BenchTools::number(QStringLiteral("select count(*) from d_djb where sfxz <> 0")), qint64(0));
+    v.limit("untick of the period (some hundreds ticked), median", unticks[unticks.size() / 2], 100);
+    BenchTools::printPlan(
+        QStringLiteral("update d_djb set sfxz= 0 where drq>= '2024-12-31' and drq<= '2026-12-31' and sfxz<>0"));
 
-    // audit all listed bills of one month, then back
+    // ---- audit all listed bills of one month, then back
     edit1->clear();
     area->setCurrentText(QStringLiteral("所有"));
     year->setText(QStringLiteral("2026"));
     month->setCurrentText(QStringLiteral("6"));
     w.BitBtn1Click();
-    std::printf("one month: %d bills listed\n", w.grid()->recordCount());
+    v.equal("one month: bills listed", w.grid()->recordCount(), ScaleDatabase::kHouseholds);
     const double audit = BenchTools::elapsedMs([&] { w.N3Click(); });
-    check.limit("audit of all listed bills of a month, with their lines, and re-read", audit, 500);
-    std::printf("  audited now: %lld bills, %lld lines\n",
-                BenchTools::number(QStringLiteral("select count(*) from d_djb where nf = 2026 and yf = 6 and shf = '是'")),
-                BenchTools::number(QStringLiteral("select count(*) from d_mxb m join d_djb b on b.djh = m.djh "
-                                     "where b.nf = 2026 and b.yf = 6 and m.shf = '是'")));
+    v.limit("audit of all listed bills of a month, with their lines, and re-read", audit, 500);
+    v.equal("audited bills of the month",
+            BenchTools::number(QStringLiteral("select count(*) from d_djb where nf = 2026 and yf = 6 and shf = '是'")),
+            qint64(ScaleDatabase::kHouseholds));
+    v.equal("audited fee lines of the month",
+            BenchTools::number(QStringLiteral("select count(*) from d_mxb m join d_djb b on b.djh = m.djh "
+                                              "where b.nf = 2026 and b.yf = 6 and m.shf = '是'")),
+            qint64(ScaleDatabase::kHouseholds * ScaleDatabase::kLinesPerBill));
     w.MenuItem3Click();
-
-    BenchTools::printPlan(defaultList);
-    BenchTools::printPlan(defaultSum);
-    BenchTools::printPlan(searchList);
-    BenchTools::printPlan(untick);
+    v.equal("audited bills of the month after the undo",
+            BenchTools::number(QStringLiteral("select count(*) from d_djb where nf = 2026 and yf = 6 and shf = '是'")),
+            qint64(0));
     BenchTools::printPlan(QStringLiteral("update d_djb set shf= '是' where djh= 'SD2606010010001' "));
     BenchTools::printPlan(QStringLiteral("update d_mxb set shf= '是' where djh= 'SD2606010010001' "));
     w.close();
     ScaleDatabase::close();
-    return check.ok ? 0 : 1;
+    return v.exitCode();
 }

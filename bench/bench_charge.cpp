@@ -1,6 +1,8 @@
-// The charge entry over the scale database (1,000 households, 240,000 bills): one household lookup with
-// its previous readings must stay under 5 ms, one recomputation after a keystroke under 1 ms, each at
-// the median. Prints the figures and the plan of the previous-reading statement.
+// The charge entry over the scale database (1,000 households, 240,000 bills), which it only reads: one
+// household lookup with its previous readings must stay under 5 ms, one recomputation after a keystroke
+// under 1 ms, each at the median. Every household has a number of its own, so no lookup may open the
+// picker; the last one must show the household's readings. Prints the figures and the plan of the
+// previous-reading statement, and exits non-zero on a miss.
 #include "BenchTools.h"
 #include "ScaleDatabase.h"
 
@@ -20,16 +22,16 @@
 int main(int argc, char** argv)
 {
     using namespace BenchTools;
+    using BenchTools::Verdicts;
     offscreenByDefault();
     QApplication app(argc, argv);
-    openScaleDatabase();
+    openScaleDatabase(ScaleDatabase::Access::Shared);
     const int lastYear = ScaleDatabase::kFirstYear + ScaleDatabase::kYears - 1;
     printPlan(QStringLiteral("select * from d_djb where iid= (select max(iid) from d_djb where  hh= '1-01-101' "
                              "and nf<= %1 ) ")
                   .arg(lastYear));
 
-    // 200 households spread over the register; a number shared by two households opens the picker,
-    // which here takes its first row at once
+    // 200 households spread over the register; a picker would take its first row at once
     QStringList numbers;
     {
         QSqlQuery q = query(QStringLiteral("select hh from d_khmcb where xh % 5 = 0 order by xh limit 200"));
@@ -50,7 +52,7 @@ int main(int argc, char** argv)
         std::printf("no households in the scale database\n");
         return 1;
     }
-    bool ok = true;
+    Verdicts v;
     {
         TFormxzsf d;
         d.BitBtn3Click();
@@ -66,12 +68,25 @@ int main(int argc, char** argv)
             d.BitBtn1Click();
         });
         std::printf("previous readings alone:                 median %.3f ms, max %.3f ms\n", readMedian, readMax);
-        std::printf("household lookup with previous readings: median %.3f ms, max %.3f ms (limit 5 ms; %d of %d "
-                    "through the picker)\n",
-                    lookMedian, lookMax, pickers, int(numbers.size()));
-        std::printf("  last household: %s, previous water %s, electricity %s\n",
-                    qPrintable(d.text(QStringLiteral("Edit4"))), qPrintable(d.text(QStringLiteral("Edit9"))),
-                    qPrintable(d.text(QStringLiteral("Edit16"))));
+        std::printf("household lookup with previous readings: max %.3f ms\n", lookMax);
+        v.limit("household lookup with previous readings, median", lookMedian, 5);
+        v.equal("lookups that opened the picker", pickers, 0);
+        // one more household, whose last bill read both meters: the readings shown are that bill's
+        const QString last = [&] {
+            QSqlQuery q = query(QStringLiteral("select hh from d_khmcb k where (select sds2 * dds2 from d_djb "
+                                               "where hh = k.hh and nf <= %1 order by iid desc limit 1) <> 0 "
+                                               "order by xh desc limit 1").arg(lastYear));
+            return q.next() ? q.value(0).toString() : QString();
+        }();
+        d.setText(QStringLiteral("Edit4"), last);
+        d.BitBtn1Click();
+        QSqlQuery previous = query(QStringLiteral("select sds2, dds2 from d_djb where hh = '%1' and nf <= %2 "
+                                                  "order by iid desc limit 1").arg(last).arg(lastYear));
+        previous.next();
+        v.check("a household whose last bill read both meters", !last.isEmpty());
+        v.equal("its number", d.text(QStringLiteral("Edit4")), last);
+        v.equal("its previous water reading", d.text(QStringLiteral("Edit9")), previous.value(0).toString());
+        v.equal("its previous electricity reading", d.text(QStringLiteral("Edit16")), previous.value(1).toString());
 
         // a keystroke in the current water reading: the meters and the total follow
         d.setText(QStringLiteral("Edit9"), QStringLiteral("1000"));
@@ -82,13 +97,12 @@ int main(int argc, char** argv)
             d.setText(QStringLiteral("Edit10"), QString::number(1100 + i));
         });
         const auto [fullMedian, fullMax] = timeRuns(2000, [&](int) { d.comje3Click(); });
-        std::printf("recomputation after a keystroke:         median %.4f ms, max %.4f ms (limit 1 ms)\n", keyMedian,
-                    keyMax);
-        std::printf("full recomputation (hidden meters too):  median %.4f ms, max %.4f ms\n", fullMedian, fullMax);
+        std::printf("recomputation after a keystroke: max %.4f ms; full recomputation: max %.4f ms\n", keyMax, fullMax);
+        v.limit("recomputation after a keystroke, median", keyMedian, 1);
+        v.limit("full recomputation (hidden meters too), median", fullMedian, 1);
         std::printf("  total %s\n", qPrintable(d.text(QStringLiteral("Edit27"))));
-        ok = ok && lookMedian < 5 && keyMedian < 1 && fullMedian < 1;
     }
     Messages::setModalHook({});
     ScaleDatabase::close();
-    return ok ? 0 : 1;
+    return v.exitCode();
 }

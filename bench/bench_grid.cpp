@@ -1,8 +1,10 @@
-// Time and memory of the data grid on large lists, over the scale database: 100,000 households and
-// 240,000 bills of 20 shown columns loaded into a DataGrid, each beside the same SQL read by a bare
-// QSqlQuery loop and a bare sqlite3_step loop in the same run, with the query plan; then the household
-// list window opened, queried again and closed, and what a statement object that keeps a record per row
-// costs and gives back. Times are the best of three runs; growth is that of the first.
+// Time and memory of the data grid on large lists, over the scale database: 100,000 households, 240,000
+// bills of 20 shown columns, and the 240,000 bills of twenty years through the bill list's own statement
+// (every column it shows, in its order) loaded into a DataGrid, each beside the same statement read by a
+// bare QSqlQuery loop and a bare sqlite3_step loop in the same run, with the query plan; then the
+// household list window opened, queried again and closed, and what a statement object that keeps a
+// record per row costs and gives back. Times are the best of three runs; growth is that of the first.
+// Every grid must hold the rows the database counts and load within its limit; exits non-zero on a miss.
 // The households beyond the scale database's own are made in one transaction, in a temporary table
 // that shadows the household table: the shared database file is only read.
 // Usage: bench_grid
@@ -11,6 +13,7 @@
 
 #include "basicdata/TFormsbyhgl.h"
 #include "common/AppError.h"
+#include "data/BillStore.h"
 #include "data/Tdbhouse.h"
 #include "ui/DataGrid.h"
 
@@ -18,12 +21,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cstdio>
 #include <functional>
-#include <sqlite3.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -32,17 +33,11 @@ namespace {
 
 constexpr int kHouseholds = 100000;
 constexpr int kRuns = 3;
-constexpr double kLimitSeconds = 0.5;
+BenchTools::Verdicts g_verdicts;
 
-// Resident memory of the process in MB.
-double residentMb()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
-}
+using Params = QVector<std::pair<QString, QVariant>>;
+
+using BenchTools::residentMb;
 
 const QString kHouseholdSql = QStringLiteral("select * from d_khmcb order by xh");
 const QString kBillSql = QStringLiteral(
@@ -109,21 +104,21 @@ Figure best(const std::function<Figure()>& run)
     return f;
 }
 
-void print(const char* label, const Figure& f, bool judged = false)
+void print(const char* label, const Figure& f)
 {
-    std::printf("  %-26s %8lld rows x %2d  %6lld ms  %+7.1f MB", label, static_cast<long long>(f.rows), f.width,
+    std::printf("  %-26s %8lld rows x %2d  %6lld ms  %+7.1f MB\n", label, static_cast<long long>(f.rows), f.width,
                 static_cast<long long>(f.ms), f.grownMb);
-    if (judged)
-        std::printf("   %s", f.ms < kLimitSeconds * 1000 ? "ok" : "SLOW");
-    std::printf("\n");
 }
 
 // The driver: every value of every row read once and dropped.
-Figure bareQuery(const QString& sql)
+Figure bareQuery(const QString& sql, const Params& params)
 {
     QSqlQuery q(QSqlDatabase::database(Tdbhouse::connectionName()));
     q.setForwardOnly(true);
-    q.exec(sql);
+    q.prepare(sql);
+    for (const auto& [name, value] : params)
+        q.bindValue(name, value);
+    q.exec();
     Figure f;
     f.width = q.record().count();
     qint64 cells = 0;
@@ -136,48 +131,33 @@ Figure bareQuery(const QString& sql)
 }
 
 // SQLite alone: every value of every row read in its own type and dropped.
-Figure bareStep(const QString& sql)
+Figure bareStep(const QString& sql, const Params& params)
 {
-    sqlite3* db = *static_cast<sqlite3* const*>(QSqlDatabase::database(Tdbhouse::connectionName()).driver()->handle().data());
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * sizeof(char16_t)), &st, nullptr);
     Figure f;
-    f.width = sqlite3_column_count(st);
-    qint64 sink = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < f.width; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER:
-                sink += sqlite3_column_int64(st, c);
-                break;
-            case SQLITE_FLOAT:
-                sink += qint64(sqlite3_column_double(st, c));
-                break;
-            case SQLITE_TEXT:
-                sink += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) != nullptr);
-                break;
-            default:
-                break;
-            }
-        }
-        ++f.rows;
-    }
-    sqlite3_finalize(st);
+    f.width = SqliteStatement(sql).columnCount();
+    f.rows = BenchTools::stepAll(sql, params);
     return f;
 }
 
-void measure(const char* title, const QString& sql, const QList<GridColumn>& columns)
+void measure(const char* title, const QString& sql, const Params& params, const QList<GridColumn>& columns,
+             qint64 expectedRows, double limitMs)
 {
     std::printf("%s\n", title);
-    BenchTools::printPlan(sql);
-    print("bare QSqlQuery loop", best([&] { return bareQuery(sql); }));
-    print("bare sqlite3_step loop", best([&] { return bareStep(sql); }));
+    {
+        SqliteStatement plan(QStringLiteral("explain query plan ") + sql);
+        for (const auto& [name, value] : params)
+            plan.bind(name, value);
+        while (plan.next())
+            std::printf("  plan: %s\n", qPrintable(plan.value(3).toString()));
+    }
+    print("bare QSqlQuery loop", best([&] { return bareQuery(sql, params); }));
+    print("bare sqlite3_step loop", best([&] { return bareStep(sql, params); }));
     std::unique_ptr<DataGrid> kept;
     const Figure grid = best([&] {
         kept.reset();
         auto g = std::make_unique<DataGrid>();
         g->setColumns(columns);
-        g->openSql(sql);
+        g->openSql(sql, params);
         Figure f;
         f.rows = g->recordCount();
         for (int c = 0; c < g->gridModel()->columnCount(); ++c)
@@ -185,7 +165,9 @@ void measure(const char* title, const QString& sql, const QList<GridColumn>& col
         kept = std::move(g);
         return f;
     });
-    print("DataGrid (shown columns)", grid, true);
+    print("DataGrid (shown columns)", grid);
+    g_verdicts.equal("  rows in the grid", grid.rows, expectedRows);
+    g_verdicts.limit("  the grid loaded, best of three", double(grid.ms), limitMs);
     QElapsedTimer clock;
     clock.start();
     kept->setSortKeys({{QStringLiteral("hm"), Qt::AscendingOrder}, {QStringLiteral("xh"), Qt::DescendingOrder}});
@@ -194,6 +176,7 @@ void measure(const char* title, const QString& sql, const QList<GridColumn>& col
     const bool found = kept->Locate(QStringLiteral("hh"), QStringLiteral("3-"));
     std::printf("  %-26s sort by two fields %lld ms, locate %lld ms (%s)\n\n", "", static_cast<long long>(sortMs),
                 static_cast<long long>(clock.elapsed()), found ? "found" : "not found");
+    g_verdicts.check("  a household of area 3 located", found);
 }
 
 QList<GridColumn> shown(const QStringList& fields, const QString& hidden = {})
@@ -210,7 +193,7 @@ int main(int argc, char** argv)
 {
     BenchTools::offscreenByDefault();
     QApplication app(argc, argv);
-    BenchTools::openScaleDatabase();
+    BenchTools::openScaleDatabase(ScaleDatabase::Access::Shared);
     {
         QElapsedTimer clock;
         clock.start();
@@ -218,20 +201,35 @@ int main(int argc, char** argv)
         std::printf("fixtures: households %d..%d made in %lld ms (one transaction, a temporary table)\n\n",
                     ScaleDatabase::kHouseholds + 1, kHouseholds, static_cast<long long>(clock.elapsed()));
 
-        measure("households, 100,000 x 13 fields", kHouseholdSql,
+        measure("households, 100,000 x 13 fields", kHouseholdSql, {},
                 shown({QStringLiteral("rid"), QStringLiteral("xh"), QStringLiteral("hh"), QStringLiteral("hm"),
                        QStringLiteral("xqmc"), QStringLiteral("dmc"), QStringLiteral("dymc"), QStringLiteral("lxdh"),
                        QStringLiteral("mj"), QStringLiteral("dj"), QStringLiteral("sfmj"), QStringLiteral("sdj"),
                        QStringLiteral("ddj")},
-                      QStringLiteral("rid")));
-        measure("bills, 240,000 x 20 shown fields and the key", kBillSql,
+                      QStringLiteral("rid")),
+                kHouseholds, 500);
+        measure("bills, 240,000 x 20 shown fields and the key", kBillSql, {},
                 shown({QStringLiteral("djh"), QStringLiteral("nf"), QStringLiteral("yf"), QStringLiteral("drq"),
                        QStringLiteral("xh"), QStringLiteral("hh"), QStringLiteral("hm"), QStringLiteral("xqmc"),
                        QStringLiteral("dmc"), QStringLiteral("dymc"), QStringLiteral("sds1"), QStringLiteral("sds2"),
                        QStringLiteral("shjsl"), QStringLiteral("sdj"), QStringLiteral("sje"), QStringLiteral("dds1"),
                        QStringLiteral("dds2"), QStringLiteral("dhjsl"), QStringLiteral("ddj"), QStringLiteral("zje"),
                        QStringLiteral("iid")},
-                      QStringLiteral("iid")));
+                      QStringLiteral("iid")),
+                ScaleDatabase::kBills, 500);
+        {
+            // the bill list's own statement over twenty years: every column it shows, in its order
+            BillStore::ListFilter all;
+            all.from = QStringLiteral("2006-01-01");
+            all.to = QStringLiteral("2027-12-31");
+            TQuery list(QStringLiteral("qdjcx"), Tdbhouse::connectionName());
+            BillStore::prepareList(list, all);
+            QList<GridColumn> columns;
+            for (const QString& f : BillStore::listFields())
+                columns.append({f, f, 0, f != QStringLiteral("iid")});
+            measure("bills, 240,000 through the bill list's statement (every shown column, its order)",
+                    list.sqlText(), list.params(), columns, ScaleDatabase::kBills, 600);
+        }
 
         // The household list as the clerk uses it: opened, queried again, closed.
         std::printf("household list window (resident MB)\n");
@@ -265,5 +263,5 @@ int main(int argc, char** argv)
 #endif
     }
     ScaleDatabase::close();
-    return 0;
+    return g_verdicts.exitCode();
 }

@@ -1,9 +1,10 @@
-// Time of the fee queries over the scale database (720,000 fee lines): the fee detail of one month with
-// its sums beside the same SQL in the sqlite3 shell, the summary and the reconciliation of one year, and
-// each export format of 50,000 lines. Prints the figures and the query plans; every figure is the best
-// of five runs. The database's indexes are those of the schema it was made from: after a change of the
-// schema, delete the scale folder so that it is made again.
+// Time of the fee queries over the scale database (720,000 fee lines), which they only read: the fee
+// detail of one month with its sums beside the same SQL in the sqlite3 shell, the summary and the
+// reconciliation of one year, and each export format of 50,000 lines (written into a folder of this
+// run's own). Every row count and total is checked against the database's own; prints the figures and
+// the query plans, every figure the best of five runs, and exits non-zero on a miss.
 // Usage: bench_queries
+#include "BenchTools.h"
 #include "ScaleDatabase.h"
 
 #include "bills/TFormdzcx.h"
@@ -24,18 +25,32 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cmath>
 #include <cstdio>
 
 namespace {
 
 // The best of five runs: other work on the machine only ever adds time.
 constexpr int kRuns = 5;
+
+BenchTools::Verdicts g_verdicts;
+
+qint64 count(const QString& sql)
+{
+    QSqlQuery q(QSqlDatabase::database(Tdbhouse::connectionName()));
+    q.exec(sql);
+    return q.next() ? q.value(0).toLongLong() : -1;
+}
+
+qint64 fen(const QString& total) { return std::llround(total.toDouble() * 100); }
 
 void printPlan(const QString& title, const QString& sql, const QVector<std::pair<QString, QVariant>>& params)
 {
@@ -121,17 +136,14 @@ double timed(const std::function<void()>& work)
     return best;
 }
 
-void verdict(const char* what, double seconds, double limit)
-{
-    std::printf("  %-44s %7.3f s   (target < %.1f s: %s)\n", what, seconds, limit, seconds < limit ? "met" : "MISSED");
-}
+void verdict(const char* what, double seconds, double limit) { g_verdicts.limit(what, seconds, limit, "s"); }
 
 }
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    ScaleDatabase::open();
+    ScaleDatabase::open(ScaleDatabase::Access::Shared);
     const QString db = AppPaths::databasePath();
     {
         QSqlQuery q(QSqlDatabase::database(Tdbhouse::connectionName()));
@@ -155,7 +167,11 @@ int main(int argc, char** argv)
     detail->findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(y + QStringLiteral("-03-01"));
     detail->findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(y + QStringLiteral("-03-31"));
     const double detailSeconds = timed([&] { detail->BitBtn1Click(); });
-    std::printf("  %d rows\n", detail->grid()->recordCount());
+    const QString march = QStringLiteral("drq >= '%1-03-01' and drq <= '%1-03-31' and je <> 0").arg(y);
+    g_verdicts.equal("  rows listed", qint64(detail->grid()->recordCount()),
+                     count(QStringLiteral("select count(*) from d_mxb where ") + march));
+    g_verdicts.equal("  the total in fen", fen(detail->findChild<QLabel*>(QStringLiteral("sb1_panel1"))->text()),
+                     count(QStringLiteral("select round(sum(je) * 100) from d_mxb where ") + march));
     const TQuery& list = dbhouse->qsdcx;
     const TQuery& sum = dbhouse->qsum;
     printPlan(QStringLiteral("the list"), list.sqlText(), list.params());
@@ -187,6 +203,10 @@ int main(int argc, char** argv)
     auto* summary = openWindow<TFormsfhzcx>();
     summary->findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText(y);
     const double summarySeconds = timed([&] { summary->BitBtn1Click(); });
+    g_verdicts.equal("  items listed", qint64(summary->grid()->recordCount()),
+                     count(QStringLiteral("select count(distinct xmlb) from d_mxb where nf = %1").arg(y)));
+    g_verdicts.equal("  the total in fen", fen(summary->findChild<QLabel*>(QStringLiteral("sb1_panel1"))->text()),
+                     count(QStringLiteral("select round(sum(je) * 100) from d_mxb where nf = %1").arg(y)));
     printPlan(QStringLiteral("the summary"), dbhouse->qhzcx.sqlText(), dbhouse->qhzcx.params());
     printPlan(QStringLiteral("its total"), dbhouse->qsum.sqlText(), dbhouse->qsum.params());
     verdict("window: summary and total", summarySeconds, 0.3);
@@ -197,7 +217,12 @@ int main(int argc, char** argv)
     reconciliation->findChild<QLineEdit*>(QStringLiteral("Edit56"))->setText(y + QStringLiteral("-01-01"));
     reconciliation->findChild<QLineEdit*>(QStringLiteral("Edit57"))->setText(y + QStringLiteral("-12-31"));
     const double reconciliationSeconds = timed([&] { reconciliation->BitBtn42Click(); });
-    std::printf("  %d rows\n", reconciliation->grid()->recordCount());
+    const QString collected =
+        QStringLiteral("sfrq >= '%1-01-01' and sfrq <= '%1-12-31' and dyf = '是'").arg(y);
+    g_verdicts.equal("  rows listed", qint64(reconciliation->grid()->recordCount()),
+                     count(QStringLiteral("select count(*) from (select 1 from d_mxb where %1 group by sfrq, xmlb)").arg(collected)));
+    g_verdicts.equal("  the total in fen", fen(reconciliation->findChild<QLabel*>(QStringLiteral("ssbb4_panel1"))->text()),
+                     count(QStringLiteral("select round(sum(je) * 100) from d_mxb where ") + collected));
     printPlan(QStringLiteral("the reconciliation"), dbhouse->qdzcx.sqlText(), dbhouse->qdzcx.params());
     printPlan(QStringLiteral("its total"), dbhouse->qsum.sqlText(), dbhouse->qsum.params());
     verdict("window: reconciliation and total", reconciliationSeconds, 0.3);
@@ -216,20 +241,23 @@ int main(int argc, char** argv)
     detail->findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(last);
     detail->BitBtn1Click();
     std::printf("  %d rows of 22 columns (to %s)\n", detail->grid()->recordCount(), qPrintable(last));
+    g_verdicts.check("  at least 50,000 rows to export", detail->grid()->recordCount() >= 50000);
+    const QTemporaryDir exports;
     for (GridExport::Format f : {GridExport::Format::Excel, GridExport::Format::Text, GridExport::Format::Csv,
                                  GridExport::Format::Html, GridExport::Format::Rtf}) {
-        const QString path = AppPaths::programDir() + QStringLiteral("fees.") + GridExport::extension(f);
+        const QString path = exports.filePath(QStringLiteral("fees.") + GridExport::extension(f));
         const double seconds = timed([&] { GridExport::write(GridExport::Sheet(detail->grid()), f, path); });
-        std::printf("  %-4s %9.1f KB ", qPrintable(GridExport::extension(f)), QFileInfo(path).size() / 1024.0);
-        verdict("", seconds, 2.0);
+        const QByteArray what = QStringLiteral("  export as %1 (%2 KB)")
+                                    .arg(GridExport::extension(f))
+                                    .arg(QFileInfo(path).size() / 1024)
+                                    .toUtf8();
+        g_verdicts.check(what.constData(), QFileInfo(path).size() > 0);
+        verdict(what.constData(), seconds, 2.0);
     }
 
     delete detail;
     delete summary;
     delete reconciliation;
-    for (GridExport::Format f : {GridExport::Format::Excel, GridExport::Format::Text, GridExport::Format::Csv,
-                                 GridExport::Format::Html, GridExport::Format::Rtf})
-        QFile::remove(AppPaths::programDir() + QStringLiteral("fees.") + GridExport::extension(f));
     ScaleDatabase::close();
-    return 0;
+    return g_verdicts.exitCode();
 }

@@ -1,6 +1,8 @@
-// Saves bills into the scale database (240,000 bills, 720,000 fee lines): a new bill and the rewrite of an
-// existing one must each stay under 10 ms at the median. Prints the figures and the plans of the
-// statements that find a bill and its lines by number. The bills it adds are removed again.
+// Saves bills into a copy of the scale database (240,000 bills, 720,000 fee lines): a new bill and the
+// rewrite of an existing one must each stay under 10 ms at the median, timed alone (the bills are made
+// before the clock runs); the same through the dialog; 100 receipts rendered under 5 s. Checks that
+// every save landed (bills and lines counted), prints the figures and the plans of the statements that
+// find a bill and its lines by number, and exits non-zero on a miss.
 #include "BenchTools.h"
 #include "ScaleDatabase.h"
 
@@ -28,6 +30,10 @@
 
 namespace {
 
+// Columns of amounts and readings: a number; every other column but the few set by name a text.
+const QRegularExpression kNumberColumn(QStringLiteral("^(sds|dds|sdl|ddl|ssh|dsh|shjsl|dhjsl|sdj|ddj|sje|dje|"
+                                                      "xmje|wymj|wydj|wysl|wyje|zje)"));
+
 BillStore::Bill benchBill(int i)
 {
     BillStore::Bill b;
@@ -45,8 +51,7 @@ BillStore::Bill benchBill(int i)
             v = QStringLiteral("是");
         else if (c.startsWith(u"bl"))
             v = 1.0;
-        else if (!c.contains(QRegularExpression(QStringLiteral("^(sds|dds|sdl|ddl|ssh|dsh|shjsl|dhjsl|sdj|ddj|sje|dje|"
-                                                                "xmje|wymj|wydj|wysl|wyje|zje)"))))
+        else if (!c.contains(kNumberColumn))
             v = QStringLiteral("测试");
         b.columns.append({c, v});
     }
@@ -69,7 +74,7 @@ int main(int argc, char** argv)
     using namespace BenchTools;
     offscreenByDefault();
     QApplication app(argc, argv);
-    openScaleDatabase();
+    openScaleDatabase(ScaleDatabase::Access::OwnCopy);
     printPlan(QStringLiteral("select count(*) as expr1001, coalesce(sum(shf = '是'), 0) as audited from d_djb "
                              "where djh= 'SD0701010010001' "));
     printPlan(QStringLiteral("delete from d_mxb where djh= 'SD0701010010001' "));
@@ -77,25 +82,31 @@ int main(int argc, char** argv)
     printPlan(QStringLiteral("update d_mxb set dyf= '是' where djh= 'SD0701010010001' "));
 
     const int runs = 200;
-    bool ok = true;
-    query(QStringLiteral("delete from d_mxb where djh like 'BENCH%'"));
-    query(QStringLiteral("delete from d_djb where djh like 'BENCH%'"));
+    BenchTools::Verdicts v;
+    const qint64 billsBefore = number(QStringLiteral("select count(*) from d_djb"));
+    const qint64 linesBefore = number(QStringLiteral("select count(*) from d_mxb"));
     {
+        // the bills are made first: the clock times the save alone
+        QVector<BillStore::Bill> bills;
+        for (int i = 0; i < runs; ++i)
+            bills << benchBill(i);
         BillStore::Writer writer;
-        const auto [newMedian, newMax] = timeRuns(runs, [&](int i) { writer.save(benchBill(i)); });
-        const auto [reMedian, reMax] = timeRuns(runs, [&](int i) { writer.save(benchBill(i)); });
-        std::printf("save a new bill (row and 3 lines, one transaction): median %.2f ms, max %.2f ms (limit 10 ms)\n",
-                    newMedian, newMax);
-        std::printf("rewrite an existing bill:                           median %.2f ms, max %.2f ms (limit 10 ms)\n",
-                    reMedian, reMax);
-        ok = newMedian < 10 && reMedian < 10;
+        const auto [newMedian, newMax] = timeRuns(runs, [&](int i) { writer.save(bills[i]); });
+        v.equal("new bills saved", number(QStringLiteral("select count(*) from d_djb")) - billsBefore, qint64(runs));
+        v.equal("their fee lines", number(QStringLiteral("select count(*) from d_mxb")) - linesBefore, qint64(3 * runs));
+        const auto [reMedian, reMax] = timeRuns(runs, [&](int i) { writer.save(bills[i]); });
+        v.equal("bills after their rewrite", number(QStringLiteral("select count(*) from d_djb")) - billsBefore,
+                qint64(runs));
+        v.equal("fee lines after the rewrite", number(QStringLiteral("select count(*) from d_mxb")) - linesBefore,
+                qint64(3 * runs));
+        std::printf("save a new bill: max %.2f ms; rewrite: max %.2f ms\n", newMax, reMax);
+        v.limit("save a new bill (row and 3 lines, one transaction), median", newMedian, 10);
+        v.limit("rewrite an existing bill, median", reMedian, 10);
         std::printf("plan: the next bill number\n");
         QSqlQuery plan = query(QStringLiteral("explain query plan select max(djh) as expr1000 from d_djb where djh like 'SD261201001%'"));
         while (plan.next())
             std::printf("  %s\n", qPrintable(plan.value(3).toString()));
     }
-    query(QStringLiteral("delete from d_mxb where djh like 'BENCH%'"));
-    query(QStringLiteral("delete from d_djb where djh like 'BENCH%'"));
 
     // The same through the dialog, as the clerk saves: the checks, the settings file, the conversions,
     // the store, and the reset with the next bill number; the change dialog closing after its save.
@@ -115,6 +126,8 @@ int main(int argc, char** argv)
             d->BitBtn5Click();
         });
         std::printf("dialog: save a new bill and reset:                 median %.2f ms, max %.2f ms\n", median, max);
+        v.equal("bills saved through the dialog",
+                number(QStringLiteral("select count(*) from d_djb where djh like 'SD______999%'")), qint64(runs));
         const QSqlRecord bill = [] {
             QSqlQuery q = query(QStringLiteral("select * from d_djb where djh like 'SD%999%' order by iid desc limit 1"));
             q.next();
@@ -126,10 +139,10 @@ int main(int argc, char** argv)
             c->BitBtn5Click();
         });
         std::printf("dialog: open a bill, change it and save:           median %.2f ms, max %.2f ms\n", cMedian, cMax);
+        v.equal("the changed bill's last reading",
+                number(QStringLiteral("select sds2 from d_djb where iid = %1").arg(bill.value(QStringLiteral("iid")).toLongLong())),
+                qint64(150 + runs - 1));
     }
-    query(QStringLiteral("delete from d_mxb where djh in (select djh from d_djb where czy = '系统管理员' and djh like 'SD______999%')"));
-    query(QStringLiteral("delete from d_djb where czy = '系统管理员' and djh like 'SD______999%'"));
-
     // 100 receipts of stored bills, the five kinds in turn, filled and rendered to PDF through the preview.
     {
         installFontSubstitutes();
@@ -155,12 +168,12 @@ int main(int argc, char** argv)
             printed += runReceiptPrint(*d, Receipt(i % 5)) ? 1 : 0;
         }
         const double seconds = t.elapsed() / 1000.0;
-        std::printf("%d receipts filled and rendered to PDF: %.2f s (limit 5 s)\n", printed, seconds);
-        ok = ok && printed == 100 && seconds < 5;
+        v.equal("receipts filled and rendered to PDF", printed, 100);
+        v.limit("100 receipts filled and rendered to PDF", seconds, 5, "s");
         Messages::setModalHook({});
         QFile::remove(pdf);
     }
     Messages::setMessageHook({});
     ScaleDatabase::close();
-    return ok ? 0 : 1;
+    return v.exitCode();
 }

@@ -1,8 +1,10 @@
 #pragma once
 #include "ScaleDatabase.h"
+#include "data/SqliteStatement.h"
 #include "data/Tdbhouse.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <algorithm>
@@ -12,7 +14,8 @@
 #include <vector>
 
 // What the benchmarks over the scale database share: the start, a statement on the program's
-// connection, its query plan printed, and timings of repeated work.
+// connection, its query plan printed, timings of repeated work, the process's memory, and the verdicts
+// that decide the exit status.
 namespace BenchTools {
 
 // Before the application object: windows render offscreen unless a platform is asked for.
@@ -36,10 +39,11 @@ inline qint64 number(const QString& sql)
     return q.next() ? q.value(0).toLongLong() : -1;
 }
 
-// Opens the scale database as the program's and prints where it is and what it holds.
-inline void openScaleDatabase()
+// Opens the scale database (or this run's copy of it) as the program's and prints where it is and
+// what it holds.
+inline void openScaleDatabase(ScaleDatabase::Access access)
 {
-    std::printf("scale database in %s\n", qPrintable(ScaleDatabase::open()));
+    std::printf("scale database in %s\n", qPrintable(ScaleDatabase::open(access)));
     QSqlQuery q = query(QStringLiteral(
         "select (select count(*) from d_khmcb), (select count(*) from d_djb), (select count(*) from d_mxb)"));
     q.next();
@@ -74,5 +78,92 @@ inline std::pair<double, double> timeRuns(int runs, const std::function<void(int
     std::sort(ms.begin(), ms.end());
     return {ms[ms.size() / 2], ms.back()};
 }
+
+// Resident memory of the process in MB.
+inline double residentMb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
+}
+
+// SQLite alone: the statement prepared and bound on the program's connection, every value of every
+// row read in its own type and dropped. Returns the rows.
+inline qint64 stepAll(const QString& sql, const QVector<std::pair<QString, QVariant>>& params = {})
+{
+    SqliteStatement st(sql);
+    for (const auto& [name, value] : params)
+        st.bind(name, value);
+    const int width = st.columnCount();
+    qint64 rows = 0, sink = 0;
+    while (st.next()) {
+        for (int c = 0; c < width; ++c) {
+            switch (st.storageClass(c)) {
+            case SqliteStatement::Integer:
+                sink += st.integer(c);
+                break;
+            case SqliteStatement::Real:
+                sink += qint64(st.real(c));
+                break;
+            case SqliteStatement::Text:
+                sink += st.utf8(c).size();
+                break;
+            default:
+                break;
+            }
+        }
+        ++rows;
+    }
+    // the values must count for something, or the reads could be left out
+    return sink == -1 ? -1 : rows;
+}
+
+// What a run must meet: each figure under its limit, each count and sum as it must be. Every verdict
+// is printed as it falls; exitCode() is non-zero when any was missed.
+class Verdicts {
+public:
+    // A figure (milliseconds, megabytes, ...) that must stay under its limit.
+    void limit(const char* what, double figure, double limit, const char* unit = "ms")
+    {
+        const bool met = figure < limit;
+        std::printf("%-64s %9.1f %s (limit %g %s)%s\n", what, figure, unit, limit, unit, met ? "" : "  MISSED");
+        note(met);
+    }
+    // A count or other figure that must be exactly what is expected.
+    void equal(const char* what, const QVariant& got, const QVariant& expected)
+    {
+        const bool met = got == expected;
+        std::printf("%-64s %s%s\n", what, qPrintable(got.toString()),
+                    met ? "" : qPrintable(QStringLiteral("  MISSED: expected %1").arg(expected.toString())));
+        note(met);
+    }
+    // Anything else that must hold.
+    void check(const char* what, bool met)
+    {
+        std::printf("%-64s %s\n", what, met ? "holds" : "MISSED");
+        note(met);
+    }
+    int missed() const { return m_missed; }
+    // Prints the summary line.
+    int exitCode() const
+    {
+        if (m_missed)
+            std::printf("%d of %d checks MISSED\n", m_missed, m_total);
+        else
+            std::printf("all %d checks met\n", m_total);
+        return m_missed ? 1 : 0;
+    }
+
+private:
+    void note(bool met)
+    {
+        ++m_total;
+        m_missed += met ? 0 : 1;
+    }
+    int m_total = 0;
+    int m_missed = 0;
+};
 
 }

@@ -14,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -59,7 +61,8 @@ Household household(int xh)
 {
     const int b = (xh - 1) % 10 + 1;
     const int u = (xh - 1) / 10 % 2 + 1;
-    const int room = (xh - 1) / 20 % 25 + 1;
+    // serials 1..1000 give rooms 1..50: with the building and unit every household its own number
+    const int room = (xh - 1) / 20 + 1;
     Household h;
     h.xh = xh;
     h.area = kAreas[(xh - 1) % kAreas.size()];
@@ -323,7 +326,7 @@ QByteArray makeMark()
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     hash.addData(DatabaseSetup::schemaScript().toUtf8());
-    hash.addData(QByteArrayView("generator 2"));
+    hash.addData(QByteArrayView("generator 3"));
     return hash.result().toHex().left(12);
 }
 
@@ -358,15 +361,48 @@ QString ensure()
     return dir;
 }
 
-QString open()
+namespace {
+
+std::unique_ptr<QTemporaryDir> g_ownCopy;
+
+// A file put in place whole (a temporary file renamed over it), and only when its content differs:
+// a benchmark running meanwhile never finds it half written or missing.
+void placeFile(const QString& source, const QString& target)
 {
-    const QString dir = ensure();
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("cannot read %1").arg(source));
+    const QByteArray content = in.readAll();
+    QFile current(target);
+    if (current.open(QIODevice::ReadOnly) && current.readAll() == content)
+        return;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit())
+        throw AppError(QStringLiteral("cannot write %1").arg(target));
+}
+
+}
+
+QString open(Access access)
+{
+    QString dir = ensure();
+    if (access == Access::OwnCopy) {
+        // a folder of this run's own beside the shared one, removed by close()
+        g_ownCopy = std::make_unique<QTemporaryDir>(QDir(dir).absoluteFilePath(QStringLiteral("../run-XXXXXX")));
+        if (!g_ownCopy->isValid())
+            throw AppError(QStringLiteral("cannot make a folder beside %1").arg(dir));
+        const QString own = QDir::cleanPath(g_ownCopy->path()) + u'/';
+        QDir().mkpath(own + QStringLiteral("dat"));
+        // nothing writes the shared file once it is in place: a plain copy is a consistent one
+        if (!QFile::copy(AppPaths::databasePath(), own + QStringLiteral("dat/vederuv.db")))
+            throw AppError(QStringLiteral("cannot copy the scale database into %1").arg(own));
+        dir = own;
+        AppPaths::setProgramDir(dir);
+    }
     QDir().mkpath(dir + QStringLiteral("report"));
     const QDir shipped(QStringLiteral(SOURCE_DIR "/resources/report"));
-    for (const QString& f : shipped.entryList({QStringLiteral("*.rmf")}, QDir::Files)) {
-        QFile::remove(dir + QStringLiteral("report/") + f);
-        QFile::copy(shipped.filePath(f), dir + QStringLiteral("report/") + f);
-    }
+    for (const QString& f : shipped.entryList({QStringLiteral("*.rmf")}, QDir::Files))
+        placeFile(shipped.filePath(f), dir + QStringLiteral("report/") + f);
     if (!GlobalSettings) {
         g_ownSettings = std::make_unique<TGlobal>();
         GlobalSettings = g_ownSettings.get();
@@ -391,6 +427,7 @@ void close()
         GlobalSettings = nullptr;
         g_ownSettings.reset();
     }
+    g_ownCopy.reset();
 }
 
 }

@@ -36,12 +36,18 @@ QString folder();
 // before opening another database there. Returns the folder.
 QString ensure();
 
-// ensure(), then makes it the program's: the program folder (AppPaths), the settings object
-// (GlobalSettings, from the folder's ini) and the database module (dbhouse, opened). The shipped report
-// templates are copied into its report folder. Needs a QCoreApplication. Returns the folder.
-QString open();
+// How a benchmark uses the database. Nothing ever writes into the shared file, so that any number of
+// benchmarks can run at once: one that only reads opens it (Shared); one that writes, or runs a window
+// that may, works on a copy in a folder of its own (OwnCopy), which close() removes.
+enum class Access { Shared, OwnCopy };
 
-// Closes the database module and frees what open() made.
+// ensure(), then makes it (or this run's copy) the program's: the program folder (AppPaths), the
+// settings object (GlobalSettings, from the folder's ini) and the database module (dbhouse, opened).
+// The shipped report templates are put into its report folder where they differ. Needs a
+// QCoreApplication. Returns the folder.
+QString open(Access access);
+
+// Closes the database module and frees what open() made, the run's own copy with its folder.
 void close();
 
 }
