@@ -1,5 +1,8 @@
-// Time of the list export: 50,000 rows of 12 columns from a query model to an Excel file, and how often
-// the message loop ran meanwhile (the longest pause is what the user sees as a window that does not paint).
+// Time of the list export: 50,000 rows of 12 columns from a query model to an Excel file under 3 s, and
+// how often the message loop ran meanwhile: the longest pause, what the user sees as a window that does
+// not paint, under 0.5 s. The export must end with its message and write every row; exits non-zero on
+// a miss.
+#include "BenchTools.h"
 #include "TestEnv.h"
 
 #include "data/Tdbhouse.h"
@@ -17,6 +20,7 @@
 
 int main(int argc, char** argv)
 {
+    BenchTools::offscreenByDefault();
     QApplication app(argc, argv);
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
     TestEnv env;
@@ -65,9 +69,15 @@ int main(int argc, char** argv)
     ticker.stop();
     longestPause = std::max(longestPause, ms - lastTick);
 
-    std::printf("export of %d rows x 12 columns (one hidden): %lld ms, file %lld bytes\n", model.rowCount(),
-                static_cast<long long>(ms), static_cast<long long>(QFileInfo(file).size()));
-    std::printf("message loop ran %d times, longest pause %lld ms\n", ticks, static_cast<long long>(longestPause));
-    std::printf("message: %s\n", qPrintable(env.lastMessage()));
-    return env.lastMessage() == QStringLiteral("数据导出完毕！") ? 0 : 1;
+    std::printf("export of %d rows x 12 columns (one hidden), file %lld bytes\n", model.rowCount(),
+                static_cast<long long>(QFileInfo(file).size()));
+    std::printf("message loop ran %d times\n", ticks);
+    BenchTools::Verdicts v;
+    v.equal("rows in the list", model.rowCount(), rows);
+    v.equal("the closing message", env.lastMessage(), QStringLiteral("数据导出完毕！"));
+    // a BIFF2 file holds a record a cell: at least some bytes for each of the 11 shown cells of a row
+    v.check("the file holds every row", QFileInfo(file).size() > qint64(rows) * 11 * 8);
+    v.limit("export of the list", double(ms), 3000);
+    v.limit("longest pause of the message loop", double(longestPause), 500);
+    return v.exitCode();
 }

@@ -1,6 +1,8 @@
 // Time of the household import: 5,000 rows that each replace a registered household, from the click on
-// "导入住户信息" to "导入成功！", for an Excel 2.1 file as the list export writes it, an .xlsx file and,
-// when Debian's python3-xlwt is there, an Excel 97-2003 file.
+// "导入住户信息" to "导入成功！", each under 3 s, for an Excel 2.1 file as the list export writes it, an
+// .xlsx file and, when Debian's python3-xlwt is there, an Excel 97-2003 file. An import that does not
+// end with its message or leaves a household unreplaced is a miss; exits non-zero on a miss.
+#include "BenchTools.h"
 #include "TestEnv.h"
 
 #include "basicdata/TFormdyzl.h"
@@ -130,23 +132,29 @@ double timeImport(TestEnv& env, const QString& file, int rows)
 
 int main(int argc, char** argv)
 {
+    BenchTools::offscreenByDefault();
     QApplication app(argc, argv);
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5000;
     TestEnv env;
 
+    BenchTools::Verdicts v;
+    const auto judge = [&](const char* kind, double seconds) {
+        v.check(qPrintable(QStringLiteral("%1: every household replaced").arg(QLatin1String(kind))), seconds >= 0);
+        if (seconds >= 0)
+            v.limit(qPrintable(QStringLiteral("%1, %2 rows: the import").arg(QLatin1String(kind)).arg(rows)), seconds, 3, "s");
+    };
     const QString biff2 = env.path(QStringLiteral("list.xls"));
     writeBiff2(biff2, rows);
-    std::printf("Excel 2.1 (list export), %d rows: %.3f s\n", rows, timeImport(env, biff2, rows));
+    judge("Excel 2.1 (list export)", timeImport(env, biff2, rows));
 
     const QString xlsx = env.path(QStringLiteral("book.xlsx"));
     writeXlsx(xlsx, rows);
-    std::printf(".xlsx, %d rows: %.3f s\n", rows, timeImport(env, xlsx, rows));
+    judge(".xlsx", timeImport(env, xlsx, rows));
 
     const QString biff8 = env.path(QStringLiteral("book.xls"));
     if (writeBiff8(biff8, rows))
-        std::printf("Excel 97-2003, %d rows: %.3f s\n", rows, timeImport(env, biff8, rows));
+        judge("Excel 97-2003", timeImport(env, biff8, rows));
     else
         std::printf("Excel 97-2003: skipped, /usr/bin/python3 with xlwt is missing\n");
-    std::printf("(a time of -1 means the import did not replace every household)\n");
-    return 0;
+    return v.exitCode();
 }

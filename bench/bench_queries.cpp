@@ -142,6 +142,7 @@ void verdict(const char* what, double seconds, double limit) { g_verdicts.limit(
 
 int main(int argc, char** argv)
 {
+    BenchTools::offscreenByDefault();
     QApplication app(argc, argv);
     ScaleDatabase::open(ScaleDatabase::Access::Shared);
     const QString db = AppPaths::databasePath();

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -128,7 +129,8 @@ public:
     void limit(const char* what, double figure, double limit, const char* unit = "ms")
     {
         const bool met = figure < limit;
-        std::printf("%-64s %9.1f %s (limit %g %s)%s\n", what, figure, unit, limit, unit, met ? "" : "  MISSED");
+        const int decimals = std::strcmp(unit, "s") == 0 ? 3 : 1;
+        std::printf("%-64s %9.*f %s (limit %g %s)%s\n", what, decimals, figure, unit, limit, unit, met ? "" : "  MISSED");
         note(met);
     }
     // A count or other figure that must be exactly what is expected.
