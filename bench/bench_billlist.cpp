@@ -137,6 +137,12 @@ int main(int argc, char** argv)
     const QString plain = plainStatement(list);
     const double stepPlain = median(runs, [&] { BenchTools::stepAll(plain, list.params()); });
     const double stepList = median(runs, [&] { BenchTools::stepAll(list.sqlText(), list.params()); });
+    const double gridAlone = median(runs, [&] { w.grid()->refresh(); });
+    const double untickAll = median(runs, [] {
+        BillStore::clearTicks(false, QStringLiteral("2006-01-01"), QStringLiteral("2027-12-31"));
+    });
+    std::printf("  of which the grid's read of the list:                            %8.1f ms\n", gridAlone);
+    std::printf("  of which the untick of the period:                               %8.1f ms\n", untickAll);
     std::printf("  bare sqlite3_step loop, the plain statement (whole rows sorted): %8.1f ms\n", stepPlain);
     std::printf("  bare sqlite3_step loop, the list's statement:                    %8.1f ms\n", stepList);
     v.limit("twenty years (240,000 bills) to the grid with its total, median", allYears, 600);

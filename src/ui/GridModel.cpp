@@ -352,7 +352,8 @@ private:
 
 // The values of a result, column by column. A cell is a type byte and 8 bytes: an integer, the bits
 // of a double, a text's place in its column's buffer (offset and length), or the index of a value of
-// any other type. Texts repeated in a column are stored once while the column has few of them.
+// any other type, kept by Cells. Texts repeated in a column are stored once while the column has up to
+// 65,536 of them.
 class GridModel::Rows {
 public:
     enum Kind : quint8 { Null, Integer, Real, Text, Other };

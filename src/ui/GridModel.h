@@ -23,9 +23,10 @@ struct GridColumn {
 
 // A read-only table over rows that are all loaded at once (a statement object's result).
 //
-// Rows are held compactly, column by column: one typed value per cell (8 bytes and a type byte), the
-// texts of a column in one buffer with repeated values stored once. No record object per row: a list
-// of 240,000 bills costs tens of megabytes, not a gigabyte. A reload frees the old rows before it
+// Rows are held compactly, column by column: each different value of a column (8 bytes and a type
+// byte) once, and a one- or two-byte place of it a row while the column has at most 65,536 of them
+// (else the value itself a row); the texts of a column in one buffer with repeated values stored once.
+// No record object per row: a list of 240,000 bills of 53 columns costs some 40 megabytes. A reload frees the old rows before it
 // reads the new ones, and closing gives the memory back.
 //
 // Values come typed in Qt::DisplayRole and Qt::EditRole as the database gives them: INTEGER as
