@@ -353,23 +353,13 @@ private slots:
         TFormdjgl* w = openBillList(*main);
         QCOMPARE(w->totalText(), QStringLiteral("157.75"));
         set(w, {{"ComboBox1", "一区"}});
-        QStringList seen;
         {
             const ReadWatch watch(
-                [&] {
-                    const QCursor* cursor = QApplication::overrideCursor();
-                    const QString look = QStringLiteral("%1 rows, total '%2', %3")
-                                             .arg(w->grid()->recordCount())
-                                             .arg(w->totalText())
-                                             .arg(cursor && cursor->shape() == Qt::WaitCursor ? "waiting" : "not waiting");
-                    if (!seen.contains(look))
-                        seen << look;
-                },
-                fail);
+                [&] { return QStringLiteral("%1 rows, total '%2'").arg(w->grid()->recordCount()).arg(w->totalText()); }, fail);
             click(w, "spSkinButton4");
             QVERIFY(watch.looks() > 0);
+            QCOMPARE(watch.seen(), QStringList{QStringLiteral("0 rows, total '', waiting")});
         }
-        QCOMPARE(seen, QStringList{QStringLiteral("0 rows, total '', waiting")});
         QVERIFY(!QApplication::overrideCursor());
         if (fail) {
             QCOMPARE(env->messages.size(), 1);

@@ -578,23 +578,13 @@ private slots:
         QVERIFY(w->grid()->recordCount() > 0);
         QVERIFY(!figure->text().isEmpty());
         env->clearMessages();
-        QStringList seen;
         {
             const ReadWatch watch(
-                [&] {
-                    const QCursor* cursor = QApplication::overrideCursor();
-                    const QString look = QStringLiteral("%1 rows, total '%2', %3")
-                                             .arg(w->grid()->recordCount())
-                                             .arg(figure->text())
-                                             .arg(cursor && cursor->shape() == Qt::WaitCursor ? "waiting" : "not waiting");
-                    if (!seen.contains(look))
-                        seen << look;
-                },
-                fail);
+                [&] { return QStringLiteral("%1 rows, total '%2'").arg(w->grid()->recordCount()).arg(figure->text()); }, fail);
             click(w, qPrintable(query));
             QVERIFY(watch.looks() > 0);
+            QCOMPARE(watch.seen(), QStringList{QStringLiteral("0 rows, total '', waiting")});
         }
-        QCOMPARE(seen, QStringList{QStringLiteral("0 rows, total '', waiting")});
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(env->messages.size(), fail ? 1 : 0);
         QCOMPARE(w->grid()->recordCount() > 0, !fail);

@@ -1,17 +1,21 @@
 #pragma once
 #include "data/Tdbhouse.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QStringList>
 #include <functional>
 #include <sqlite3.h>
 
-// Looks at the program while a statement of its connection runs: `look` is called again and again
-// from inside SQLite's work (its progress handler). With `fail` set, the running statement is
-// interrupted at the first look, as a read that fails half-way. Removed when it goes.
+// Looks at the program while a statement of its connection runs, again and again from inside SQLite's
+// work (its progress handler): what `state` describes, and whether the wait cursor shows. seen() lists
+// each different look once, in order. With `fail` set, the running statement is interrupted at the
+// first look, as a read that fails half-way. Removed when it goes.
 class ReadWatch {
 public:
-    explicit ReadWatch(std::function<void()> look, bool fail = false) : m_look(std::move(look)), m_fail(fail)
+    explicit ReadWatch(std::function<QString()> state, bool fail = false) : m_state(std::move(state)), m_fail(fail)
     {
         sqlite3_progress_handler(handle(), 1, &ReadWatch::step, this);
     }
@@ -19,6 +23,7 @@ public:
     ReadWatch(const ReadWatch&) = delete;
     ReadWatch& operator=(const ReadWatch&) = delete;
     int looks() const { return m_looks; }
+    const QStringList& seen() const { return m_seen; }
 
 private:
     static sqlite3* handle()
@@ -30,10 +35,15 @@ private:
     {
         auto* w = static_cast<ReadWatch*>(self);
         ++w->m_looks;
-        w->m_look();
+        const QCursor* cursor = QApplication::overrideCursor();
+        const QString look = w->m_state() + (cursor && cursor->shape() == Qt::WaitCursor ? QStringLiteral(", waiting")
+                                                                                          : QStringLiteral(", not waiting"));
+        if (!w->m_seen.contains(look))
+            w->m_seen << look;
         return w->m_fail ? 1 : 0;
     }
-    std::function<void()> m_look;
+    std::function<QString()> m_state;
     bool m_fail;
+    QStringList m_seen;
     int m_looks = 0;
 };
