@@ -104,6 +104,7 @@ public:
     }
 
     bool full() const { return m_count >= kLimit; }
+    int count() const { return m_count; }
 
     const quint64* find(QByteArrayView text, quint32 h) const
     {
@@ -281,7 +282,8 @@ private:
                 if (m_table[m_index[i] - 1] == c)
                     return m_index[i] - 1;
         }
-        if (m_table.size() == kMostCells) {
+        // a column of mostly different values (numbers, keys) is not worth the look-ups
+        if (m_table.size() == kMostCells || (m_table.size() == kMostCells / 4 && m_table.size() * 2 > size())) {
             toDirect();
             return -1;
         }
@@ -366,6 +368,7 @@ public:
         QHash<QString, quint64> interned;  // while loading only
         TextIndex read;                    // the same, for texts read from the database
         bool internFull = false;
+        bool readUnique = false;           // the texts read were mostly different: no more look-ups
     };
 
     explicit Rows(int fields) : columns(size_t(fields)) {}
@@ -447,7 +450,12 @@ public:
     // widened in place. A text too long for a slot becomes a value of its own (kind Other).
     quint64 readText(Column& c, QByteArrayView utf8, quint8& kind)
     {
-        const bool intern = !c.read.full();
+        // a column of mostly different texts (bill numbers) is not worth the look-ups
+        if (!c.readUnique && c.read.count() == TextIndex::kLimit / 4 && size_t(c.read.count()) * 2 > c.cells.size()) {
+            c.read = {};
+            c.readUnique = true;
+        }
+        const bool intern = !c.readUnique && !c.read.full();
         const quint32 hash = intern ? TextIndex::hash(utf8) : 0;
         if (intern)
             if (const quint64* found = c.read.find(utf8, hash))
@@ -514,6 +522,7 @@ public:
         for (Column& c : columns) {
             c.interned = {};
             c.read = {};
+            c.readUnique = false;
             c.internFull = false;
             c.cells.finish();
             c.texts.shrink_to_fit();
