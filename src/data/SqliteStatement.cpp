@@ -183,6 +183,29 @@ QByteArrayView SqliteStatement::utf8(int column) const
     return QByteArrayView(text, sqlite3_column_bytes(m_stmt, column));
 }
 
+SqliteStatement::Stored SqliteStatement::stored(int column) const
+{
+    // one call that takes the connection's lock; the value's own functions take none (the connection
+    // is used by this thread alone, so the unprotected value is safe to read until the next step)
+    sqlite3_value* v = sqlite3_column_value(m_stmt, column);
+    Stored s;
+    s.storage = StorageClass(sqlite3_value_type(v));
+    switch (s.storage) {
+    case Integer:
+        s.integer = sqlite3_value_int64(v);
+        break;
+    case Real:
+        s.real = sqlite3_value_double(v);
+        break;
+    case Text:
+        s.utf8 = QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+        break;
+    default:
+        break;
+    }
+    return s;
+}
+
 QSqlRecord SqliteStatement::record() const
 {
     // the names and types of the columns once, the values of every row into a copy

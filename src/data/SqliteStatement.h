@@ -48,6 +48,15 @@ public:
     double real(int column) const;
     // Valid until the next step.
     QByteArrayView utf8(int column) const;
+    // The same at once, the value looked up once (a reader of many rows): the member of its storage
+    // class is set, the text valid until the next step.
+    struct Stored {
+        StorageClass storage = Null;
+        qint64 integer = 0;
+        double real = 0;
+        QByteArrayView utf8;
+    };
+    Stored stored(int column) const;
 
     // The current row's value, typed as the driver gives it: INTEGER qlonglong, REAL double, TEXT
     // QString; NULL an invalid value (columnType() tells the column's type).

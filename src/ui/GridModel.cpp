@@ -490,20 +490,19 @@ public:
     {
         quint8 kind = Null;
         quint64 slot = 0;
-        switch (st.storageClass(field)) {
+        const SqliteStatement::Stored v = st.stored(field);
+        switch (v.storage) {
         case SqliteStatement::Integer:
             kind = Integer;
-            slot = quint64(st.integer(field));
+            slot = quint64(v.integer);
             break;
-        case SqliteStatement::Real: {
+        case SqliteStatement::Real:
             kind = Real;
-            const double d = st.real(field);
-            std::memcpy(&slot, &d, sizeof d);
+            std::memcpy(&slot, &v.real, sizeof v.real);
             break;
-        }
         case SqliteStatement::Text:
             kind = Text;
-            slot = readText(c, st.utf8(field), kind);
+            slot = readText(c, v.utf8, kind);
             break;
         case SqliteStatement::Blob:
             kind = Other;
