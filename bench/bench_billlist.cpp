@@ -137,6 +137,17 @@ int main(int argc, char** argv)
     const QString plain = plainStatement(list);
     const double stepPlain = median(runs, [&] { BenchTools::stepAll(plain, list.params()); });
     const double stepList = median(runs, [&] { BenchTools::stepAll(list.sqlText(), list.params()); });
+    std::vector<double> cpu;
+    for (int i = 0; i < runs; ++i)
+        cpu.push_back(BenchTools::cpuMs([&] { w.BitBtn1Click(); }));
+    std::sort(cpu.begin(), cpu.end());
+    std::vector<double> cpuPlain;
+    for (int i = 0; i < runs; ++i)
+        cpuPlain.push_back(BenchTools::cpuMs([&] { BenchTools::stepAll(plainStatement(list), list.params()); }));
+    std::sort(cpuPlain.begin(), cpuPlain.end());
+    std::printf("  processor time of the window's query, median:                    %8.1f ms\n", cpu[cpu.size() / 2]);
+    std::printf("  processor time of the bare loop over the plain statement, median: %7.1f ms\n",
+                cpuPlain[cpuPlain.size() / 2]);
     const double gridAlone = median(runs, [&] { w.grid()->refresh(); });
     const double untickAll = median(runs, [] {
         BillStore::clearTicks(false, QStringLiteral("2006-01-01"), QStringLiteral("2027-12-31"));

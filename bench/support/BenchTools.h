@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -67,6 +68,17 @@ inline double elapsedMs(const std::function<void()>& work)
     t.start();
     work();
     return t.nsecsElapsed() / 1e6;
+}
+
+// The processor time this thread spent on the work, in milliseconds: what the work costs whatever else
+// the machine runs meanwhile (wall-clock figures grow with the machine's load).
+inline double cpuMs(const std::function<void()>& work)
+{
+    timespec a{}, b{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+    work();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+    return (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
 }
 
 // Median and largest of `runs` timings, in milliseconds.
