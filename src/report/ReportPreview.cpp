@@ -4,6 +4,7 @@
 #include "report/ReportEngine.h"
 #include "report/ReportRenderer.h"
 #include "ui/Messages.h"
+#include "ui/WaitCursor.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -42,14 +43,6 @@ constexpr double kFitWidth = -2;
 
 const QString kPagesFilter = QStringLiteral("打印页文件 (*.rpf)");
 const QString kPdfFilter = QStringLiteral("PDF 文件 (*.pdf)");
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
