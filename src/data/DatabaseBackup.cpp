@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,37 +106,63 @@ QString writeFailure(const QString& target, int error)
     return QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(error)));
 }
 
-// The bytes of the file `db` has open, read through its own file handle (a second descriptor of ours
-// would drop the process's locks on the file when it is closed), into `target`, then synced.
+// One step of a byte copy from `in` at `at` to the end of `out`: in the kernel where the file systems
+// allow, else through a buffer. Returns the bytes copied, 0 at an early end, -1 with errno set.
+ssize_t copyStep(int in, off_t& at, int out, off_t size, bool& inKernel, std::vector<char>& buffer)
+{
+    if (inKernel) {
+        const ssize_t n = ::copy_file_range(in, &at, out, nullptr, std::size_t(size - at), 0);
+        if (n >= 0 || (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP))
+            return n;
+        inKernel = false;
+        buffer.resize(std::size_t(4) << 20);
+    }
+    const ssize_t n = ::pread(in, buffer.data(), std::min(buffer.size(), std::size_t(size - at)), at);
+    if (n <= 0)
+        return n;
+    for (ssize_t written = 0; written < n;) {
+        const ssize_t w = ::write(out, buffer.data() + written, std::size_t(n - written));
+        if (w < 0 && errno != EINTR)
+            return -1;
+        written += std::max<ssize_t>(w, 0);
+    }
+    at += n;
+    return n;
+}
+
+// The bytes of the database file `db` has open, copied into `target` while `db` holds its shared lock,
+// then synced. Our own descriptor of the file is closed at the end, which (POSIX) drops every lock this
+// process holds on it: by then the copy is whole, and the program's connection holds none between
+// statements, since every read is fetched to its end.
 QString copyBytesInto(sqlite3* db, const QString& target)
 {
-    sqlite3_file* file = nullptr;
-    sqlite3_int64 size = 0;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods
-        || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
-        return QString::fromUtf8(sqlite3_errmsg(db));
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(target), out.errorString());
-    std::vector<char> buffer(std::size_t(4) << 20);
-    for (sqlite3_int64 at = 0; at < size;) {
-        const int n = int(std::min<sqlite3_int64>(sqlite3_int64(buffer.size()), size - at));
-        const int rc = file->pMethods->xRead(file, buffer.data(), n, at);
-        if (rc != SQLITE_OK)
-            return DbErrorText::describe(rc, QString::fromUtf8(sqlite3_errstr(rc)));
-        for (int written = 0; written < n;) {
-            const ssize_t w = ::write(out.handle(), buffer.data() + written, std::size_t(n - written));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return writeFailure(target, w < 0 ? errno : ENOSPC);
-            written += int(w);
-        }
-        at += n;
+    const int in = ::open(sqlite3_db_filename(db, "main"), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (in < 0 || ::fstat(in, &info) != 0) {
+        const int error = errno;
+        if (in >= 0)
+            ::close(in);
+        return QString::fromLocal8Bit(std::strerror(error));
     }
-    if (::fsync(out.handle()) != 0)
-        return writeFailure(target, errno);
-    return {};
+    QString failure;
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        failure = QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(target), out.errorString());
+    } else {
+        bool inKernel = true;
+        std::vector<char> buffer;
+        for (off_t at = 0; at < info.st_size && failure.isEmpty();) {
+            const ssize_t n = copyStep(in, at, out.handle(), info.st_size, inKernel, buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                failure = writeFailure(target, n < 0 ? errno : EIO);
+        }
+        if (failure.isEmpty() && ::fsync(out.handle()) != 0)
+            failure = writeFailure(target, errno);
+    }
+    ::close(in);
+    return failure;
 }
 
 // Copies the database that `src` has open into `target`, an empty file the caller made (its mode is
