@@ -17,8 +17,6 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 Tdbhouse* dbhouse = nullptr;
 
@@ -227,11 +225,5 @@ void writeDatabaseCopy(const QString& sourcePath, const QString& targetPath)
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(targetPath).constData()) != 0) {
         QFile::remove(temp);
         throw AppError(QStringLiteral("无法写入备份文件：%1").arg(targetPath));
-    }
-    // the new name on the disk too: a power cut now must not leave the old copy or none
-    const int folder = ::open(QFile::encodeName(QFileInfo(targetPath).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
     }
 }
