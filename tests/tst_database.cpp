@@ -273,28 +273,7 @@ private slots:
         QCOMPARE(QDir(env.path(QStringLiteral("dat"))).entryList(QDir::Files), QStringList{"vederuv.db"});
     }
 
-    // Nothing of the upgrade stays when one step fails: the version and the indexes are as before.
-    void aFailedUpgradeChangesNothing()
-    {
-        TestEnv env(false);
-        env.exec(QStringLiteral("drop index userk_dm"));
-        env.exec(QStringLiteral("drop index d_mxb_drq"));
-        env.exec(QStringLiteral("PRAGMA user_version = 0"));
-        env.exec(QStringLiteral("insert into userk (dm, userid) values ('ADMIN', '99')"));
-        QSqlDatabase::database(QStringLiteral("testenv"), false).close();
-        const QByteArray before = readAll(AppPaths::databasePath());
-        try {
-            dbhouse->open(AppPaths::databasePath());
-            QFAIL("opened");
-        } catch (const DbError& e) {
-            QVERIFY2(e.text().startsWith(QStringLiteral("数据库文件无法升级到本程序的版本，没有做任何改动：")
-                                         + AppPaths::databasePath() + QStringLiteral("\nUNIQUE constraint failed")),
-                     qPrintable(e.text()));
-        }
-        QVERIFY(!dbhouse->isConnected());
-        QCOMPARE(readAll(AppPaths::databasePath()), before);
-    }
-
+    // A newer version, a schema of its own, or an upgrade that fails: refused, and the file left as it is.
     void aNewerOrForeignSchemaIsRefused_data()
     {
         QTest::addColumn<QStringList>("arrange");
@@ -311,6 +290,11 @@ private slots:
         QTest::newRow("a table dropped, an old version")
             << QStringList{"drop table jf_kcb", "PRAGMA user_version = 0"}
             << "数据库文件的结构与本系统不符，不能使用：%1\n缺少数据表：jf_kcb";
+        // the fee-line index is made before the unique one fails: one transaction leaves neither
+        QTest::newRow("an upgrade that fails halfway")
+            << QStringList{"drop index userk_dm", "drop index d_mxb_drq", "PRAGMA user_version = 0",
+                           "insert into userk (dm, userid) values ('ADMIN', '99')"}
+            << "数据库文件无法升级到本程序的版本，没有做任何改动：%1\nUNIQUE constraint failed";
     }
     void aNewerOrForeignSchemaIsRefused()
     {
