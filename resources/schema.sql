@@ -239,6 +239,6 @@ CREATE TABLE jf_kcb (
   ckmc TEXT COLLATE NOCASE
 );
 
--- The version of this schema. A change to a table raises it and adds the step that takes a database
--- of the version before to it (src/data/SchemaUpgrade.cpp); a new index needs neither.
+-- The version of this schema. A change to a table or to an index raises it and adds the step that takes
+-- a database of the version before to it (src/data/SchemaUpgrade.cpp); a new index needs neither.
 PRAGMA user_version = 1;

@@ -280,6 +280,8 @@ private slots:
         QTest::addColumn<QString>("expected"); // %1 is the full path
         QTest::newRow("newer version") << QStringList{"PRAGMA user_version = 1000"}
                                        << "数据库文件属于更新版本的程序，本程序不能使用：%1\n数据库的版本为 1000，";
+        QTest::newRow("a version of no program") << QStringList{"PRAGMA user_version = -3"}
+                                                 << "数据库文件的结构与本系统不符，不能使用：%1\n数据库的版本 -3 不是本系统的版本";
         QTest::newRow("an index of its own") << QStringList{"create index mine on d_djb (zje)"}
                                              << "数据库文件的结构与本系统不符，不能使用：%1\n多出本系统没有的索引：mine";
         QTest::newRow("an index of ours made unique")

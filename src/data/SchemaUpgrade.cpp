@@ -54,11 +54,10 @@ QList<Object> objects(sqlite3* db)
 int version(sqlite3* db)
 {
     sqlite3_stmt* st = nullptr;
-    int v = -1;
-    if (sqlite3_prepare_v2(db, kVersion, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        v = sqlite3_column_int(st, 0);
+    const bool read = sqlite3_prepare_v2(db, kVersion, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW;
+    const int v = read ? sqlite3_column_int(st, 0) : 0;
     sqlite3_finalize(st);
-    if (v < 0)
+    if (!read)
         throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
     return v;
 }
@@ -165,6 +164,15 @@ QStringList pending(sqlite3* db)
         throw Refused(Refused::Kind::Newer, QStringLiteral("数据库的版本为 %1，本程序只能使用版本 %2 及以前的数据库")
                                                  .arg(v)
                                                  .arg(ours.version));
+    if (v < 0)
+        unknown(QStringLiteral("数据库的版本 %1 不是本系统的版本").arg(v));
+    // tables changed since the file's version: its steps come first, the comparison after them
+    QStringList statements;
+    for (int from = v; from < ours.version; ++from)
+        statements << kSteps[from];
+    if (!statements.isEmpty())
+        return statements << QStringLiteral("PRAGMA user_version = %1").arg(ours.version);
+
     QHash<QString, Object> present;
     for (const Object& o : objects(db)) {
         // an automatic index follows from its table's text, which is compared
@@ -185,9 +193,6 @@ QStringList pending(sqlite3* db)
         if (o.type == QLatin1String("table") && !present.contains(o.name.toLower()))
             unknown(QStringLiteral("缺少数据表：%1").arg(o.name));
 
-    QStringList statements;
-    for (int from = v; from < ours.version; ++from)
-        statements << kSteps[from];
     for (const Object& index : ours.indexes)
         if (!present.contains(index.name.toLower()))
             statements << index.sql;
@@ -202,9 +207,11 @@ void bringUpToDate(sqlite3* db)
         return;
     exec(db, QStringLiteral("BEGIN IMMEDIATE"));
     try {
-        // read again under the write lock: another program may have brought it up to date meanwhile
-        for (const QString& statement : pending(db))
-            exec(db, statement);
+        // read again under the write lock, as another program may have upgraded it meanwhile; twice, for
+        // the steps of an older version and then what the file still lacks beside the shipped schema
+        for (int round = 0; round < 2; ++round)
+            for (const QString& statement : pending(db))
+                exec(db, statement);
         exec(db, QStringLiteral("COMMIT"));
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

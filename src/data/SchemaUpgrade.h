@@ -27,8 +27,9 @@ int shippedVersion();
 // Reads the schema of an open database (inside the caller's read transaction when it holds one) and
 // returns the statements that bring it up to the shipped version, empty when it is current. Throws
 // Refused for a newer version, or for anything our schema does not make: another table, column, type
-// or constraint, or an index, trigger, view or virtual table of its own. An older database of ours
-// differs only in lacking indexes. Runs none of the file's own code.
+// or constraint, or an index, trigger, view or virtual table of its own; a database of ours lacks at
+// most indexes. A version whose tables have changed since gets the steps of its upgrade, and is
+// compared once they have run. Runs none of the file's own code.
 QStringList pending(sqlite3* db);
 
 // Brings an open database up to date in one transaction; nothing is written when it is current.
