@@ -641,6 +641,7 @@ private slots:
         QTest::newRow("an index of ours made UNIQUE") << "unique-ours.db" << notOurs;
         QTest::newRow("a full-text table") << "fts.db" << notOurs;
         QTest::newRow("a newer version") << "newer.db" << notOurs;
+        QTest::newRow("a foreign file grown to 2 GB") << "sparse-foreign.db" << notOurs;
         QTest::newRow("unreadable") << "unreadable.db" << notOurs;
         QTest::newRow("directory") << "folder.db" << "以前备份的路径或文件找不到,不能恢复！";
         QTest::newRow("missing") << "missing.db" << "以前备份的路径或文件找不到,不能恢复！";
@@ -672,8 +673,10 @@ private slots:
         makeWithTable(dir + "text-amounts.db", "d_mxb", QRegularExpression("\\bje +REAL"), "je TEXT");
         runSql(dir + "unique.db", {"create unique index d_mxb_one_line on d_mxb (djh)"});
         runSql(dir + "unique-ours.db", {"drop index d_mxb_djh", "create unique index d_mxb_djh on d_mxb (djh)"});
-        runSql(dir + "fts.db", {"create virtual table notes using fts5(t)"});
         runSql(dir + "newer.db", {"PRAGMA user_version = 1000"});
+        runSql(dir + "fts.db", {"create virtual table notes using fts5(t)"});
+        QFile::copy(dir + "fts.db", dir + "sparse-foreign.db");
+        QVERIFY(QFile(dir + "sparse-foreign.db").resize(qint64(2) << 30));
         runSql(dir + "no-bills.db", {"drop table d_djb"});
         runSql(dir + "no-password.db", {"alter table userk drop column pd"});
         runSql(dir + "trigger.db", {"create trigger spy after insert on d_djb begin delete from d_mxb; end"});
@@ -734,6 +737,21 @@ private slots:
         q.open();
         QCOMPARE(q.fieldText(QStringLiteral("journal_mode")), QStringLiteral("delete"));
         q.close();
+        verifyLiveWorks({"李四", "张三"});
+    }
+
+    // SQLite reads a file only as far as its header says: what lies beyond is not copied.
+    void aBackupWithBytesBeyondTheDatabaseRestoresTheDatabaseAlone()
+    {
+        const QString copy = backupNow(QStringLiteral("stick"));
+        const qint64 size = QFileInfo(copy).size();
+        QVERIFY(QFile(copy).resize(qint64(2) << 30));
+        TFormxtbf* w = open();
+        child<QRadioButton>(w, "rb3")->click();
+        child<QLineEdit>(w, "Edit2")->setText(copy);
+        click(w, "spb2");
+        QVERIFY2(env->lastMessage().startsWith(QStringLiteral("数据已经恢复!")), qPrintable(env->lastMessage()));
+        QCOMPARE(QFileInfo(AppPaths::databasePath()).size(), size);
         verifyLiveWorks({"李四", "张三"});
     }
 

@@ -29,6 +29,7 @@ const QString kRestoreFailed = QStringLiteral("出错!系统恢复数据时,应�
 
 const char* const kQuickCheck = "PRAGMA quick_check";
 const char* const kJournalMode = "PRAGMA journal_mode";
+const char* const kDatabaseBytes = "select page_count * page_size from pragma_page_count, pragma_page_size";
 const char* const kRollbackJournal = "PRAGMA journal_mode=DELETE";
 
 // One connection of the C interface: the backup API and a check that must not run the file's own code
@@ -130,11 +131,11 @@ ssize_t copyStep(int in, off_t& at, int out, off_t size, bool& inKernel, std::ve
     return n;
 }
 
-// The bytes of the database file `db` has open, copied into `target` while `db` holds its shared lock,
-// then synced. Our own descriptor of the file is closed at the end, which (POSIX) drops every lock this
+// The database's own `size` bytes of the file `db` has open (SQLite ignores whatever follows them),
+// copied into `target` while `db` holds its shared lock, then synced. Our own descriptor of the file is closed at the end, which (POSIX) drops every lock this
 // process holds on it: by then the copy is whole, and the program's connection holds none between
 // statements, since every read is fetched to its end.
-QString copyBytesInto(sqlite3* db, const QString& target)
+QString copyBytesInto(sqlite3* db, off_t size, const QString& target)
 {
     const int in = ::open(sqlite3_db_filename(db, "main"), O_RDONLY | O_CLOEXEC);
     struct stat info {};
@@ -151,8 +152,9 @@ QString copyBytesInto(sqlite3* db, const QString& target)
     } else {
         bool inKernel = true;
         std::vector<char> buffer;
-        for (off_t at = 0; at < info.st_size && failure.isEmpty();) {
-            const ssize_t n = copyStep(in, at, out.handle(), info.st_size, inKernel, buffer);
+        size = std::min<off_t>(size, info.st_size);
+        for (off_t at = 0; at < size && failure.isEmpty();) {
+            const ssize_t n = copyStep(in, at, out.handle(), size, inKernel, buffer);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -172,7 +174,7 @@ QString copyBytesInto(sqlite3* db, const QString& target)
 QString copyOpenInto(Connection& src, const QString& target)
 {
     if (src.rows(kJournalMode).value(0).value(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-        return copyBytesInto(src.handle(), target);
+        return copyBytesInto(src.handle(), off_t(src.rows(kDatabaseBytes).value(0).value(0).toLongLong()), target);
     Connection dest(target, SQLITE_OPEN_READWRITE);
     if (!dest.ok())
         return dest.error();
