@@ -55,16 +55,12 @@ public:
 
     bool exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
-    // Every row of a statement as text; nullopt-like empty result with `failed` set on an error.
-    QList<QStringList> rows(const char* sql, const QString& parameter = QString(), bool* failed = nullptr)
+    // Every row of a statement as text; an empty result with `failed` set on an error.
+    QList<QStringList> rows(const char* sql, bool* failed = nullptr)
     {
         QList<QStringList> out;
         sqlite3_stmt* st = nullptr;
         bool bad = sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK;
-        if (!bad && !parameter.isNull()) {
-            const QByteArray p = parameter.toUtf8();
-            sqlite3_bind_text(st, 1, p.constData(), int(p.size()), SQLITE_TRANSIENT);
-        }
         int rc = SQLITE_DONE;
         while (!bad && (rc = sqlite3_step(st)) == SQLITE_ROW) {
             QStringList row;
@@ -94,7 +90,7 @@ void check(Connection& db)
         throw NotABackup(kNotOurs);
     }
     bool failed = false;
-    const QList<QStringList> verdict = db.rows(kQuickCheck, QString(), &failed);
+    const QList<QStringList> verdict = db.rows(kQuickCheck, &failed);
     if (failed || verdict.size() != 1 || verdict.first().value(0) != QLatin1String("ok"))
         throw NotABackup(kNotOurs);
 }
@@ -132,9 +128,9 @@ ssize_t copyStep(int in, off_t& at, int out, off_t size, bool& inKernel, std::ve
 }
 
 // The database's own `size` bytes of the file `db` has open (SQLite ignores whatever follows them),
-// copied into `target` while `db` holds its shared lock, then synced. Our own descriptor of the file is closed at the end, which (POSIX) drops every lock this
-// process holds on it: by then the copy is whole, and the program's connection holds none between
-// statements, since every read is fetched to its end.
+// copied into `target` while `db` holds its shared lock, then synced. Our own descriptor of the file is
+// closed at the end, which (POSIX) drops every lock this process holds on it: by then the copy is whole,
+// and the program's connection holds none between statements, since every read is fetched to its end.
 QString copyBytesInto(sqlite3* db, off_t size, const QString& target)
 {
     const int in = ::open(sqlite3_db_filename(db, "main"), O_RDONLY | O_CLOEXEC);
@@ -173,8 +169,10 @@ QString copyBytesInto(sqlite3* db, off_t size, const QString& target)
 // any other is copied as it lies on the disk, which is several times faster.
 QString copyOpenInto(Connection& src, const QString& target)
 {
-    if (src.rows(kJournalMode).value(0).value(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-        return copyBytesInto(src.handle(), off_t(src.rows(kDatabaseBytes).value(0).value(0).toLongLong()), target);
+    if (src.rows(kJournalMode).value(0).value(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+        const off_t size = off_t(src.rows(kDatabaseBytes).value(0).value(0).toLongLong());
+        return size > 0 ? copyBytesInto(src.handle(), size, target) : src.lastError();
+    }
     Connection dest(target, SQLITE_OPEN_READWRITE);
     if (!dest.ok())
         return dest.error();
