@@ -240,3 +240,7 @@ CREATE TABLE jf_kcb (
   kcje REAL,
   ckmc TEXT COLLATE NOCASE
 );
+
+-- The version of this schema. A change to a table or to an index raises it and adds the step that takes
+-- a database of the version before to it (src/data/SchemaUpgrade.cpp); a new index needs neither.
+PRAGMA user_version = 1;

@@ -3,10 +3,12 @@
 #include "admin/TFormqdlj2.h"
 #include "admin/TFormxtbf.h"
 #include "admin/Tqdljfm.h"
+#include "app/Startup.h"
 #include "basicdata/TFormsbyhgl.h"
 #include "common/AppPaths.h"
 #include "common/Clock.h"
 #include "data/DatabaseBackup.h"
+#include "data/DatabaseSetup.h"
 #include "data/Session.h"
 #include "data/Tdbhouse.h"
 #include "settings/TGlobal.h"
@@ -22,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -101,8 +104,8 @@ QString integrity()
     return verdict;
 }
 
-// Rows of another database file, read through a connection of its own.
-QStringList householdsIn(const QString& file)
+// The first column of a statement's rows in another database file, read through a connection of its own.
+QStringList valuesIn(const QString& file, const QString& sql)
 {
     QStringList out;
     {
@@ -110,7 +113,7 @@ QStringList householdsIn(const QString& file)
         db.setDatabaseName(file);
         if (db.open()) {
             QSqlQuery q(db);
-            q.exec(QStringLiteral("select hm from d_khmcb order by hm"));
+            q.exec(sql);
             while (q.next())
                 out << q.value(0).toString();
         }
@@ -119,6 +122,10 @@ QStringList householdsIn(const QString& file)
     QSqlDatabase::removeDatabase(QStringLiteral("other"));
     return out;
 }
+
+QStringList householdsIn(const QString& file) { return valuesIn(file, QStringLiteral("select hm from d_khmcb")); }
+
+const QString kIndexes = QStringLiteral("select name from sqlite_master where type = 'index' and sql is not null");
 
 void runSql(const QString& file, const QStringList& statements)
 {
@@ -134,6 +141,24 @@ void runSql(const QString& file, const QStringList& statements)
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("other"));
+}
+
+// A database of the shipped schema in which the statement of one table is edited, as another program
+// might have left it.
+void makeWithTable(const QString& file, const QString& table, const QRegularExpression& what, const QString& with)
+{
+    QStringList statements = DatabaseSetup::statements(DatabaseSetup::schemaScript());
+    bool edited = false;
+    for (QString& statement : statements) {
+        if (!statement.startsWith(QStringLiteral("CREATE TABLE %1 (").arg(table)))
+            continue;
+        const QString before = statement;
+        statement.replace(what, with);
+        edited = statement != before;
+    }
+    if (!edited)
+        qFatal("the statement of %s has changed; mend the fixture", qPrintable(table));
+    runSql(file, statements);
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -522,8 +547,9 @@ private slots:
         click(w, "BitBtn5");
         QCOMPARE(child<QLineEdit>(w, "Edit2")->text(), copy);
         click(w, "spb2");
+        const QString before = AppPaths::programDir() + QStringLiteral("backup/20260304102030恢复前vederuv.db");
         QCOMPARE(env->messageTexts(), QStringList({"您确定要恢复数据吗?数据如果被恢复,则原有的数据将被覆盖,且不可重新恢复!",
-                                                   "数据已经恢复!"}));
+                                                   "数据已经恢复!\n恢复前的数据库保存在：" + before}));
         QCOMPARE(env->messages.first().caption, QStringLiteral("提示"));
         QTRY_VERIFY(!Formxtbf);
 
@@ -538,7 +564,6 @@ private slots:
         main->window->CloseOtherChildForms();
 
         // the database as it was before is kept in backup/
-        const QString before = AppPaths::programDir() + QStringLiteral("backup/20260304102030恢复前vederuv.db");
         QCOMPARE(householdsIn(before), QStringList{"王五"});
         QCOMPARE(QFile::permissions(before) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
         verifyLiveWorks({"李四", "张三"});
@@ -567,7 +592,7 @@ private slots:
         const QStringList kept = QDir(backup).entryList(QDir::Files);
         const QStringList before = kept.isEmpty() ? QStringList() : householdsIn(backup + '/' + kept.first());
         umount(QFile::encodeName(backup).constData());
-        QCOMPARE(env->messageTexts().mid(1), QStringList{"数据已经恢复!"});
+        QCOMPARE(env->messageTexts().mid(1), QStringList{"数据已经恢复!\n恢复前的数据库保存在：" + backup + '/' + kept.value(0)});
         QCOMPARE(kept.size(), 1);
         QCOMPARE(before, sorted({"李四", "王五", "张三"}));
         verifyLiveWorks({"李四", "张三"});
@@ -609,6 +634,14 @@ private slots:
         QTest::newRow("a column missing") << "no-password.db" << notOurs;
         QTest::newRow("extra trigger") << "trigger.db" << notOurs;
         QTest::newRow("extra view") << "view.db" << notOurs;
+        QTest::newRow("fee lines with a NOT NULL column of their own") << "not-null.db" << notOurs;
+        QTest::newRow("a CHECK on the bill total") << "check.db" << notOurs;
+        QTest::newRow("fee-line amounts typed as text") << "text-amounts.db" << notOurs;
+        QTest::newRow("a UNIQUE index on the fee lines' bill number") << "unique.db" << notOurs;
+        QTest::newRow("an index of ours made UNIQUE") << "unique-ours.db" << notOurs;
+        QTest::newRow("a full-text table") << "fts.db" << notOurs;
+        QTest::newRow("a newer version") << "newer.db" << notOurs;
+        QTest::newRow("a foreign file grown to 2 GB") << "sparse-foreign.db" << notOurs;
         QTest::newRow("unreadable") << "unreadable.db" << notOurs;
         QTest::newRow("directory") << "folder.db" << "以前备份的路径或文件找不到,不能恢复！";
         QTest::newRow("missing") << "missing.db" << "以前备份的路径或文件找不到,不能恢复！";
@@ -632,8 +665,18 @@ private slots:
             damaged[i] = char(0xA5);
         writeFile(dir + "damaged.db", damaged);
         runSql(dir + "foreign.db", {"create table orders (id integer primary key, item text)"});
-        for (const char* name : {"no-bills.db", "no-password.db", "trigger.db", "view.db", "unreadable.db"})
+        for (const char* name : {"no-bills.db", "no-password.db", "trigger.db", "view.db", "unreadable.db", "unique.db",
+                                 "unique-ours.db", "fts.db", "newer.db"})
             QFile::copy(good, dir + name);
+        makeWithTable(dir + "not-null.db", "d_mxb", QRegularExpression("\\n\\);$"), ",\n  extra TEXT NOT NULL\n);");
+        makeWithTable(dir + "check.db", "d_djb", QRegularExpression("\\bzje +REAL"), "zje REAL CHECK (zje >= 0)");
+        makeWithTable(dir + "text-amounts.db", "d_mxb", QRegularExpression("\\bje +REAL"), "je TEXT");
+        runSql(dir + "unique.db", {"create unique index d_mxb_one_line on d_mxb (djh)"});
+        runSql(dir + "unique-ours.db", {"drop index d_mxb_djh", "create unique index d_mxb_djh on d_mxb (djh)"});
+        runSql(dir + "newer.db", {"PRAGMA user_version = 1000"});
+        runSql(dir + "fts.db", {"create virtual table notes using fts5(t)"});
+        QFile::copy(dir + "fts.db", dir + "sparse-foreign.db");
+        QVERIFY(QFile(dir + "sparse-foreign.db").resize(qint64(2) << 30));
         runSql(dir + "no-bills.db", {"drop table d_djb"});
         runSql(dir + "no-password.db", {"alter table userk drop column pd"});
         runSql(dir + "trigger.db", {"create trigger spy after insert on d_djb begin delete from d_mxb; end"});
@@ -656,6 +699,117 @@ private slots:
         QVERIFY(Formxtbf);
         QVERIFY(!QDir(AppPaths::programDir() + QStringLiteral("backup")).exists());
         verifyLiveWorks({"李四", "张三"});
+    }
+
+    // A backup made before the version (and before some indexes), or left in WAL mode, restores and
+    // becomes a database of the current version in the rollback journal.
+    void olderBackupsRestoreUpToDate_data()
+    {
+        QTest::addColumn<QStringList>("arrange");
+        QTest::newRow("made by the previous setup") << QStringList{"PRAGMA user_version = 0"};
+        QTest::newRow("made before the bill windows")
+            << QStringList{"drop index d_djb_ticked", "drop index d_djb_ticked_sfrq", "drop index d_mxb_nf",
+                           "drop index d_mxb_sfrq", "PRAGMA user_version = 0"};
+        QTest::newRow("in WAL mode") << QStringList{"PRAGMA journal_mode = WAL"};
+    }
+    void olderBackupsRestoreUpToDate()
+    {
+        QFETCH(QStringList, arrange);
+        const QStringList indexes = valuesIn(AppPaths::databasePath(), kIndexes);
+        const QString version = valuesIn(AppPaths::databasePath(), QStringLiteral("PRAGMA user_version")).value(0);
+        const QString copy = backupNow(QStringLiteral("old"));
+        runSql(copy, arrange);
+        QVERIFY(valuesIn(copy, kIndexes) != indexes || valuesIn(copy, QStringLiteral("PRAGMA user_version")).value(0) != version
+                || valuesIn(copy, QStringLiteral("PRAGMA journal_mode")) == QStringList{"wal"});
+        addHousehold(QStringLiteral("王五"));
+
+        TFormxtbf* w = open();
+        child<QRadioButton>(w, "rb3")->click();
+        child<QLineEdit>(w, "Edit2")->setText(copy);
+        click(w, "spb2");
+        QCOMPARE(env->messageTexts().size(), 2);
+        QVERIFY2(env->messageTexts().last().startsWith(QStringLiteral("数据已经恢复!")), qPrintable(env->lastMessage()));
+        QCOMPARE(valuesIn(AppPaths::databasePath(), kIndexes), indexes);
+        QCOMPARE(valuesIn(AppPaths::databasePath(), QStringLiteral("PRAGMA user_version")).value(0), version);
+        TQuery& q = dbhouse->qcx;
+        q.close();
+        q.setSql(QStringLiteral("PRAGMA journal_mode"));
+        q.open();
+        QCOMPARE(q.fieldText(QStringLiteral("journal_mode")), QStringLiteral("delete"));
+        q.close();
+        verifyLiveWorks({"李四", "张三"});
+    }
+
+    // SQLite reads a file only as far as its header says: what lies beyond is not copied.
+    void aBackupWithBytesBeyondTheDatabaseRestoresTheDatabaseAlone()
+    {
+        const QString copy = backupNow(QStringLiteral("stick"));
+        const qint64 size = QFileInfo(copy).size();
+        QVERIFY(QFile(copy).resize(qint64(2) << 30));
+        TFormxtbf* w = open();
+        child<QRadioButton>(w, "rb3")->click();
+        child<QLineEdit>(w, "Edit2")->setText(copy);
+        click(w, "spb2");
+        QVERIFY2(env->lastMessage().startsWith(QStringLiteral("数据已经恢复!")), qPrintable(env->lastMessage()));
+        QCOMPARE(QFileInfo(AppPaths::databasePath()).size(), size);
+        verifyLiveWorks({"李四", "张三"});
+    }
+
+    // Restores within one second each keep the database they replaced, and say where.
+    void everyReplacedDatabaseIsKept()
+    {
+        Clock::setNow(QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30)));
+        const QString copy = backupNow(QStringLiteral("stick"));
+        const QString backup = AppPaths::programDir() + QStringLiteral("backup/");
+        QStringList expected;
+        for (const char* name : {"一", "二", "三"}) {
+            addHousehold(QString::fromUtf8(name));
+            TFormxtbf* w = open();
+            child<QRadioButton>(w, "rb3")->click();
+            child<QLineEdit>(w, "Edit2")->setText(copy);
+            env->clearMessages();
+            click(w, "spb2");
+            QCOMPARE(env->messageTexts().size(), 2);
+            expected << env->messageTexts().last().section(QStringLiteral("："), 1);
+            QTRY_VERIFY(!Formxtbf);
+        }
+        QCOMPARE(expected, QStringList({backup + "20260304102030恢复前vederuv.db", backup + "20260304102030恢复前vederuv-2.db",
+                                        backup + "20260304102030恢复前vederuv-3.db"}));
+        QCOMPARE(householdsIn(expected[0]), sorted({"李四", "张三", "一"}));
+        QCOMPARE(householdsIn(expected[1]), sorted({"李四", "张三", "二"}));
+        QCOMPARE(householdsIn(expected[2]), sorted({"李四", "张三", "三"}));
+        verifyLiveWorks({"李四", "张三"});
+    }
+
+    // A live database in WAL mode keeps part of its rows in the log: the backup still holds them.
+    void aBackupOfADatabaseInWalModeHoldsEveryRow()
+    {
+        TQuery& q = dbhouse->qcx;
+        q.close();
+        q.setSql(QStringLiteral("PRAGMA journal_mode = WAL"));
+        q.open();
+        q.close();
+        addHousehold(QStringLiteral("王五"));
+        QVERIFY(QFileInfo(AppPaths::databasePath() + QStringLiteral("-wal")).size() > 0);
+        const QString copy = backupNow(QStringLiteral("stick"));
+        QCOMPARE(householdsIn(copy), sorted({"李四", "王五", "张三"}));
+    }
+
+    // What an interrupted restore or settings write left is gone at the next start; other files stay.
+    void leftoversOfInterruptedWritesGoAtStart()
+    {
+        const QString program = AppPaths::programDir();
+        const QStringList gone{"dat/vederuv.db.restore", "dat/vederuv.db.restore-journal", "estatefee.ini.aB3xYz"};
+        const QStringList kept{"estatefee.ini", "estatefee.ini.bak", "estatefee.ini.aB3xYz7", "dat/vederuv.db",
+                               "dat/other.db.restore"};
+        for (const QString& name : gone + kept)
+            if (!QFile::exists(program + name))
+                writeFile(program + name, "x");
+        removeInterruptedWrites();
+        for (const QString& name : gone)
+            QVERIFY2(!QFile::exists(program + name), qPrintable(name));
+        for (const QString& name : kept)
+            QVERIFY2(QFile::exists(program + name), qPrintable(name));
     }
 
     void aFailedRestoreKeepsTheLiveDatabase()

@@ -4,6 +4,7 @@
 #include "common/AppError.h"
 #include "common/AppPaths.h"
 #include "common/DateText.h"
+#include "data/DatabaseSetup.h"
 #include "data/DbErrorText.h"
 #include "data/Tdbhouse.h"
 
@@ -56,6 +57,27 @@ class DatabaseTest : public QObject {
     {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The indexes and the version of a database file, read through a connection of its own.
+    static QStringList indexesIn(const QString& file, int* version = nullptr)
+    {
+        QStringList out;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
+            db.setDatabaseName(file);
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("select name from sqlite_master where type = 'index' and sql is not null order by name"));
+                while (q.next())
+                    out << q.value(0).toString();
+                q.exec(QStringLiteral("PRAGMA user_version"));
+                if (version && q.next())
+                    *version = q.value(0).toInt();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("look"));
+        return out;
     }
 
 private slots:
@@ -217,6 +239,95 @@ private slots:
         QCOMPARE(QFileInfo::exists(path), arrange != QLatin1String("nothing"));
         if (QFileInfo(path).isFile())
             QCOMPARE(readAll(path), before);
+    }
+
+    // The previous setup made our tables without a version; databases made before some windows lack
+    // their indexes. Such a database opens, keeps its rows and gets every index and the version.
+    void anOlderDatabaseOfOursIsBroughtUpToDate_data()
+    {
+        QTest::addColumn<QStringList>("dropped");
+        QTest::newRow("made by the previous setup") << QStringList();
+        QTest::newRow("made before the bill windows")
+            << QStringList{"d_djb_hh_nf_iid", "d_djb_ticked", "d_djb_ticked_sfrq", "d_mxb_drq", "d_mxb_sfrq", "d_mxb_nf"};
+        QTest::newRow("without any index") << QStringList{"*"};
+    }
+    void anOlderDatabaseOfOursIsBroughtUpToDate()
+    {
+        QFETCH(QStringList, dropped);
+        TestEnv env(false);
+        int shipped = -1;
+        const QStringList all = indexesIn(AppPaths::databasePath(), &shipped);
+        QVERIFY(shipped > 0);
+        QVERIFY(all.contains(QStringLiteral("d_djb_ticked")));
+        env.exec(QStringLiteral("insert into d_djb (djh, hh, zje) values ('A001', '1-101', 12.5)"));
+        for (const QString& index : dropped == QStringList{"*"} ? all : dropped)
+            env.exec(QStringLiteral("drop index %1").arg(index));
+        env.exec(QStringLiteral("PRAGMA user_version = 0"));
+        QSqlDatabase::database(QStringLiteral("testenv"), false).close();
+
+        dbhouse->open(AppPaths::databasePath());
+        int version = -1;
+        QCOMPARE(indexesIn(AppPaths::databasePath(), &version), all);
+        QCOMPARE(version, shipped);
+        QCOMPARE(env.scalar(QStringLiteral("select zje from d_djb where djh = 'A001'")).toDouble(), 12.5);
+        QCOMPARE(QDir(env.path(QStringLiteral("dat"))).entryList(QDir::Files), QStringList{"vederuv.db"});
+    }
+
+    // A newer version, a schema of its own, or an upgrade that fails: refused, and the file left as it is.
+    void aNewerOrForeignSchemaIsRefused_data()
+    {
+        QTest::addColumn<QStringList>("arrange");
+        QTest::addColumn<QString>("expected"); // %1 is the full path
+        QTest::newRow("newer version") << QStringList{"PRAGMA user_version = 1000"}
+                                       << "数据库文件属于更新版本的程序，本程序不能使用：%1\n数据库的版本为 1000，";
+        QTest::newRow("a version of no program") << QStringList{"PRAGMA user_version = -3"}
+                                                 << "数据库文件的结构与本系统不符，不能使用：%1\n数据库的版本 -3 不是本系统的版本";
+        QTest::newRow("an index of its own") << QStringList{"create index mine on d_djb (zje)"}
+                                             << "数据库文件的结构与本系统不符，不能使用：%1\n多出本系统没有的索引：mine";
+        QTest::newRow("an index of ours made unique")
+            << QStringList{"drop index d_mxb_djh", "create unique index d_mxb_djh on d_mxb (djh)"}
+            << "数据库文件的结构与本系统不符，不能使用：%1\n索引 d_mxb_djh 的定义与本系统不同";
+        QTest::newRow("a column added") << QStringList{"alter table d_mxb add column extra TEXT"}
+                                        << "数据库文件的结构与本系统不符，不能使用：%1\n数据表 d_mxb 的定义与本系统不同";
+        QTest::newRow("a table dropped, an old version")
+            << QStringList{"drop table jf_kcb", "PRAGMA user_version = 0"}
+            << "数据库文件的结构与本系统不符，不能使用：%1\n缺少数据表：jf_kcb";
+        // the fee-line index is made before the unique one fails: one transaction leaves neither
+        QTest::newRow("an upgrade that fails halfway")
+            << QStringList{"drop index userk_dm", "drop index d_mxb_drq", "PRAGMA user_version = 0",
+                           "insert into userk (dm, userid) values ('ADMIN', '99')"}
+            << "数据库文件无法升级到本程序的版本，没有做任何改动：%1\nUNIQUE constraint failed";
+    }
+    void aNewerOrForeignSchemaIsRefused()
+    {
+        QFETCH(QStringList, arrange);
+        QFETCH(QString, expected);
+        TestEnv env(false);
+        for (const QString& sql : arrange)
+            env.exec(sql);
+        QSqlDatabase::database(QStringLiteral("testenv"), false).close();
+        const QByteArray before = readAll(AppPaths::databasePath());
+        try {
+            dbhouse->open(AppPaths::databasePath());
+            QFAIL("opened");
+        } catch (const DbError& e) {
+            QVERIFY2(e.text().startsWith(expected.arg(AppPaths::databasePath())), qPrintable(e.text()));
+        }
+        QVERIFY(!dbhouse->isConnected());
+        QCOMPARE(readAll(AppPaths::databasePath()), before);
+    }
+
+    // The setup stamps what it makes with the shipped version, so a new database needs no upgrade.
+    void theSetupStampsTheVersion()
+    {
+        TestEnv env(false);
+        const QByteArray made = readAll(AppPaths::databasePath());
+        int version = -1;
+        indexesIn(AppPaths::databasePath(), &version);
+        QVERIFY(version > 0);
+        dbhouse->open(AppPaths::databasePath());
+        dbhouse->close();
+        QCOMPARE(readAll(AppPaths::databasePath()), made);
     }
 
     void openSaysALockedDatabaseIsInUse()

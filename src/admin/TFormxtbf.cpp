@@ -260,8 +260,9 @@ void TFormxtbf::BitBtn2Click()
         Messages::plain(QStringLiteral("以前备份的路径或文件不对，不能备份！"), kTip);
         return;
     }
+    QString kept;
     try {
-        DatabaseBackup::restore(source, defaultBackupFolder());
+        kept = DatabaseBackup::restore(source, defaultBackupFolder());
     } catch (const DatabaseBackup::NotABackup& e) {
         Messages::plain(e.text(), kTip);
         return;
@@ -269,7 +270,7 @@ void TFormxtbf::BitBtn2Click()
         Messages::hint(e.text());
         return;
     }
-    Messages::hint(QStringLiteral("数据已经恢复!"));
+    Messages::hint(QStringLiteral("数据已经恢复!\n恢复前的数据库保存在：") + QDir::toNativeSeparators(kept));
     ListWindow::closeWithFrame(this);
 }
 

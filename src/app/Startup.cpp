@@ -1,11 +1,16 @@
 #include "app/Startup.h"
 
+#include "common/AppPaths.h"
 #include "ui/Fonts.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTranslator>
 
 namespace {
@@ -45,4 +50,18 @@ void prepareApplication(QApplication& app)
     installFontSubstitutes();
     QApplication::setFont(formFont(QStringLiteral("宋体"), 9));
     QApplication::setApplicationName(QStringLiteral("estatefee"));
+}
+
+void removeInterruptedWrites()
+{
+    const QString restoring = AppPaths::databasePath() + QStringLiteral(".restore");
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(restoring + QLatin1String(suffix));
+    // the settings are written to "<name>.XXXXXX" and renamed over the file when complete
+    const QFileInfo ini(AppPaths::iniPath());
+    const QRegularExpression temporary(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(ini.fileName())));
+    QDir folder = ini.absoluteDir();
+    for (const QString& name : folder.entryList({ini.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
+        if (temporary.match(name).hasMatch())
+            folder.remove(name);
 }

@@ -5,3 +5,7 @@ class QApplication;
 // What the program sets up before its first window: translations of the standard buttons,
 // font substitutes, the window icon.
 void prepareApplication(QApplication& app);
+
+// Removes what an interrupted restore or settings write left in the program folder: the restore's copy
+// beside the database and the settings writer's temporary files. Run before the settings are read.
+void removeInterruptedWrites();

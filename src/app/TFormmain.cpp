@@ -27,6 +27,7 @@
 #include "ui/ExPanel.h"
 #include "ui/Messages.h"
 #include "ui/Shell.h"
+#include "ui/WaitCursor.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -448,6 +449,9 @@ void TFormmain::closeEvent(QCloseEvent* event)
 void TFormmain::automaticBackup()
 {
     const QString folder = GlobalSettings->strautopath;
+    // the wait cursor, and the window drawn again without the menu that chose 退出, while the copy runs
+    WaitCursor wait;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     try {
         dbhouse->close();
         if (folder.isEmpty())
@@ -468,6 +472,7 @@ void TFormmain::automaticBackup()
         writeDatabaseCopy(AppPaths::databasePath(), QDir(folder).filePath(hour + QStringLiteral("vederuv.db")));
     } catch (const std::exception& e) {
         // the program still ends as before; the clerk learns that there is no copy
+        wait.restore();
         Messages::error(QStringLiteral("自动备份失败：%1\n%2")
                             .arg(QDir::toNativeSeparators(folder), QString::fromUtf8(e.what())));
     }

@@ -10,6 +10,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     prepareApplication(app);
+    removeInterruptedWrites();
 
     GlobalSettings = new TGlobal;
     int rc = 0;

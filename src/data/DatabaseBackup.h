@@ -7,8 +7,9 @@
 // ever losing the live database or bringing foreign code into the program.
 namespace DatabaseBackup {
 
-// The restore source is not a backup of this program: not an SQLite file, damaged, missing a table or
-// column of our schema, or carrying a trigger or view that our schema does not make. Nothing changed.
+// The restore source is not a backup of this program: not an SQLite file, damaged, of a newer version,
+// or not our schema (a table, column, type or constraint of its own, or an index, trigger, view or
+// virtual table our schema does not make). An older version of ours passes. Nothing changed.
 class NotABackup : public AppError {
 public:
     using AppError::AppError;
@@ -24,19 +25,20 @@ public:
 // and letter case where the file system ignores it. Paths that do not exist compare as cleaned text.
 bool samePath(const QString& a, const QString& b);
 
-// Copies every page of the database at `source` into `target`, an empty file the caller made (its mode is
-// kept), through SQLite's backup interface in one read transaction, and syncs it to the disk. Returns the
+// Copies the database at `source` into `target`, an empty file the caller made (its mode is kept), under
+// the source's shared lock, so that no writer changes it meanwhile, and syncs it to the disk. Returns the
 // error's text, empty when the copy is complete.
-QString copyPagesInto(const QString& source, const QString& target);
+QString copyInto(const QString& source, const QString& target);
 
 // Writes a consistent copy of the open live database into `folder` under the database file's own name,
 // replacing an older copy there; the connection stays open. Returns the copy's path. Throws AppError.
 QString backupTo(const QString& folder);
 
 // Replaces the live database (the file dbhouse has open) with the backup at `source`: the source is
-// checked and copied beside the live file first, the live file is kept in `preRestoreFolder`, then the
-// copy takes the live file's place and the connection is opened on it. Returns the pre-restore copy's
-// path. Throws NotABackup (nothing changed) or RestoreFailed (the live database was put back and opened).
+// checked, then copied beside the live file, set to the rollback journal and brought up to our version;
+// the live file is kept in `preRestoreFolder` under a name no other copy has, then the copy takes the
+// live file's place and the connection is opened on it. Returns the kept file's path. Throws NotABackup
+// (nothing changed) or RestoreFailed (the live database was put back and opened).
 QString restore(const QString& source, const QString& preRestoreFolder);
 
 }

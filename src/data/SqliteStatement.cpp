@@ -5,27 +5,10 @@
 #include "data/DbErrorText.h"
 #include "data/Tdbhouse.h"
 
-#include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlField>
 #include <sqlite3.h>
 
-namespace {
-
-sqlite3* handleOfConnection()
-{
-    QSqlDatabase db = QSqlDatabase::database(Tdbhouse::connectionName(), false);
-    if (!db.isOpen())
-        throw DbError(QStringLiteral("数据库连接未打开"));
-    const QVariant h = db.driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3* const*>(h.data()))
-        throw DbError(QStringLiteral("数据库连接不是 SQLite"));
-    return *static_cast<sqlite3* const*>(h.data());
-}
-
-}
-
-SqliteStatement::SqliteStatement(const QString& sql) : m_db(handleOfConnection())
+SqliteStatement::SqliteStatement(const QString& sql) : m_db(Tdbhouse::sqliteHandle())
 {
     if (sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * sizeof(char16_t)), &m_stmt, nullptr) != SQLITE_OK) {
         const QString error = lastError();

@@ -3,6 +3,7 @@
 #include "common/AppError.h"
 #include "data/DatabaseBackup.h"
 #include "data/DbErrorText.h"
+#include "data/SchemaUpgrade.h"
 #include "data/SqlMoneySum.h"
 
 #include <QDir>
@@ -13,9 +14,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <sqlite3.h>
 
 #include <cstdio>
-#include <sqlite3.h>
 
 Tdbhouse* dbhouse = nullptr;
 
@@ -107,8 +108,7 @@ void Tdbhouse::open(const QString& path)
         refuse(sentence, where, detail);
     };
     // every sum of money on this connection by the one rule
-    if (const QVariant h = db.driver()->handle(); h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
-        installMoneySum(*static_cast<sqlite3* const*>(h.data()));
+    installMoneySum(sqliteHandle());
     // SQLite opens any file lazily; reading the schema tells a database of ours from anything else.
     {
         QSqlQuery probe(db);
@@ -136,6 +136,17 @@ void Tdbhouse::open(const QString& path)
         }
         begin.exec(QStringLiteral("ROLLBACK"));
     }
+    // a database of an older version of our schema is brought up to date; a newer or foreign one is refused
+    try {
+        SchemaUpgrade::bringUpToDate(sqliteHandle());
+    } catch (const SchemaUpgrade::Refused& e) {
+        fail(e.kind() == SchemaUpgrade::Refused::Kind::Newer
+                 ? QStringLiteral("数据库文件属于更新版本的程序，本程序不能使用：")
+                 : QStringLiteral("数据库文件的结构与本系统不符，不能使用："),
+             path, e.text());
+    } catch (const AppError& e) {
+        fail(QStringLiteral("数据库文件无法升级到本程序的版本，没有做任何改动："), path, e.text());
+    }
 }
 
 void Tdbhouse::close()
@@ -146,6 +157,17 @@ void Tdbhouse::close()
     QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
     if (db.isOpen())
         db.close();
+}
+
+sqlite3* Tdbhouse::sqliteHandle()
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
+    if (!db.isOpen())
+        throw DbError(QStringLiteral("数据库连接未打开"));
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3* const*>(h.data()))
+        throw DbError(QStringLiteral("数据库连接不是 SQLite"));
+    return *static_cast<sqlite3* const*>(h.data());
 }
 
 bool Tdbhouse::isConnected() const
@@ -192,8 +214,8 @@ void writeDatabaseCopy(const QString& sourcePath, const QString& targetPath)
             throw AppError(QStringLiteral("无法创建备份文件：%1\n%2")
                                .arg(QDir::toNativeSeparators(temp), placeholder.errorString()));
     }
-    // page by page through SQLite's backup interface: a consistent copy while the live connection stays open
-    const QString failure = DatabaseBackup::copyPagesInto(sourcePath, temp);
+    // under the source's shared lock: a consistent copy, whether or not the live connection is open
+    const QString failure = DatabaseBackup::copyInto(sourcePath, temp);
     if (!failure.isEmpty()) {
         QFile::remove(temp);
         throw AppError(failure);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <memory>
 
+struct sqlite3;
+
 // The database module: the one connection and every named statement object of the program.
 class Tdbhouse {
 public:
@@ -23,6 +25,8 @@ public:
     void close();
     bool isConnected() const;
     const QString& path() const { return m_path; }
+    // SQLite's own handle of the open connection, for what the Qt driver cannot do. Throws DbError.
+    static sqlite3* sqliteHandle();
 
     // Shared statement objects.
     TQuery qcx{QStringLiteral("qcx"), connectionName()};     // lookups, distinct lists and counts
