@@ -19,7 +19,7 @@
 #include "charging/TFormdcyh.h"
 #include "charging/TFormdyts.h"
 #include "common/AppPaths.h"
-#include "common/KeyFilters.h"
+#include "ui/KeyFilters.h"
 #include "data/OperatorStore.h"
 #include "report/ReportDesigner.h"
 #include "report/ReportTemplate.h"

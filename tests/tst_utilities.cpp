@@ -2,7 +2,7 @@
 
 #include "common/AppError.h"
 #include "common/Capitals.h"
-#include "common/KeyFilters.h"
+#include "ui/KeyFilters.h"
 #include "common/MoneySum.h"
 #include "common/NumberText.h"
 #include "data/ColumnLengths.h"

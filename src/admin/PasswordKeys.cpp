@@ -1,6 +1,6 @@
 #include "admin/PasswordKeys.h"
 
-#include "common/KeyFilters.h"
+#include "ui/KeyFilters.h"
 #include "ui/Messages.h"
 
 #include "ui/Named.h"

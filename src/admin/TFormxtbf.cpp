@@ -3,7 +3,7 @@
 #include "admin/TFormqdlj2.h"
 #include "admin/Tqdljfm.h"
 #include "common/AppPaths.h"
-#include "common/KeyFilters.h"
+#include "ui/KeyFilters.h"
 #include "data/DatabaseBackup.h"
 #include "data/OperatorStore.h"
 #include "data/Session.h"

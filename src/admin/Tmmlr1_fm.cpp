@@ -1,7 +1,7 @@
 #include "admin/Tmmlr1_fm.h"
 
 #include "admin/PasswordKeys.h"
-#include "common/KeyFilters.h"
+#include "ui/KeyFilters.h"
 #include "data/Session.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"

@@ -3,7 +3,7 @@
 #include "admin/TDialogfm.h"
 #include "admin/TFormxgyhm.h"
 #include "admin/Tmmlr1_fm.h"
-#include "common/KeyFilters.h"
+#include "ui/KeyFilters.h"
 #include "data/Session.h"
 #include "ui/DataGrid.h"
 #include "ui/ListWindow.h"

@@ -1,6 +1,6 @@
 #include "basicdata/TFormqtcs.h"
 
-#include "common/KeyFilters.h"
+#include "ui/KeyFilters.h"
 #include "data/Session.h"
 #include "data/OfficeStore.h"
 #include "settings/TGlobal.h"

@@ -1,7 +1,7 @@
 #include "basicdata/TFormxzxmmc.h"
 
 #include "common/AppError.h"
-#include "common/KeyFilters.h"
+#include "ui/KeyFilters.h"
 #include "common/NumberText.h"
 #include "ui/FieldKeys.h"
 #include "ui/ListWindow.h"

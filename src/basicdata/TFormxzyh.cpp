@@ -1,6 +1,6 @@
 #include "basicdata/TFormxzyh.h"
 
-#include "common/KeyFilters.h"
+#include "ui/KeyFilters.h"
 #include "common/NumberText.h"
 #include "ui/FieldKeys.h"
 #include "ui/Messages.h"

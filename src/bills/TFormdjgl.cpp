@@ -1,7 +1,7 @@
 #include "bills/TFormdjgl.h"
 
 #include "bills/BatchPrint.h"
-#include "bills/QueryFilters.h"
+#include "ui/QueryFilters.h"
 #include "bills/TFormdyzt.h"
 #include "charging/TFormdyts.h"
 #include "charging/TFormxzsf.h"

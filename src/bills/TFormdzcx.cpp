@@ -1,6 +1,6 @@
 #include "bills/TFormdzcx.h"
 
-#include "bills/QueryFilters.h"
+#include "ui/QueryFilters.h"
 #include "common/Clock.h"
 #include "common/DateText.h"
 #include "common/NumberText.h"

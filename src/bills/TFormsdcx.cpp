@@ -1,6 +1,6 @@
 #include "bills/TFormsdcx.h"
 
-#include "bills/QueryFilters.h"
+#include "ui/QueryFilters.h"
 #include "common/AppError.h"
 #include "common/Clock.h"
 #include "common/NumberText.h"

@@ -1,6 +1,6 @@
 #include "bills/TFormsfhzcx.h"
 
-#include "bills/QueryFilters.h"
+#include "ui/QueryFilters.h"
 #include "common/NumberText.h"
 #include "data/FeeQueryStore.h"
 #include "data/HouseholdStore.h"

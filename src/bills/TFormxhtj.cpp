@@ -1,6 +1,6 @@
 #include "bills/TFormxhtj.h"
 
-#include "bills/QueryFilters.h"
+#include "ui/QueryFilters.h"
 #include "common/Clock.h"
 #include "common/NumberText.h"
 #include "data/FeeQueryStore.h"

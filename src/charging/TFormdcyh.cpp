@@ -1,6 +1,6 @@
 #include "charging/TFormdcyh.h"
 
-#include "bills/QueryFilters.h"
+#include "ui/QueryFilters.h"
 #include "common/AppError.h"
 #include "data/HouseholdStore.h"
 #include "data/HouseholdStore.h"

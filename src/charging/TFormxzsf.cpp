@@ -8,7 +8,7 @@
 #include "charging/TFormdcyh.h"
 #include "common/AppError.h"
 #include "common/DateText.h"
-#include "common/KeyFilters.h"
+#include "ui/KeyFilters.h"
 #include "common/NumberText.h"
 #include "data/Numbering.h"
 #include "data/BillStore.h"

@@ -1,4 +1,4 @@
-#include "common/KeyFilters.h"
+#include "ui/KeyFilters.h"
 
 #include <QAction>
 #include <QClipboard>

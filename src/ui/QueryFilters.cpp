@@ -1,4 +1,4 @@
-#include "bills/QueryFilters.h"
+#include "ui/QueryFilters.h"
 
 #include "common/AppError.h"
 #include "common/DateText.h"
