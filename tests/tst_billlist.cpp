@@ -2,6 +2,7 @@
 #include "CellText.h"
 #include "GridTicks.h"
 #include "BillListFixture.h"
+#include "ListWindows.h"
 #include "MainWindowFixture.h"
 #include "ReadWatch.h"
 
@@ -81,22 +82,14 @@ class BillListTest : public QObject {
     }
 
 
-    static QStringList listed(TFormdjgl* w)
-    {
-        QStringList numbers;
-        for (int r = 0; r < w->grid()->recordCount(); ++r)
-            numbers << w->grid()->text(r, QStringLiteral("djh"));
-        return numbers;
-    }
+    static QStringList listed(TFormdjgl* w) { return ::listed(w->grid(), QStringLiteral("djh")); }
     static QString joined(TFormdjgl* w) { return listed(w).join(u' '); }
 
     static void clickRow(TFormdjgl* w, const QString& djh)
     {
-        DataGrid* grid = w->grid();
         const int row = listed(w).indexOf(djh);
         QVERIFY(row >= 0);
-        const QRect cell = grid->visualRect(grid->model()->index(row, grid->columnOf(QStringLiteral("djh"))));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        clickCell(w->grid(), row, QStringLiteral("djh"));
     }
 
     // Sets controls by name: a text for fields and lists, "click" for boxes and buttons.
@@ -391,10 +384,11 @@ private slots:
     {
         TFormdjgl* w = openBillList(*main);
         const QAbstractItemModel* model = w->grid()->model();
+        const int djh = w->grid()->columnOf(QStringLiteral("djh"));
         QStringList red;
         for (int r = 0; r < model->rowCount(); ++r)
-            if (model->index(r, 3).data(Qt::ForegroundRole).value<QColor>() == QColor(Qt::red))
-                red << model->index(r, 3).data(GridModel::TextRole).toString();
+            if (model->index(r, djh).data(Qt::ForegroundRole).value<QColor>() == QColor(Qt::red))
+                red << model->index(r, djh).data(GridModel::TextRole).toString();
         // D04's flag is empty: red as well
         QCOMPARE(red, QStringList({"D01", "D03", "D04"}));
     }

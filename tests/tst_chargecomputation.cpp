@@ -1,4 +1,5 @@
 #include "charging/ChargeComputation.h"
+#include "settings/TGlobal.h"
 
 #include <QHash>
 #include <QTest>
@@ -28,7 +29,7 @@ class ChargeComputationTest : public QObject {
         QFETCH(Fields, expected);
         Texts t;
         t.values = given;
-        (ChargeComputation(t, decimals).*routine)();
+        (ChargeComputation(t, TGlobal::amountDecimals(decimals)).*routine)();
         compareFields(t, expected);
     }
 

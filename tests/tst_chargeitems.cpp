@@ -1,3 +1,4 @@
+#include "ListWindows.h"
 #include "MainWindowFixture.h"
 
 #include "basicdata/TFormsfxmgl.h"
@@ -16,19 +17,9 @@ class ChargeItemsTest : public QObject {
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<MainWindowFixture> main;
 
-    TFormsfxmgl* open()
-    {
-        main->window->menuItem(QStringLiteral("N18"))->trigger();
-        return Formsfxmgl;
-    }
-    static QString count(TFormsfxmgl* w) { return w->findChild<QLabel*>(QStringLiteral("recordCount"))->text(); }
-    static QStringList listed(TFormsfxmgl* w)
-    {
-        QStringList names;
-        for (int r = 0; r < w->grid()->recordCount(); ++r)
-            names << w->grid()->text(r, QStringLiteral("xmlb"));
-        return names;
-    }
+    TFormsfxmgl* open() { return openFromMenu(*main, "N18", Formsfxmgl); }
+    static QString count(TFormsfxmgl* w) { return recordCount(w); }
+    static QStringList listed(TFormsfxmgl* w) { return ::listed(w->grid(), QStringLiteral("xmlb")); }
     void addItem(const QString& name) const
     {
         env->exec(QStringLiteral("insert into d_sfxmb (xmmc, xmlb, dj) values (?, ?, 0)"), {name, name});

@@ -1,4 +1,5 @@
 #include "Biff2Records.h"
+#include "ListWindows.h"
 #include "MainWindowFixture.h"
 
 #include "basicdata/TFormsbyhgl.h"
@@ -21,13 +22,9 @@ class HouseholdsTest : public QObject {
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<MainWindowFixture> main;
 
-    TFormsbyhgl* open()
-    {
-        main->window->menuItem(QStringLiteral("s_khzlgl"))->trigger();
-        return Formsbyhgl;
-    }
+    TFormsbyhgl* open() { return openFromMenu(*main, "s_khzlgl", Formsbyhgl); }
 
-    static QString count(TFormsbyhgl* w) { return child<QLabel>(w, "recordCount")->text(); }
+    static QString count(TFormsbyhgl* w) { return recordCount(w); }
 
     // The text of a field or combo box of a dialog, and typing into one.
     static QString textOf(QWidget* d, const char* name)
@@ -48,23 +45,12 @@ class HouseholdsTest : public QObject {
         }
     }
 
-    static QStringList listed(TFormsbyhgl* w)
-    {
-        QStringList numbers;
-        for (int r = 0; r < w->grid()->recordCount(); ++r)
-            numbers << w->grid()->text(r, QStringLiteral("hh"));
-        return numbers;
-    }
+    static QStringList listed(TFormsbyhgl* w) { return ::listed(w->grid(), QStringLiteral("hh")); }
     static int rowOf(TFormsbyhgl* w, const QString& number)
     {
         return listed(w).indexOf(number);
     }
-    static void clickRow(TFormsbyhgl* w, int row)
-    {
-        DataGrid* grid = w->grid();
-        const QRect cell = grid->visualRect(grid->model()->index(row, 1));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-    }
+    static void clickRow(TFormsbyhgl* w, int row) { clickCell(w->grid(), row, QStringLiteral("hh")); }
 
     void addHousehold(qint64 xh, const QString& hh, const QString& hm, const QString& area = QStringLiteral("一区"),
                       const QString& building = QStringLiteral("1栋"), const QString& unit = QStringLiteral("1单元"))

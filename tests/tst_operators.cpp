@@ -1,3 +1,4 @@
+#include "ListWindows.h"
 #include "MainWindowFixture.h"
 
 #include "admin/Tuserfm.h"
@@ -22,8 +23,7 @@ class OperatorsTest : public QObject {
     // checked once in opensOnTheListAndSettles; everywhere else it is cut to zero to keep the suite fast.
     Tuserfm* open()
     {
-        main->window->menuItem(QStringLiteral("s_xzczy"))->trigger();
-        Tuserfm* w = userfm;
+        Tuserfm* w = openFromMenu(*main, "s_xzczy", userfm);
         if (!w)
             qFatal("the operator window did not open");
         if (auto* timer = child<QTimer>(w, "Timer1"); timer->isActive())
@@ -35,19 +35,12 @@ class OperatorsTest : public QObject {
 
     static QLineEdit* field(QWidget* w, const char* name) { return child<QLineEdit>(w, name); }
 
-    static QStringList listed(Tuserfm* w)
-    {
-        QStringList codes;
-        for (int r = 0; r < w->grid()->recordCount(); ++r)
-            codes << w->grid()->text(r, QStringLiteral("dm"));
-        return codes;
-    }
+    static QStringList listed(Tuserfm* w) { return ::listed(w->grid(), QStringLiteral("dm")); }
     static void clickRow(Tuserfm* w, const QString& code)
     {
         const int row = listed(w).indexOf(code);
         QVERIFY2(row >= 0, qPrintable(code));
-        DataGrid* grid = w->grid();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 0)).center());
+        clickCell(w->grid(), row, QStringLiteral("dm"));
     }
 
     // The password input dialog: types the password and presses "确定".

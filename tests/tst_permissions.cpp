@@ -1,3 +1,4 @@
+#include "ListWindows.h"
 #include "MainWindowFixture.h"
 
 #include "admin/Tuserfm.h"
@@ -408,11 +409,9 @@ private slots:
         // its settling timer is not what this test is about
         child<QTimer>(users, "Timer1")->setInterval(0);
         QTRY_COMPARE(users->state(), Tuserfm::State::Browse);
-        DataGrid* grid = users->grid();
-        int row = 0;
-        while (grid->text(row, QStringLiteral("dm")) != QLatin1String("li"))
-            ++row;
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 0)).center());
+        const int row = int(listed(users->grid(), QStringLiteral("dm")).indexOf(QStringLiteral("li")));
+        QVERIFY(row >= 0);
+        clickCell(users->grid(), row, QStringLiteral("dm"));
         click(users, "spSkinButton2");
         child<QLineEdit>(users, "DBEdit1")->setText(QStringLiteral("zhao"));
         env->dialogs.push_back([](QDialog* d) {

@@ -459,7 +459,7 @@ namespace {
 void setOperator(TFormxzsf& dialog)
 {
     dialog.setText(QStringLiteral("ComboBox11"), session().CurrentOperatorName);
-    dialog.findChild<QComboBox*>(QStringLiteral("ComboBox11"))->setEnabled(GlobalSettings->strall == QLatin1String("1"));
+    dialog.findChild<QComboBox*>(QStringLiteral("ComboBox11"))->setEnabled(GlobalSettings->operatorChoiceOpen());
 }
 
 }
@@ -470,7 +470,7 @@ void TFormdjgl::spSkinButton1Click()
     Messages::guard([this] {
         TFormxzsf dialog(this);
         connect(&dialog, &TFormxzsf::billSaved, this, Messages::guarded([this] { reopenList(); }));
-        dialog.findChild<QCheckBox*>(QStringLiteral("cbbc"))->setChecked(GlobalSettings->ss_bl == kYes);
+        dialog.findChild<QCheckBox*>(QStringLiteral("cbbc"))->setChecked(GlobalSettings->keepEntriesAfterSave());
         dialog.BitBtn3Click();
         setOperator(dialog);
         const QDate today = Clock::today();

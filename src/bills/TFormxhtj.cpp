@@ -82,7 +82,7 @@ void TFormxhtj::firstShow()
     Edit13->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
     QueryFilters::fill(cbczy, OperatorStore().nameOfEach(), false);
     cbczy->setCurrentIndex(cbczy->findText(session().CurrentOperatorName, Qt::MatchFixedString));
-    cbczy->setEnabled(GlobalSettings->strall == QLatin1String("1"));
+    cbczy->setEnabled(GlobalSettings->operatorChoiceOpen());
 }
 
 void TFormxhtj::iniClick()

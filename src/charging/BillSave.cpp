@@ -221,7 +221,7 @@ void saveChargeEntry(TFormxzsf& d)
     // saved again after a print that stopped, the bill is changed, not stored a second time
     d.forgetProposedNumber();
 
-    if (GlobalSettings->s_dyts == u"是") {
+    if (GlobalSettings->askToPrintAfterSave()) {
         static const Receipt receipts[] = {Receipt::All, Receipt::WaterElectricity, Receipt::Water,
                                            Receipt::Electricity, Receipt::Property};
         const int chosen = TFormdyts::choose(&d);

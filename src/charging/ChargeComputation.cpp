@@ -16,7 +16,7 @@ bool emptyOrZero(const QString& text) { return text.isEmpty() || text == QString
 
 class Figures {
 public:
-    Figures(ChargeFields& fields, const QString& decimals) : m_fields(fields), m_decimals(decimals) {}
+    Figures(ChargeFields& fields, int decimals) : m_fields(fields), m_decimals(decimals) {}
 
     QString text(const char* name) const { return m_fields.text(QLatin1StringView(name)); }
     void set(const char* name, const QString& value) { m_fields.setText(QLatin1StringView(name), value); }
@@ -80,7 +80,7 @@ public:
 
 private:
     ChargeFields& m_fields;
-    const QString& m_decimals;
+    int m_decimals;
 };
 
 template <class Work>
@@ -94,17 +94,17 @@ void stopQuietly(Work work)
 
 }
 
-ChargeComputation::ChargeComputation(ChargeFields& fields, QString decimals)
-    : m_decimals(std::move(decimals)), m_fields(fields)
+ChargeComputation::ChargeComputation(ChargeFields& fields, int decimals)
+    : m_decimals(decimals), m_fields(fields)
 {
 }
 
-std::optional<QString> ChargeComputation::rounded(const QString& decimals, long double value)
+std::optional<QString> ChargeComputation::rounded(int decimals, long double value)
 {
     if (!std::isfinite(static_cast<double>(value)))
         return std::nullopt;
-    if (decimals == QStringLiteral("1") || decimals == QStringLiteral("2") || decimals == QStringLiteral("3")) {
-        const double r = RoundToDecimals(decimals.toInt(), static_cast<double>(value));
+    if (decimals >= 1 && decimals <= 3) {
+        const double r = RoundToDecimals(decimals, static_cast<double>(value));
         if (!std::isfinite(r))
             return std::nullopt;
         return NumberText::format(r);

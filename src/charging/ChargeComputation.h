@@ -23,8 +23,8 @@ public:
 // stands, without a message.
 class ChargeComputation {
 public:
-    // `decimals` is the decimal-places setting (s_xsd) as text.
-    ChargeComputation(ChargeFields& fields, QString decimals);
+    // `decimals`: the decimal places of amounts (TGlobal::amountDecimals), 0 for whole yuan.
+    ChargeComputation(ChargeFields& fields, int decimals);
 
     // The two shown meters and the bill total; nothing while the dialog holds no serial.
     void shownMeters();
@@ -33,12 +33,11 @@ public:
     // The five hidden meters (not rounded), then the shown meters and the total.
     void hiddenMeters();
 
-    // An amount rounded by the setting: "1", "2", "3" to that many places (halves to even), any
-    // other text up to the next whole yuan after dropping binary noise below 1e-9. Empty when the
-    // value has no finite result.
-    static std::optional<QString> rounded(const QString& decimals, long double value);
+    // An amount rounded by the setting: 1, 2, 3 to that many places (halves to even), 0 up to the
+    // next whole yuan after dropping binary noise below 1e-9. Empty when the value has no finite result.
+    static std::optional<QString> rounded(int decimals, long double value);
 
 private:
-    QString m_decimals;
+    int m_decimals;
     ChargeFields& m_fields;
 };

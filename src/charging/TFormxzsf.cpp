@@ -341,9 +341,9 @@ void TFormxzsf::wire()
 
     connect(ComboBox13, &QComboBox::activated, this, Messages::guarded([this] { ComboBox13Change(); }));
     connect(cbnext, &QCheckBox::toggled, this,
-            [this](bool on) { Messages::guard([&] { rememberTick(GlobalSettings->s_next, on); }); });
+            [this](bool on) { Messages::guard([&] { GlobalSettings->setLoadNextAfterSave(on); GlobalSettings->saveSettings(); }); });
     connect(cbbc, &QCheckBox::toggled, this,
-            [this](bool on) { Messages::guard([&] { rememberTick(GlobalSettings->ss_bl, on); }); });
+            [this](bool on) { Messages::guard([&] { GlobalSettings->setKeepEntriesAfterSave(on); GlobalSettings->saveSettings(); }); });
 
     // the Enter-key chain, in pieces: Enter at the end of a piece does something of its own (the lookup
     // at 户号, 保存) or nothing
@@ -562,7 +562,7 @@ void TFormxzsf::BitBtn3Click()
     if (text(QStringLiteral("Edit31")) == QLatin1StringView("0"))
         clear(QStringLiteral("Edit31"));
     // 16, 17
-    cbnext->setChecked(s.s_next == QStringLiteral("是"));
+    cbnext->setChecked(s.loadNextAfterSave());
     for (const Map::Field& f : Map::fields())
         if (f.reset == Map::Reset::RememberedWhenKept)
             setText(name(f.control), cbbc->isChecked() ? *Map::setting(s, f) : QString());
@@ -699,9 +699,9 @@ void TFormxzsf::BitBtn2Click()
 
 void TFormxzsf::BitBtn5Click() { saveChargeEntry(*this); }
 
-void TFormxzsf::comjeClick() { ChargeComputation(*this, GlobalSettings->s_xsd).shownMeters(); }
-void TFormxzsf::comje2Click() { ChargeComputation(*this, GlobalSettings->s_xsd).propertyFee(); }
-void TFormxzsf::comje3Click() { ChargeComputation(*this, GlobalSettings->s_xsd).hiddenMeters(); }
+void TFormxzsf::comjeClick() { ChargeComputation(*this, GlobalSettings->amountDecimals()).shownMeters(); }
+void TFormxzsf::comje2Click() { ChargeComputation(*this, GlobalSettings->amountDecimals()).propertyFee(); }
+void TFormxzsf::comje3Click() { ChargeComputation(*this, GlobalSettings->amountDecimals()).hiddenMeters(); }
 
 // ---- remembered choices
 
@@ -711,12 +711,6 @@ void TFormxzsf::ComboBox13Change()
     if (type.isEmpty())
         return;
     GlobalSettings->s_xzlx = type;
-    GlobalSettings->saveSettings();
-}
-
-void TFormxzsf::rememberTick(QString& setting, bool ticked)
-{
-    setting = ticked ? QStringLiteral("是") : QStringLiteral("否");
     GlobalSettings->saveSettings();
 }
 

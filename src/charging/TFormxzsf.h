@@ -77,7 +77,6 @@ private:
     // False when the household has no bill up to the bill's year (its readings are cleared then).
     bool copyPreviousReadings();
     void ComboBox13Change();
-    void rememberTick(QString& setting, bool ticked);
 
     QHash<QString, QWidget*> m_fields;  // the controls of the field map by objectName
     bool m_keepFigures = false;

@@ -139,11 +139,11 @@ void TGlobal::saveSettings()
                            .arg(refused.join(QStringLiteral("、"))));
 }
 
-int TGlobal::amountDecimals() const
+int TGlobal::amountDecimals(const QString& text)
 {
     // compared as text: "02" or " 2" is none of the three
     for (int places : {1, 2, 3})
-        if (s_xsd == QString::number(places))
+        if (text == QString::number(places))
             return places;
     return 0;
 }

@@ -35,7 +35,8 @@ public:
     // ---- The settings the program reads as numbers or flags, read from their texts, which stay what
     // the ini file holds.
     // Decimal places of amounts: 1 to 3 for "1" to "3"; 0 for any other text, which rounds up to whole yuan.
-    int amountDecimals() const;
+    int amountDecimals() const { return amountDecimals(s_xsd); }
+    static int amountDecimals(const QString& text);
     bool askToPrintAfterSave() const { return s_dyts == yes(); }  // s_dyts
     bool loadNextAfterSave() const { return s_next == yes(); }    // s_next
     void setLoadNextAfterSave(bool on) { s_next = on ? yes() : no(); }

@@ -119,7 +119,7 @@ void fill(QComboBox* combo, const QStringList& values, bool withAll)
 void fillOperators(QComboBox* cbczy)
 {
     fill(cbczy, OperatorStore().nameOfEach());
-    const bool free = GlobalSettings->strall == QLatin1String("1");
+    const bool free = GlobalSettings->operatorChoiceOpen();
     const QSignalBlocker block(cbczy);
     cbczy->setEditText(free ? kAll : session().CurrentOperatorName);
     cbczy->setEnabled(free);
