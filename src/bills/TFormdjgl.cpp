@@ -453,30 +453,13 @@ QVector<BillStore::BillKey> TFormdjgl::walk(Scope scope, const QString& shf) con
 
 // ---- new, change, delete, export
 
-namespace {
-
-// The dialog as every opening prepares it: the operator, changeable only with strall.
-void setOperator(TFormxzsf& dialog)
-{
-    dialog.setText(QStringLiteral("ComboBox11"), session().CurrentOperatorName);
-    dialog.findChild<QComboBox*>(QStringLiteral("ComboBox11"))->setEnabled(GlobalSettings->operatorChoiceOpen());
-}
-
-}
-
 void TFormdjgl::spSkinButton1Click()
 {
     // the list is queried again however the dialog ends, an error inside it included
     Messages::guard([this] {
         TFormxzsf dialog(this);
         connect(&dialog, &TFormxzsf::billSaved, this, Messages::guarded([this] { reopenList(); }));
-        dialog.findChild<QCheckBox*>(QStringLiteral("cbbc"))->setChecked(GlobalSettings->keepEntriesAfterSave());
-        dialog.BitBtn3Click();
-        setOperator(dialog);
-        const QDate today = Clock::today();
-        dialog.setText(QStringLiteral("Edit1"), today.toString(QStringLiteral("yyyy")));
-        dialog.setText(QStringLiteral("ComboBox1"), today.toString(QStringLiteral("MM")));
-        dialog.setText(QStringLiteral("Edit8"), today.toString(QStringLiteral("yyyy-MM-dd")));
+        dialog.prepareForNew();
         Messages::runModal(&dialog);
     });
     BitBtn1Click();
@@ -499,10 +482,7 @@ void TFormdjgl::spSkinButton2Click()
         }
         TFormxzsf dialog(this);
         connect(&dialog, &TFormxzsf::billSaved, this, Messages::guarded([this] { reopenList(); }));
-        dialog.BitBtn3Click();
-        dialog.findChild<QWidget*>(QStringLiteral("BitBtn3"))->hide();
-        setOperator(dialog);
-        dialog.fillFromBill(bill);
+        dialog.prepareForChange(bill);
         Messages::runModal(&dialog);
     });
     BitBtn1Click();

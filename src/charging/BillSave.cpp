@@ -10,8 +10,6 @@
 #include "settings/TGlobal.h"
 #include "ui/Messages.h"
 
-#include <QCheckBox>
-#include <QGroupBox>
 #include <QHash>
 
 namespace {
@@ -159,7 +157,7 @@ void saveChargeEntry(TFormxzsf& d)
         if (d.text(name(control)).isEmpty()) {
             Messages::plain(QString::fromUtf8(message));
             if (qstrcmp(control, "cbdy") == 0)
-                d.findChild<QWidget*>(QStringLiteral("cbdy"))->setFocus();
+                d.focusField(QStringLiteral("cbdy"));
             return;
         }
     }
@@ -167,7 +165,7 @@ void saveChargeEntry(TFormxzsf& d)
     const QString charged = d.text(QStringLiteral("cbdy"));
     if (charged != u"是" && charged != u"否") {
         Messages::plain(QStringLiteral("是否收费只能选择是或否！"));
-        d.findChild<QWidget*>(QStringLiteral("cbdy"))->setFocus();
+        d.focusField(QStringLiteral("cbdy"));
         return;
     }
 
@@ -183,8 +181,7 @@ void saveChargeEntry(TFormxzsf& d)
 
     // every figure converted and in range before anything is written, the settings file included:
     // a refused save leaves the dialog and the settings as the clerk left them
-    const auto* gb1 = d.findChild<QGroupBox*>(QStringLiteral("gb1"));
-    const bool propertyShown = gb1 && !gb1->isHidden();
+    const bool propertyShown = d.propertyShown();
     BillStore::Bill bill;
     try {
         bill = buildBill(d, propertyShown);
@@ -239,7 +236,7 @@ void saveChargeEntry(TFormxzsf& d)
 
     if (result != BillStore::SaveResult::Updated) {
         d.BitBtn3Click();
-        if (d.findChild<QCheckBox*>(QStringLiteral("cbnext"))->isChecked())
+        if (d.loadsNextAfterSave())
             d.BitBtn16Click();
     } else {
         Messages::plain(QStringLiteral("修改成功！"));

@@ -11,7 +11,6 @@
 #include "settings/TGlobal.h"
 #include "ui/Messages.h"
 
-#include <QGroupBox>
 
 namespace {
 
@@ -227,9 +226,8 @@ bool runReceiptPrint(TFormxzsf& d, Receipt receipt, bool* shown)
             return false;
         }
     }
-    const auto* gb1 = d.findChild<QGroupBox*>(QStringLiteral("gb1"));
     try {
-        Receipts{d, gb1 && !gb1->isHidden()}.fill(receipt);
+        Receipts{d, d.propertyShown()}.fill(receipt);
     } catch (const AppError& e) {
         Messages::error(e.text());
         return false;

@@ -7,6 +7,7 @@
 #include "charging/Receipts.h"
 #include "charging/TFormdcyh.h"
 #include "common/AppError.h"
+#include "common/Clock.h"
 #include "common/DateText.h"
 #include "ui/KeyFilters.h"
 #include "common/NumberText.h"
@@ -15,6 +16,7 @@
 #include "data/ChargeItemStore.h"
 #include "data/HouseholdStore.h"
 #include "data/OperatorStore.h"
+#include "data/Session.h"
 #include "data/Tdbhouse.h"
 #include "data/TQuery.h"
 #include "settings/TGlobal.h"
@@ -396,6 +398,37 @@ void TFormxzsf::setTabOrderAlong(const QList<QWidgetList>& pieces)
     for (int i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
 }
+
+void TFormxzsf::prepareForNew()
+{
+    cbbc->setChecked(GlobalSettings->keepEntriesAfterSave());
+    BitBtn3Click();
+    setOperator();
+    const QDate today = Clock::today();
+    setText(QStringLiteral("Edit1"), today.toString(QStringLiteral("yyyy")));
+    setText(QStringLiteral("ComboBox1"), today.toString(QStringLiteral("MM")));
+    setText(QStringLiteral("Edit8"), today.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+void TFormxzsf::prepareForChange(const QSqlRecord& bill)
+{
+    BitBtn3Click();
+    findChild<QWidget*>(QStringLiteral("BitBtn3"))->hide();
+    setOperator();
+    fillFromBill(bill);
+}
+
+void TFormxzsf::setOperator()
+{
+    setText(QStringLiteral("ComboBox11"), session().CurrentOperatorName);
+    control("ComboBox11")->setEnabled(GlobalSettings->operatorChoiceOpen());
+}
+
+bool TFormxzsf::propertyShown() const { return !gb1->isHidden(); }
+
+bool TFormxzsf::loadsNextAfterSave() const { return cbnext->isChecked(); }
+
+void TFormxzsf::focusField(const QString& objectName) { control(objectName)->setFocus(); }
 
 QLineEdit* TFormxzsf::lineEdit(const QString& n) const { return qobject_cast<QLineEdit*>(m_fields.value(n)); }
 

@@ -14,12 +14,25 @@ class QPushButton;
 // The charge-entry dialog "收费单管理": one bill of one household. Every value is held as the text
 // of a control of ChargeEntryFieldMap; the figures follow every change (ChargeComputation).
 //
-// Its creator (the bill list) resets it, sets the operator, the year, the month and the date (or
-// fills a changed bill with fillFromBill), runs it through Messages::runModal and frees it.
+// Its creator (the bill list) prepares it with prepareForNew or prepareForChange, runs it through
+// Messages::runModal and frees it.
 class TFormxzsf : public QDialog, public ChargeFields {
     Q_OBJECT
 public:
     explicit TFormxzsf(QWidget* owner = nullptr);
+
+    // A new bill: the keep-entries tick from the settings, the reset, the operator, and today's year,
+    // month and date.
+    void prepareForNew();
+    // A change of a stored bill: the reset, 重填 hidden, the operator, then the bill's row (fillFromBill).
+    void prepareForChange(const QSqlRecord& bill);
+
+    // The property-fee group shows: its figures are saved and printed, else 0 and empty.
+    bool propertyShown() const;
+    // 保存后自动找下一住户 is ticked.
+    bool loadsNextAfterSave() const;
+    // Puts the focus on a control of the field map.
+    void focusField(const QString& objectName);
 
     void BitBtn3Click();  // 重填: the reset for a new bill
     void BitBtn1Click();  // ">>>" beside 户号: the household lookup
@@ -77,6 +90,8 @@ private:
     // False when the household has no bill up to the bill's year (its readings are cleared then).
     bool copyPreviousReadings();
     void ComboBox13Change();
+    // The operator of the session, changeable only where the operator choice is open.
+    void setOperator();
 
     QHash<QString, QWidget*> m_fields;  // the controls of the field map by objectName
     bool m_keepFigures = false;
