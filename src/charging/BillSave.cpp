@@ -73,19 +73,26 @@ BillStore::Bill buildBill(TFormxzsf& d, bool propertyShown)
     for (const char* c : {"Edit1", "ComboBox1", "Edit5"})
         converted.insert(name(c), ChargeEntryValues::integer(d, name(c)));
     converted.insert(QStringLiteral("Edit8"), ChargeEntryValues::dateTime(d, QStringLiteral("Edit8")));
-    auto number = [&](int from, int to) {
-        for (int i = from; i <= to; ++i) {
-            const QString c = QStringLiteral("Edit%1").arg(i);
-            converted.insert(c, ChargeEntryValues::number(d, c));
-        }
-    };
-    number(9, 27);
-    number(33, 74);
-    if (propertyShown)
-        number(28, 31);
-    else
-        for (int i = 28; i <= 31; ++i)
-            converted.insert(QStringLiteral("Edit%1").arg(i), 0.0);
+    // checked in this order, the first that does not convert named: the shown meters, the items and
+    // the total, the hidden meters, the multipliers, then the property fee while its group shows
+    QStringList numbers;
+    for (const Map::MeterRow* row : {&Map::water1(), &Map::power1()})
+        for (int i = 0; i < Map::kFigures; ++i)
+            numbers << row->field(Map::Figure(i));
+    numbers << QStringLiteral("Edit23") << QStringLiteral("Edit24") << QStringLiteral("Edit25")
+            << QStringLiteral("Edit26") << QStringLiteral("Edit27");
+    for (const Map::MeterRow& row : Map::meterRows())
+        if (!row.shown)
+            for (int i = 0; i < Map::kFigures; ++i)
+                numbers << row.field(Map::Figure(i));
+    for (const Map::MeterRow& row : Map::meterRows())
+        numbers << row.multiplierField();
+    const QStringList property = {QStringLiteral("Edit28"), QStringLiteral("Edit29"), QStringLiteral("Edit30"),
+                                  QStringLiteral("Edit31")};
+    for (const QString& c : numbers)
+        converted.insert(c, ChargeEntryValues::number(d, c));
+    for (const QString& c : property)
+        converted.insert(c, propertyShown ? ChargeEntryValues::number(d, c) : 0.0);
     auto amount = [&](const char* c) { return converted.value(name(c)).toDouble(); };
 
     const QString dyf = d.text(QStringLiteral("cbdy"));
@@ -123,22 +130,21 @@ BillStore::Bill buildBill(TFormxzsf& d, bool propertyShown)
         l.unit = unit;
         bill.lines << l;
     }
-    auto meter = [&](Form form, const QString& name, const char* amountControl, const QString& note) {
-        BillStore::FeeLine l = line(form, name, amount(amountControl), note);
+    // the shown meters with their note and place, the hidden ones short
+    for (const Map::MeterRow& row : Map::meterRows()) {
+        const double je = converted.value(row.amountField()).toDouble();
+        if (!row.feeLine || je == 0)
+            continue;
+        if (!row.shown) {
+            bill.lines << line(Form::Short, QString::fromUtf8(row.caption), je);
+            continue;
+        }
+        BillStore::FeeLine l = line(row.water ? Form::MeterA : Form::MeterB, QString::fromUtf8(row.caption), je,
+                                    d.text(name(row.note)));
         l.building = building;
         l.unit = unit;
         bill.lines << l;
-    };
-    if (amount("Edit15") != 0)
-        meter(Form::MeterA, QStringLiteral("水费"), "Edit15", d.text(QStringLiteral("esbzsm")));
-    if (amount("Edit39") != 0)
-        bill.lines << line(Form::Short, QStringLiteral("水费2"), amount("Edit39"));
-    if (amount("Edit22") != 0)
-        meter(Form::MeterB, QStringLiteral("电费"), "Edit22", d.text(QStringLiteral("edbzsm")));
-    if (amount("Edit46") != 0)
-        bill.lines << line(Form::Short, QStringLiteral("电费2"), amount("Edit46"));
-    if (amount("Edit53") != 0)
-        bill.lines << line(Form::Short, QStringLiteral("电费3"), amount("Edit53"));
+    }
     for (int k = 1; k <= 4; ++k) {
         const QString item = d.text(QStringLiteral("ComboBox%1").arg(5 + k));
         const double je = converted.value(QStringLiteral("Edit%1").arg(22 + k)).toDouble();

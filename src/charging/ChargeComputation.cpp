@@ -1,13 +1,20 @@
 #include "charging/ChargeComputation.h"
 
+#include "charging/ChargeEntryFieldMap.h"
+
 #include "common/AppError.h"
 #include "common/MoneySum.h"
 #include "common/NumberText.h"
 #include "common/Rounding.h"
 
+#include <QStringList>
+
 #include <cmath>
 
 namespace {
+
+namespace Map = ChargeEntryFieldMap;
+using Map::Figure;
 
 // Ends a routine without a message: a text that is no number, or a result that is not finite.
 struct Stop {};
@@ -18,15 +25,15 @@ class Figures {
 public:
     Figures(ChargeFields& fields, int decimals) : m_fields(fields), m_decimals(decimals) {}
 
-    QString text(const char* name) const { return m_fields.text(QLatin1StringView(name)); }
-    void set(const char* name, const QString& value) { m_fields.setText(QLatin1StringView(name), value); }
-    void defaultIfEmpty(const char* name, const char* value)
+    QString text(const QString& name) const { return m_fields.text(name); }
+    void set(const QString& name, const QString& value) { m_fields.setText(name, value); }
+    void defaultIfEmpty(const QString& name, const char* value)
     {
         if (text(name).isEmpty())
-            m_fields.refill(QLatin1StringView(name), QLatin1StringView(value));
+            m_fields.refill(name, QLatin1StringView(value));
     }
 
-    long double number(const char* name) const
+    long double number(const QString& name) const
     {
         const auto v = NumberText::parseExtended(text(name));
         if (!v)
@@ -35,7 +42,7 @@ public:
     }
 
     // Written as it is, not rounded.
-    void put(const char* name, long double value)
+    void put(const QString& name, long double value)
     {
         const double d = static_cast<double>(value);
         if (!NumberText::withinReceiptRange(d))
@@ -43,7 +50,7 @@ public:
         set(name, NumberText::format(d));
     }
 
-    void putRounded(const char* name, long double value)
+    void putRounded(const QString& name, long double value)
     {
         const auto text = ChargeComputation::rounded(m_decimals, value);
         if (!text || !NumberText::withinReceiptRange(*NumberText::parseExtended(*text)))
@@ -52,9 +59,11 @@ public:
     }
 
     // One shown meter: usage from the readings, total usage with the loss, amount with the price.
-    void shownMeter(const char* previous, const char* current, const char* usage, const char* loss,
-                    const char* total, const char* price, const char* amount, const char* multiplier)
+    void shownMeter(const Map::MeterRow& row)
     {
+        const QString previous = row.field(Figure::Previous), current = row.field(Figure::Current),
+                      usage = row.field(Figure::Usage), loss = row.field(Figure::Loss), total = row.field(Figure::Total),
+                      price = row.field(Figure::Price), amount = row.amountField(), multiplier = row.multiplierField();
         if (!emptyOrZero(text(previous)) && !emptyOrZero(text(current)))
             put(usage, number(current) - number(previous));
         else if (emptyOrZero(text(previous)))
@@ -70,12 +79,12 @@ public:
             putRounded(amount, number(multiplier) * (number(price) * number(total)));
     }
 
-    void hiddenMeter(const char* previous, const char* current, const char* usage, const char* loss,
-                     const char* total, const char* price, const char* amount, const char* multiplier)
+    void hiddenMeter(const Map::MeterRow& row)
     {
-        put(usage, number(current) - number(previous));
-        put(total, number(usage) + number(loss));
-        put(amount, number(multiplier) * (number(price) * number(total)));
+        put(row.field(Figure::Usage), number(row.field(Figure::Current)) - number(row.field(Figure::Previous)));
+        put(row.field(Figure::Total), number(row.field(Figure::Usage)) + number(row.field(Figure::Loss)));
+        put(row.amountField(),
+            number(row.multiplierField()) * (number(row.field(Figure::Price)) * number(row.field(Figure::Total))));
     }
 
 private:
@@ -124,20 +133,24 @@ std::optional<QString> ChargeComputation::rounded(int decimals, long double valu
 void ChargeComputation::shownMeters()
 {
     Figures f(m_fields, m_decimals);
-    if (f.text("Edit5").isEmpty())
+    if (f.text(QStringLiteral("Edit5")).isEmpty())
         return;
+    const Map::MeterRow* const shown[] = {&Map::water1(), &Map::power1()};
     stopQuietly([&] {
-        f.defaultIfEmpty("Edit68", "1");
-        f.defaultIfEmpty("Edit70", "1");
-        f.shownMeter("Edit9", "Edit10", "Edit11", "Edit12", "Edit13", "Edit14", "Edit15", "Edit68");
-        f.shownMeter("Edit16", "Edit17", "Edit18", "Edit19", "Edit20", "Edit21", "Edit22", "Edit70");
+        for (const Map::MeterRow* row : shown)
+            f.defaultIfEmpty(row->multiplierField(), "1");
+        for (const Map::MeterRow* row : shown)
+            f.shownMeter(*row);
         // the hidden meters stay out of the total; the property fee counts whether its group shows or not
         // summed by the rule of every money total, so that the rounding sees no binary noise
+        QStringList amounts = {shown[0]->amountField(), shown[1]->amountField()};
+        for (const char* amount : {"Edit23", "Edit24", "Edit25", "Edit26", "Edit31"})
+            amounts << QLatin1StringView(amount);
         MoneySum sum;
-        for (const char* amount : {"Edit15", "Edit22", "Edit23", "Edit24", "Edit25", "Edit26", "Edit31"})
+        for (const QString& amount : amounts)
             if (!emptyOrZero(f.text(amount)))
                 sum.add(static_cast<double>(f.number(amount)));
-        f.putRounded("Edit27", sum.value());
+        f.putRounded(QStringLiteral("Edit27"), sum.value());
     });
 }
 
@@ -145,11 +158,13 @@ void ChargeComputation::propertyFee()
 {
     Figures f(m_fields, m_decimals);
     stopQuietly([&] {
-        f.defaultIfEmpty("Edit28", "0");
-        f.defaultIfEmpty("Edit29", "0");
-        f.defaultIfEmpty("Edit30", "1");
-        f.defaultIfEmpty("Edit31", "0");
-        f.putRounded("Edit31", f.number("Edit30") * (f.number("Edit29") * f.number("Edit28")));
+        const QString area = QStringLiteral("Edit28"), price = QStringLiteral("Edit29"),
+                      months = QStringLiteral("Edit30"), fee = QStringLiteral("Edit31");
+        f.defaultIfEmpty(area, "0");
+        f.defaultIfEmpty(price, "0");
+        f.defaultIfEmpty(months, "1");
+        f.defaultIfEmpty(fee, "0");
+        f.putRounded(fee, f.number(months) * (f.number(price) * f.number(area)));
     });
 }
 
@@ -157,15 +172,15 @@ void ChargeComputation::hiddenMeters()
 {
     Figures f(m_fields, m_decimals);
     stopQuietly([&] {
-        for (int i = 33; i <= 67; ++i)
-            f.defaultIfEmpty(QStringLiteral("Edit%1").arg(i).toLatin1().constData(), "0");
-        for (int i = 68; i <= 74; ++i)
-            f.defaultIfEmpty(QStringLiteral("Edit%1").arg(i).toLatin1().constData(), "1");
-        f.hiddenMeter("Edit33", "Edit34", "Edit35", "Edit36", "Edit37", "Edit38", "Edit39", "Edit69");
-        f.hiddenMeter("Edit40", "Edit41", "Edit42", "Edit43", "Edit44", "Edit45", "Edit46", "Edit71");
-        f.hiddenMeter("Edit47", "Edit48", "Edit49", "Edit50", "Edit51", "Edit52", "Edit53", "Edit72");
-        f.hiddenMeter("Edit54", "Edit55", "Edit56", "Edit57", "Edit58", "Edit59", "Edit60", "Edit73");
-        f.hiddenMeter("Edit61", "Edit62", "Edit63", "Edit64", "Edit65", "Edit66", "Edit67", "Edit74");
+        for (const Map::MeterRow& row : Map::meterRows())
+            if (!row.shown)
+                for (int i = 0; i < Map::kFigures; ++i)
+                    f.defaultIfEmpty(row.field(Figure(i)), "0");
+        for (const Map::MeterRow& row : Map::meterRows())
+            f.defaultIfEmpty(row.multiplierField(), "1");
+        for (const Map::MeterRow& row : Map::meterRows())
+            if (!row.shown)
+                f.hiddenMeter(row);
         shownMeters();
     });
 }

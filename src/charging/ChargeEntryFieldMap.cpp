@@ -148,6 +148,46 @@ const QStringList& columnsWithoutControl()
     return columns;
 }
 
+namespace {
+
+const std::array<MeterRow, 7> meters = {{
+    // caption  line      first multiplier note      note caption               shown  water  fee line
+    {"水费",   "水费1", 9,  68, "esbzsm", "备注说明(收费起止日期)", true,  true,  true},
+    {"水费2",  "水费2", 33, 69, nullptr,  nullptr,                  false, true,  true},
+    {"电费",   "电费1", 16, 70, "edbzsm", "备注说明",               true,  false, true},
+    {"电费2",  "电费2", 40, 71, nullptr,  nullptr,                  false, false, true},
+    {"电费3",  "电费3", 47, 72, nullptr,  nullptr,                  false, false, true},
+    {"电费4",  "电费4", 54, 73, nullptr,  nullptr,                  false, false, false},
+    {"电费5",  "电费5", 61, 74, nullptr,  nullptr,                  false, false, false},
+}};
+
+int editNumber(QStringView control)
+{
+    if (!control.startsWith(u"Edit"))
+        return 0;
+    bool ok = false;
+    const int n = control.mid(4).toInt(&ok);
+    return ok ? n : 0;
+}
+
+}
+
+QString MeterRow::field(Figure figure) const { return QStringLiteral("Edit%1").arg(first + int(figure)); }
+QString MeterRow::multiplierField() const { return QStringLiteral("Edit%1").arg(multiplier); }
+
+const std::array<MeterRow, 7>& meterRows() { return meters; }
+const MeterRow& water1() { return meters[0]; }
+const MeterRow& power1() { return meters[2]; }
+
+const MeterRow* meterRowOf(QStringView control)
+{
+    const int n = editNumber(control);
+    for (const MeterRow& row : meters)
+        if ((n >= row.first && n < row.first + kFigures) || n == row.multiplier)
+            return &row;
+    return nullptr;
+}
+
 QString* setting(TGlobal& settings, const Field& field)
 {
     if (!field.setting)

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <array>
 #include <vector>
 
 class TGlobal;
@@ -54,5 +55,34 @@ QString* setting(TGlobal& settings, const Field& field);
 
 // The columns of d_djb that the save writes and no control carries: sfrq, lxdh, fwbzsm, xmbzsm5.
 const QStringList& columnsWithoutControl();
+
+// The seven figures of a meter row, in the order of its fields.
+enum class Figure { Previous, Current, Usage, Loss, Total, Price, Amount };
+inline constexpr int kFigures = 7;
+
+// One meter row of the dialog. Its figures are seven consecutive fields Edit<first> to Edit<first+6>;
+// their columns are the field map's.
+struct MeterRow {
+    const char* caption;      // the row as the dialog and its messages name it: 水费, 水费2, 电费, 电费2 ...
+    const char* lineName;     // the row's line on a receipt: 水费1, 水费2, 电费1 ...
+    int first;                // number of the Edit of the previous reading
+    int multiplier;           // number of the Edit of the multiplier
+    const char* note;         // the note's control; nullptr on the hidden rows
+    const char* noteCaption;
+    bool shown;               // water 1 and electricity 1; the others are computed, saved and printed unseen
+    bool water;
+    bool feeLine;             // the save writes a fee line for its amount (electricity 4 and 5 have none)
+
+    QString field(Figure figure) const;
+    QString multiplierField() const;
+    QString amountField() const { return field(Figure::Amount); }
+};
+
+// The rows in the dialog's order: water 1, water 2, electricity 1 to 5.
+const std::array<MeterRow, 7>& meterRows();
+const MeterRow& water1();
+const MeterRow& power1();
+// The row a control belongs to (a figure or the multiplier); nullptr for any other control.
+const MeterRow* meterRowOf(QStringView control);
 
 }

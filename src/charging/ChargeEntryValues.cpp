@@ -5,25 +5,17 @@
 #include "common/DateText.h"
 #include "common/NumberText.h"
 
-#include <QRegularExpression>
 #include <limits>
 
 namespace ChargeEntryValues {
 
 namespace {
 
-// The row a meter, item or property-fee column belongs to; the captions alone repeat on every row.
-QString rowOf(const QString& column)
+// The row a meter, item or property-fee field belongs to; the captions alone repeat on every row.
+QString rowOf(const QString& control, const QString& column)
 {
-    static const QRegularExpression meter(QStringLiteral("^(s|d)(ds1|ds2|dl|sh|hjsl|dj|je)(_(\\d))?$"));
-    const QRegularExpressionMatch m = meter.match(column);
-    if (m.hasMatch())
-        return (m.captured(1) == u"s" ? QStringLiteral("水费") : QStringLiteral("电费")) + m.captured(4);
-    if (column.startsWith(u"bl")) {
-        const int n = column.mid(2).toInt();
-        return n == 1 ? QStringLiteral("水费") : n == 2 ? QStringLiteral("水费2")
-             : n == 3 ? QStringLiteral("电费") : QStringLiteral("电费%1").arg(n - 2);
-    }
+    if (const ChargeEntryFieldMap::MeterRow* row = ChargeEntryFieldMap::meterRowOf(control))
+        return QString::fromUtf8(row->caption);
     if (column.startsWith(u"xmje"))
         return QStringLiteral("项目") + column.mid(4);
     if (column.startsWith(u"wy"))
@@ -43,7 +35,7 @@ QString caption(const QString& control)
     const ChargeEntryFieldMap::Field* f = ChargeEntryFieldMap::byControl(control);
     if (!f)
         return control;
-    const QString row = rowOf(QString::fromLatin1(f->column));
+    const QString row = rowOf(control, QString::fromLatin1(f->column));
     const QString label = QString::fromUtf8(f->caption);
     return row.isEmpty() || row == label ? label : row + u' ' + label;
 }

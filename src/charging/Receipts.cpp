@@ -1,5 +1,6 @@
 #include "charging/Receipts.h"
 
+#include "charging/ChargeEntryFieldMap.h"
 #include "charging/ChargeEntryValues.h"
 #include "charging/TFormxzsf.h"
 #include "common/AppError.h"
@@ -16,23 +17,21 @@ namespace {
 
 using Columns = BillStore::Columns;
 
-// One meter row of the dialog: the line's name, its seven figures (last reading ... amount), its
-// multiplier and its note (none for the hidden rows).
-struct MeterRow {
-    const char* name;
-    int firstEdit;
-    const char* multiplier;
-    const char* note;
-};
-const MeterRow kWater1{"水费1", 9, "Edit68", "esbzsm"};
-const MeterRow kWater2{"水费2", 33, "Edit69", nullptr};
-const MeterRow kPower1{"电费1", 16, "Edit70", "edbzsm"};
-const MeterRow kPower2{"电费2", 40, "Edit71", nullptr};
-const MeterRow kPower3{"电费3", 47, "Edit72", nullptr};
-const MeterRow kPower4{"电费4", 54, "Edit73", nullptr};
-const MeterRow kPower5{"电费5", 61, "Edit74", nullptr};
+namespace Map = ChargeEntryFieldMap;
+using Map::MeterRow;
 
-const char* const kFigureColumns[] = {"ds1", "ds2", "cjdl", "sh", "hjsl", "dj", "je"};
+// The meter buffer's columns of the seven figures of a row (last reading ... amount).
+const char* const kFigureColumns[Map::kFigures] = {"ds1", "ds2", "cjdl", "sh", "hjsl", "dj", "je"};
+
+// The rows of one kind, in the dialog's order.
+QList<const MeterRow*> rowsOf(bool water)
+{
+    QList<const MeterRow*> rows;
+    for (const MeterRow& row : Map::meterRows())
+        if (row.water == water)
+            rows << &row;
+    return rows;
+}
 
 QString edit(int n) { return QStringLiteral("Edit%1").arg(n); }
 QString name(const char* s) { return QString::fromUtf8(s); }
@@ -47,14 +46,14 @@ struct Receipts {
     // The row's line when its amount is not 0; a negative amount prints.
     void meterLine(QVector<BillStore::MeterLine>& lines, const MeterRow& row, bool multiplier, bool note) const
     {
-        if (number(edit(row.firstEdit + 6)) == 0)
+        if (number(row.amountField()) == 0)
             return;
         BillStore::MeterLine line;
-        line.values = {{QStringLiteral("djh"), text(QStringLiteral("Edit3"))}, {QStringLiteral("xmmc"), name(row.name)}};
-        for (int i = 0; i < 7; ++i)
-            line.values.append({name(kFigureColumns[i]), text(edit(row.firstEdit + i))});
+        line.values = {{QStringLiteral("djh"), text(QStringLiteral("Edit3"))}, {QStringLiteral("xmmc"), name(row.lineName)}};
+        for (int i = 0; i < Map::kFigures; ++i)
+            line.values.append({name(kFigureColumns[i]), text(row.field(Map::Figure(i)))});
         if (multiplier)
-            line.values.append({QStringLiteral("bl"), text(name(row.multiplier))});
+            line.values.append({QStringLiteral("bl"), text(row.multiplierField())});
         if (note && row.note)
             line.values.append({QStringLiteral("bzsm"), text(name(row.note))});
         lines << line;
@@ -123,8 +122,8 @@ struct Receipts {
         QVector<BillStore::MeterLine> lines;
         switch (receipt) {
         case Receipt::All: {
-            meterLine(lines, kWater1, true, true);
-            meterLine(lines, kPower1, true, true);
+            meterLine(lines, Map::water1(), true, true);
+            meterLine(lines, Map::power1(), true, true);
             if (lines.isEmpty())
                 lines << placeholder();
             const QString total = text(QStringLiteral("Edit27"));
@@ -132,11 +131,9 @@ struct Receipts {
             return;
         }
         case Receipt::WaterElectricity: {
-            meterLine(lines, kWater1, true, true);
-            meterLine(lines, kWater2, true, false);
-            meterLine(lines, kPower1, true, true);
-            for (const MeterRow* row : {&kPower2, &kPower3, &kPower4, &kPower5})
-                meterLine(lines, *row, true, false);
+            for (bool water : {true, false})
+                for (const MeterRow* row : rowsOf(water))
+                    meterLine(lines, *row, true, row->shown);
             MoneySum sum;
             sum.add(number(edit(15)));
             sum.add(number(edit(22)));
@@ -144,14 +141,13 @@ struct Receipts {
             return;
         }
         case Receipt::Water:
-            meterLine(lines, kWater1, false, true);
-            meterLine(lines, kWater2, false, false);
+            for (const MeterRow* row : rowsOf(true))
+                meterLine(lines, *row, false, row->shown);
             BillStore::fillMeterReceipt(lines, header(number(edit(15)), text(edit(15)), false));
             return;
         case Receipt::Electricity:
-            meterLine(lines, kPower1, true, true);
-            for (const MeterRow* row : {&kPower2, &kPower3, &kPower4, &kPower5})
-                meterLine(lines, *row, true, false);
+            for (const MeterRow* row : rowsOf(false))
+                meterLine(lines, *row, true, row->shown);
             BillStore::fillMeterReceipt(lines, header(number(edit(22)), text(edit(22)), false));
             return;
         case Receipt::Property:
@@ -172,12 +168,12 @@ struct Receipts {
                        {QStringLiteral("hm"), text(QStringLiteral("Edit6"))},
                        {QStringLiteral("xqmc"), text(QStringLiteral("Edit7"))},
                        {QStringLiteral("lxdh"), QString()}};
-        const char* const water[] = {"sds1", "sds2", "sdl", "ssh", "shjsl", "sdj", "sje"};
-        const char* const power[] = {"dds1", "dds2", "ddl", "dsh", "dhjsl", "ddj", "dje"};
-        for (int i = 0; i < 7; ++i)
-            row.append({name(water[i]), number(edit(9 + i))});
-        for (int i = 0; i < 7; ++i)
-            row.append({name(power[i]), number(edit(16 + i))});
+        // the shown meters' figures under their bill columns
+        for (const MeterRow* meter : {&Map::water1(), &Map::power1()})
+            for (int i = 0; i < Map::kFigures; ++i) {
+                const QString field = meter->field(Map::Figure(i));
+                row.append({name(Map::byControl(field)->column), number(field)});
+            }
         itemsAndProperty(row);
         MoneySum sum;
         for (int i : {23, 24, 25, 26, 31})

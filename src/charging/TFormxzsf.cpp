@@ -176,34 +176,17 @@ void TFormxzsf::build()
                                 QStringLiteral("金额"), QStringLiteral("倍率")};
     for (int i = 0; i < titles.size(); ++i)
         meters->addWidget(new QLabel(titles[i], this), 0, i + 1, Qt::AlignCenter);
-    struct Row {
-        const char* caption;
-        int first;       // the previous reading; the seven fields follow
-        int multiplier;
-        const char* note;
-        const char* noteCaption;
-        bool shown;
-    };
-    const Row rows[] = {
-        {"水费", 9, 68, "esbzsm", "备注说明(收费起止日期)", true},
-        {"水费2", 33, 69, nullptr, nullptr, false},
-        {"电费", 16, 70, "edbzsm", "备注说明", true},
-        {"电费2", 40, 71, nullptr, nullptr, false},
-        {"电费3", 47, 72, nullptr, nullptr, false},
-        {"电费4", 54, 73, nullptr, nullptr, false},
-        {"电费5", 61, 74, nullptr, nullptr, false},
-    };
     int at = 1;
-    for (const Row& r : rows) {
+    for (const Map::MeterRow& r : Map::meterRows()) {
         // the hidden rows take no room: they are kept out of the layout
         if (!r.shown) {
             (new QLabel(QString::fromUtf8(r.caption), this))->hide();
             continue;
         }
         meters->addWidget(redLabel(this, QString::fromUtf8(r.caption), true), at, 0);
-        for (int i = 0; i < 7; ++i)
-            meters->addWidget(control(QStringLiteral("Edit%1").arg(r.first + i)), at, i + 1);
-        meters->addWidget(control(QStringLiteral("Edit%1").arg(r.multiplier)), at, 8);
+        for (int i = 0; i < Map::kFigures; ++i)
+            meters->addWidget(control(r.field(Map::Figure(i))), at, i + 1);
+        meters->addWidget(control(r.multiplierField()), at, 8);
         if (r.note) {
             meters->addWidget(caption(this, QString::fromUtf8(r.noteCaption)), at, 9);
             meters->addWidget(control(r.note), at, 10);
@@ -325,21 +308,29 @@ void TFormxzsf::wire()
     for (const auto& [n, receipt] : designs)
         on(n, [receipt] { designReceipt(receipt); });
 
-    // Every change of a figure, typed or set by code, recomputes what depends on it. 总金额 and the
-    // amount of water meter 2 have no handler.
-    const auto recompute = [this](int first, int last, void (TFormxzsf::*routine)()) {
-        for (int i = first; i <= last; ++i)
-            connect(lineEdit(QStringLiteral("Edit%1").arg(i)), &QLineEdit::textChanged, this, [this, routine] {
-                if (!m_keepFigures)
-                    (this->*routine)();
-            });
+    // Every change of a figure, typed or set by code, recomputes what depends on it: a shown meter's
+    // figures, the items and the fee the shown meters and the total, a hidden meter's figures and
+    // every multiplier the hidden meters first. 总金额 and the amount of water meter 2 have no handler.
+    const auto recompute = [this](const QString& field, void (TFormxzsf::*routine)()) {
+        connect(lineEdit(field), &QLineEdit::textChanged, this, [this, routine] {
+            if (!m_keepFigures)
+                (this->*routine)();
+        });
     };
-    recompute(9, 26, &TFormxzsf::comjeClick);
-    recompute(31, 31, &TFormxzsf::comjeClick);
-    recompute(28, 30, &TFormxzsf::comje2Click);
-    recompute(33, 38, &TFormxzsf::comje3Click);
-    recompute(40, 67, &TFormxzsf::comje3Click);
-    recompute(68, 74, &TFormxzsf::comje3Click);
+    for (const Map::MeterRow& row : Map::meterRows()) {
+        for (int i = 0; i < Map::kFigures; ++i) {
+            const Map::Figure figure = Map::Figure(i);
+            if (row.shown)
+                recompute(row.field(figure), &TFormxzsf::comjeClick);
+            else if (!(row.water && figure == Map::Figure::Amount))
+                recompute(row.field(figure), &TFormxzsf::comje3Click);
+        }
+        recompute(row.multiplierField(), &TFormxzsf::comje3Click);
+    }
+    for (const char* field : {"Edit23", "Edit24", "Edit25", "Edit26", "Edit31"})
+        recompute(name(field), &TFormxzsf::comjeClick);
+    for (const char* field : {"Edit28", "Edit29", "Edit30"})
+        recompute(name(field), &TFormxzsf::comje2Click);
 
     connect(ComboBox13, &QComboBox::activated, this, Messages::guarded([this] { ComboBox13Change(); }));
     connect(cbnext, &QCheckBox::toggled, this,
@@ -763,8 +754,8 @@ void TFormxzsf::fillFromBill(const QSqlRecord& bill)
             continue;
         const QVariant v = value(bill, f.column);
         // the shown meters, the total and the multipliers read as numbers; the rest as stored
-        const int edit = control.startsWith(QLatin1StringView("Edit")) ? control.mid(4).toInt() : 0;
-        if ((edit >= 9 && edit <= 22) || edit == 27 || (edit >= 68 && edit <= 74))
+        const Map::MeterRow* row = Map::meterRowOf(control);
+        if ((row && (row->shown || control == row->multiplierField())) || control == QLatin1StringView("Edit27"))
             setText(control, numberOf(bill, f.column));
         else if (f.type == Map::Type::DateTime && DateText::toDateTime(v).isValid())
             setText(control, DateText::fromDateTime(DateText::toDateTime(v)));
