@@ -1,9 +1,8 @@
 #include "bills/BatchPrint.h"
 
+#include "charging/ChargeBill.h"
 #include "common/Capitals.h"
 #include "common/DateText.h"
-#include "common/MoneySum.h"
-#include "common/NumberText.h"
 #include "data/TQuery.h"
 
 namespace BatchPrint {
@@ -20,15 +19,9 @@ const QStringList kTail = {"sbzsm", "dbzsm", "xmbzsm1", "xmbzsm2", "xmbzsm3", "x
 const QStringList kPlace = {"zbzsm", "dmc", "dymc"};
 const QStringList kMultipliers = {"bl1", "bl3"};
 
-// Property columns and the captions written before them while the bill carries a fee.
-const std::pair<const char*, const char*> kPropertyBlock[] = {
-    {"wymj", "面积:"}, {"wydj", "单价:"}, {"wysl", "数量:"}, {"wyje", "物业费:"}, {"wybz", "备注:"}};
-
 const QStringList kIntegers = {"nf", "yf", "xh"};
 const QStringList kNumbers = {"sds1", "sds2", "sdl", "ssh", "shjsl", "sdj", "sje", "dds1", "dds2", "ddl",
                               "dsh",  "dhjsl", "ddj", "dje", "xmje1", "xmje2", "xmje3", "xmje4"};
-
-double number(const QSqlRecord& bill, const char* column) { return bill.value(QLatin1String(column)).toDouble(); }
 
 }
 
@@ -65,30 +58,13 @@ QStringList columns(Layout layout)
     return c + kTail;
 }
 
-// Summed by the rule of every money total.
-double printedTotal(const QSqlRecord& bill, Layout layout)
-{
-    const auto sum = [&bill](std::initializer_list<const char*> columns) {
-        MoneySum total;
-        for (const char* c : columns)
-            total.add(number(bill, c));
-        return total.value();
-    };
-    switch (layout) {
-    case Layout::AllCharges: return number(bill, "zje");
-    case Layout::WaterElectricity: return sum({"sje", "dje"});
-    case Layout::Water: return number(bill, "sje");
-    case Layout::Electricity: return number(bill, "dje");
-    case Layout::PropertyFee: return sum({"xmje1", "xmje2", "xmje3", "xmje4", "wyje"});
-    }
-    return 0;
-}
-
 QVector<std::pair<QString, QVariant>> row(const QSqlRecord& bill, Layout layout, const QString& title,
                                           const QDate& printDate)
 {
-    const double total = printedTotal(bill, layout);
-    const bool hasPropertyFee = number(bill, "wyje") > 0;
+    const ChargeBill stored = ChargeBill::fromRow(bill);
+    const ChargeBill::Total total = stored.printedTotal(Receipt(int(layout) - 1));
+    QHash<QString, QString> property;
+    stored.propertyBlock([&property](const QString& column, const QString& value) { property.insert(column, value); });
     const auto text = [&bill](const QString& column) { return valueText(bill.value(column)); };
 
     QVector<std::pair<QString, QVariant>> values;
@@ -99,9 +75,9 @@ QVector<std::pair<QString, QVariant>> row(const QSqlRecord& bill, Layout layout,
         else if (column == QLatin1String("lxdh"))
             v = QString();
         else if (column == QLatin1String("zje"))
-            v = total;
+            v = total.value;
         else if (column == QLatin1String("zjedx"))
-            v = AmountInCapitals(NumberText::format(total));
+            v = AmountInCapitals(total.text);
         else if (column == QLatin1String("gsmc"))
             v = title;
         else if (kIntegers.contains(column))
@@ -113,17 +89,9 @@ QVector<std::pair<QString, QVariant>> row(const QSqlRecord& bill, Layout layout,
         else if (column == QLatin1String("xmmc3")
                  && (layout == Layout::WaterElectricity || layout == Layout::Electricity))
             v = text(QStringLiteral("bl3"));
-        else if (kProperty.contains(column)) {
-            v = QString();
-            for (const auto& [field, caption] : kPropertyBlock) {
-                if (!hasPropertyFee)
-                    break;
-                if (column == QLatin1String(field))
-                    v = text(column);
-                else if (column == QLatin1Char('l') + QLatin1String(field))
-                    v = QString::fromUtf8(caption);
-            }
-        } else
+        else if (kProperty.contains(column))
+            v = property.value(column);
+        else
             v = text(column);
         // empty text, never NULL: the templates print it as it stands
         if (v.metaType().id() == QMetaType::QString && v.toString().isNull())

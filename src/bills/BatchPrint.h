@@ -11,7 +11,8 @@
 // of the five layouts writes, and their values for one bill. No window and no SQL.
 namespace BatchPrint {
 
-// The choices of the print-choice dialog, numbered as the setting strdywz keeps them.
+// The choices of the print-choice dialog, numbered as the setting strdywz keeps them: the five
+// receipts of the charge dialog, in their order.
 enum class Layout { AllCharges = 1, WaterElectricity, Water, Electricity, PropertyFee };
 
 // The layout's template: st, stsdp, stsp, stdp, stwy.
@@ -19,10 +20,6 @@ QString templateName(Layout layout);
 
 // The buffer columns the layout writes, in the order of its insert.
 QStringList columns(Layout layout);
-
-// The total the layout prints: the bill's zje, water plus electricity, water, electricity, or the
-// four items and the property fee; NULL counts as 0.
-double printedTotal(const QSqlRecord& bill, Layout layout);
 
 // The values of one buffer row for the bill, by column name, in the order of columns(layout).
 QVector<std::pair<QString, QVariant>> row(const QSqlRecord& bill, Layout layout, const QString& title,

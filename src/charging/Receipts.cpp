@@ -5,7 +5,6 @@
 #include "charging/TFormxzsf.h"
 #include "common/AppError.h"
 #include "common/Capitals.h"
-#include "common/MoneySum.h"
 #include "data/BillStore.h"
 #include "report/ReportDesigner.h"
 #include "report/ReportEngine.h"
@@ -38,7 +37,7 @@ QString name(const char* s) { return QString::fromUtf8(s); }
 
 struct Receipts {
     TFormxzsf& d;
-    bool propertyShown;
+    ChargeBill bill;
 
     QString text(const QString& control) const { return d.text(control); }
     double number(const QString& control) const { return ChargeEntryValues::number(d, control); }
@@ -79,13 +78,7 @@ struct Receipts {
             row.append({QStringLiteral("xmlb%1").arg(k), text(QStringLiteral("ComboBox%1").arg(5 + k))});
         for (int k = 1; k <= 4; ++k)
             row.append({QStringLiteral("xmje%1").arg(k), number(edit(22 + k))});
-        const std::tuple<const char*, const char*, const char*> property[] = {
-            {"wymj", "Edit28", "面积:"}, {"wydj", "Edit29", "单价:"}, {"wysl", "Edit30", "数量:"},
-            {"wyje", "Edit31", "物业费:"}, {"wybz", "combobox12", "备注:"}};
-        for (const auto& [column, control, label] : property) {
-            row.append({name(column), propertyShown ? text(name(control)) : QString()});
-            row.append({QStringLiteral("l") + name(column), propertyShown ? name(label) : QString()});
-        }
+        bill.propertyBlock([&row](const QString& column, const QString& value) { row.append({column, value}); });
     }
 
     void itemNotes(Columns& row) const
@@ -94,8 +87,10 @@ struct Receipts {
             row.append({QStringLiteral("xmbzsm%1").arg(k), text(QStringLiteral("exmbzsm%1").arg(k))});
     }
 
-    Columns header(double total, const QString& totalText, bool notes) const
+    Columns header(Receipt receipt, bool notes) const
     {
+        // the total is converted first: a figure that does not convert is named before the header's
+        const ChargeBill::Total total = bill.printedTotal(receipt);
         Columns row = {{QStringLiteral("hh"), text(QStringLiteral("Edit4"))},
                        {QStringLiteral("hm"), text(QStringLiteral("Edit6"))},
                        {QStringLiteral("xh"), ChargeEntryValues::integer(d, QStringLiteral("Edit5"))},
@@ -106,9 +101,9 @@ struct Receipts {
                        {QStringLiteral("zbzsm"), text(QStringLiteral("Edit32"))},
                        {QStringLiteral("czy"), text(QStringLiteral("ComboBox11"))}};
         itemsAndProperty(row);
-        row.append({QStringLiteral("zje"), total});
+        row.append({QStringLiteral("zje"), total.value});
         row.append({QStringLiteral("djh"), text(QStringLiteral("Edit3"))});
-        row.append({QStringLiteral("zjedx"), AmountInCapitals(totalText)});
+        row.append({QStringLiteral("zjedx"), AmountInCapitals(total.text)});
         row.append({QStringLiteral("dmc"), text(QStringLiteral("Edit75"))});
         row.append({QStringLiteral("dymc"), text(QStringLiteral("Edit76"))});
         if (notes)
@@ -126,29 +121,25 @@ struct Receipts {
             meterLine(lines, Map::power1(), true, true);
             if (lines.isEmpty())
                 lines << placeholder();
-            const QString total = text(QStringLiteral("Edit27"));
-            BillStore::fillMeterReceipt(lines, header(number(QStringLiteral("Edit27")), total, true));
+            BillStore::fillMeterReceipt(lines, header(receipt, true));
             return;
         }
         case Receipt::WaterElectricity: {
             for (bool water : {true, false})
                 for (const MeterRow* row : rowsOf(water))
                     meterLine(lines, *row, true, row->shown);
-            MoneySum sum;
-            sum.add(number(edit(15)));
-            sum.add(number(edit(22)));
-            BillStore::fillMeterReceipt(lines, header(sum.value(), sum.text(), true));
+            BillStore::fillMeterReceipt(lines, header(receipt, true));
             return;
         }
         case Receipt::Water:
             for (const MeterRow* row : rowsOf(true))
                 meterLine(lines, *row, false, row->shown);
-            BillStore::fillMeterReceipt(lines, header(number(edit(15)), text(edit(15)), false));
+            BillStore::fillMeterReceipt(lines, header(receipt, false));
             return;
         case Receipt::Electricity:
             for (const MeterRow* row : rowsOf(false))
                 meterLine(lines, *row, true, row->shown);
-            BillStore::fillMeterReceipt(lines, header(number(edit(22)), text(edit(22)), false));
+            BillStore::fillMeterReceipt(lines, header(receipt, false));
             return;
         case Receipt::Property:
             BillStore::fillBillReceipt(billRow());
@@ -175,13 +166,11 @@ struct Receipts {
                 row.append({name(Map::byControl(field)->column), number(field)});
             }
         itemsAndProperty(row);
-        MoneySum sum;
-        for (int i : {23, 24, 25, 26, 31})
-            sum.add(number(edit(i)));
-        row.append({QStringLiteral("zje"), sum.value()});
+        const ChargeBill::Total total = bill.printedTotal(Receipt::Property);
+        row.append({QStringLiteral("zje"), total.value});
         row.append({QStringLiteral("czy"), text(QStringLiteral("ComboBox11"))});
         row.append({QStringLiteral("sfy"), text(QStringLiteral("ComboBox10"))});
-        row.append({QStringLiteral("zjedx"), AmountInCapitals(sum.text())});
+        row.append({QStringLiteral("zjedx"), AmountInCapitals(total.text)});
         row.append({QStringLiteral("gsmc"), GlobalSettings->strdybtr});
         row.append({QStringLiteral("zbzsm"), text(QStringLiteral("Edit32"))});
         row.append({QStringLiteral("dmc"), text(QStringLiteral("Edit75"))});
@@ -223,7 +212,7 @@ bool runReceiptPrint(TFormxzsf& d, Receipt receipt, bool* shown)
         }
     }
     try {
-        Receipts{d, d.propertyShown()}.fill(receipt);
+        Receipts{d, ChargeBill::fromDialog(d, d.propertyShown())}.fill(receipt);
     } catch (const AppError& e) {
         Messages::error(e.text());
         return false;

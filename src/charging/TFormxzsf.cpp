@@ -3,6 +3,7 @@
 #include "ui/Fonts.h"
 #include "ui/TBrDateForm.h"
 #include "charging/BillSave.h"
+#include "charging/ChargeBill.h"
 #include "charging/ChargeEntryFieldMap.h"
 #include "charging/Receipts.h"
 #include "charging/TFormdcyh.h"
@@ -763,7 +764,7 @@ void TFormxzsf::fillFromBill(const QSqlRecord& bill)
             setText(control, valueText(v));
     }
     // the property fee shows when the bill carries one, whatever the household says today
-    if (value(bill, "wyje").toDouble() != 0) {
+    if (ChargeBill::fromRow(bill).showsPropertyFeeGroup()) {
         gb1->show();
         setText(QStringLiteral("Edit28"), numberOf(bill, "wymj"));
         setText(QStringLiteral("Edit29"), numberOf(bill, "wydj"));

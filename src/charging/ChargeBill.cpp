@@ -1,0 +1,92 @@
+#include "charging/ChargeBill.h"
+
+#include "charging/ChargeComputation.h"
+#include "charging/ChargeEntryFieldMap.h"
+#include "charging/ChargeEntryValues.h"
+#include "common/AppError.h"
+#include "common/MoneySum.h"
+#include "common/NumberText.h"
+#include "data/TQuery.h"
+
+namespace {
+
+QString controlOf(const char* column)
+{
+    const ChargeEntryFieldMap::Field* f = ChargeEntryFieldMap::byColumn(QString::fromLatin1(column));
+    if (!f)
+        throw AppError(QStringLiteral("收费单没有列 %1 的控件").arg(QLatin1StringView(column)));
+    return QString::fromLatin1(f->control);
+}
+
+// The property-fee figures and the captions printed before them.
+const std::pair<const char*, const char*> kPropertyBlock[] = {
+    {"wymj", "面积:"}, {"wydj", "单价:"}, {"wysl", "数量:"}, {"wyje", "物业费:"}, {"wybz", "备注:"}};
+
+}
+
+ChargeBill ChargeBill::fromDialog(const ChargeFields& fields, bool propertyShown)
+{
+    ChargeBill bill;
+    bill.m_fields = &fields;
+    bill.m_propertyShown = propertyShown;
+    return bill;
+}
+
+ChargeBill ChargeBill::fromRow(const QSqlRecord& row)
+{
+    ChargeBill bill;
+    bill.m_row = row;
+    return bill;
+}
+
+QString ChargeBill::text(const char* column) const
+{
+    if (m_fields)
+        return m_fields->text(controlOf(column));
+    return valueText(m_row.value(QLatin1StringView(column)));
+}
+
+double ChargeBill::amount(const char* column) const
+{
+    if (m_fields)
+        return ChargeEntryValues::number(*m_fields, controlOf(column));
+    return m_row.value(QLatin1StringView(column)).toDouble();
+}
+
+QString ChargeBill::amountText(const char* column) const
+{
+    // the dialog's capitals are written from the text on the screen
+    return m_fields ? text(column) : NumberText::format(amount(column));
+}
+
+bool ChargeBill::carriesPropertyFee() const { return m_fields ? m_propertyShown : amount("wyje") > 0; }
+
+bool ChargeBill::showsPropertyFeeGroup() const { return m_fields ? m_propertyShown : amount("wyje") != 0; }
+
+ChargeBill::Total ChargeBill::printedTotal(Receipt receipt) const
+{
+    const auto sum = [this](std::initializer_list<const char*> columns) {
+        MoneySum total;
+        for (const char* c : columns)
+            total.add(amount(c));
+        return Total{total.value(), total.text()};
+    };
+    const auto one = [this](const char* column) { return Total{amount(column), amountText(column)}; };
+    switch (receipt) {
+    case Receipt::All: return one("zje");
+    case Receipt::WaterElectricity: return sum({"sje", "dje"});
+    case Receipt::Water: return one("sje");
+    case Receipt::Electricity: return one("dje");
+    case Receipt::Property: return sum({"xmje1", "xmje2", "xmje3", "xmje4", "wyje"});
+    }
+    return {0, QStringLiteral("0")};
+}
+
+void ChargeBill::propertyBlock(const std::function<void(const QString&, const QString&)>& put) const
+{
+    const bool shown = carriesPropertyFee();
+    for (const auto& [column, caption] : kPropertyBlock) {
+        put(QString::fromLatin1(column), shown ? text(column) : QString());
+        put(QStringLiteral("l") + QLatin1StringView(column), shown ? QString::fromUtf8(caption) : QString());
+    }
+}

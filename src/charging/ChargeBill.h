@@ -1,0 +1,52 @@
+#pragma once
+#include <QSqlRecord>
+#include <QString>
+#include <array>
+#include <functional>
+
+class ChargeFields;
+
+// What a receipt prints, the same five from the dialog and in the batch prints.
+enum class Receipt { All, WaterElectricity, Water, Electricity, Property };
+
+// A bill as a receipt reads it, by the columns of d_djb: either the charge dialog's fields through
+// the field map (texts as shown, converted when read) or a stored row. Here live the rules both
+// prints share: the printed total of each receipt, the property-fee block and whether a bill
+// carries a property fee.
+class ChargeBill {
+public:
+    // `propertyShown`: the dialog's property-fee group shows.
+    static ChargeBill fromDialog(const ChargeFields& fields, bool propertyShown);
+    static ChargeBill fromRow(const QSqlRecord& row);
+
+    // A column's text: the field's text, or the stored value as text.
+    QString text(const char* column) const;
+    // An amount: the field converted (AppError naming the field when it does not convert), or the
+    // stored value with NULL as 0.
+    double amount(const char* column) const;
+
+    // The property-fee figures print: the group shows in the dialog, a stored bill's fee is above 0.
+    bool carriesPropertyFee() const;
+    // A stored bill's fee group shows again when it is changed: any fee but 0, so that a save keeps
+    // a negative one, which its receipts leave out.
+    bool showsPropertyFeeGroup() const;
+
+    struct Total {
+        double value;
+        QString text;  // as the capitals are written from it
+    };
+    // The bill's total, water plus electricity, water, electricity, or the four items and the
+    // property fee; sums by the money rule.
+    Total printedTotal(Receipt receipt) const;
+
+    // The property-fee block of a receipt in buffer order: each figure's column and its caption's
+    // ("wymj", "lwymj" ...), empty texts while the bill carries no fee.
+    void propertyBlock(const std::function<void(const QString& column, const QString& value)>& put) const;
+
+private:
+    QString amountText(const char* column) const;
+
+    const ChargeFields* m_fields = nullptr;
+    QSqlRecord m_row;
+    bool m_propertyShown = false;
+};
