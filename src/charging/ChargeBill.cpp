@@ -53,6 +53,20 @@ double ChargeBill::amount(const char* column) const
     return m_row.value(QLatin1StringView(column)).toDouble();
 }
 
+qint64 ChargeBill::integer(const char* column) const
+{
+    if (m_fields)
+        return ChargeEntryValues::integer(*m_fields, controlOf(column));
+    return m_row.value(QLatin1StringView(column)).toLongLong();
+}
+
+QVariant ChargeBill::dateTime(const char* column) const
+{
+    if (m_fields)
+        return ChargeEntryValues::dateTime(*m_fields, controlOf(column));
+    return m_row.value(QLatin1StringView(column));
+}
+
 QString ChargeBill::amountText(const char* column) const
 {
     // the dialog's capitals are written from the text on the screen

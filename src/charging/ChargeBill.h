@@ -1,6 +1,7 @@
 #pragma once
 #include <QSqlRecord>
 #include <QString>
+#include <QVariant>
 #include <array>
 #include <functional>
 
@@ -24,6 +25,9 @@ public:
     // An amount: the field converted (AppError naming the field when it does not convert), or the
     // stored value with NULL as 0.
     double amount(const char* column) const;
+    // A whole number (year, month, serial) and a date as the database holds it, converted likewise.
+    qint64 integer(const char* column) const;
+    QVariant dateTime(const char* column) const;
 
     // The property-fee figures print: the group shows in the dialog, a stored bill's fee is above 0.
     bool carriesPropertyFee() const;

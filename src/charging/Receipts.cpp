@@ -32,7 +32,6 @@ QList<const MeterRow*> rowsOf(bool water)
     return rows;
 }
 
-QString edit(int n) { return QStringLiteral("Edit%1").arg(n); }
 QString name(const char* s) { return QString::fromUtf8(s); }
 
 struct Receipts {
@@ -48,7 +47,7 @@ struct Receipts {
         if (number(row.amountField()) == 0)
             return;
         BillStore::MeterLine line;
-        line.values = {{QStringLiteral("djh"), text(QStringLiteral("Edit3"))}, {QStringLiteral("xmmc"), name(row.lineName)}};
+        line.values = {{QStringLiteral("djh"), bill.text("djh")}, {QStringLiteral("xmmc"), name(row.lineName)}};
         for (int i = 0; i < Map::kFigures; ++i)
             line.values.append({name(kFigureColumns[i]), text(row.field(Map::Figure(i)))});
         if (multiplier)
@@ -62,7 +61,7 @@ struct Receipts {
     BillStore::MeterLine placeholder() const
     {
         BillStore::MeterLine line;
-        line.values = {{QStringLiteral("djh"), text(QStringLiteral("Edit3"))}, {QStringLiteral("xmmc"), QStringLiteral(" ")}};
+        line.values = {{QStringLiteral("djh"), bill.text("djh")}, {QStringLiteral("xmmc"), QStringLiteral(" ")}};
         for (const char* c : kFigureColumns)
             line.values.append({name(c), QString()});
         line.values.append({QStringLiteral("bl"), QString()});
@@ -72,40 +71,38 @@ struct Receipts {
     // The items and the property fee as both buffers hold them.
     void itemsAndProperty(Columns& row) const
     {
-        for (int k = 1; k <= 4; ++k)
-            row.append({QStringLiteral("xmmc%1").arg(k), text(QStringLiteral("ComboBox%1").arg(1 + k))});
-        for (int k = 1; k <= 4; ++k)
-            row.append({QStringLiteral("xmlb%1").arg(k), text(QStringLiteral("ComboBox%1").arg(5 + k))});
-        for (int k = 1; k <= 4; ++k)
-            row.append({QStringLiteral("xmje%1").arg(k), number(edit(22 + k))});
+        for (const char* column : {"xmmc1", "xmmc2", "xmmc3", "xmmc4", "xmlb1", "xmlb2", "xmlb3", "xmlb4"})
+            row.append({name(column), bill.text(column)});
+        for (const char* column : {"xmje1", "xmje2", "xmje3", "xmje4"})
+            row.append({name(column), bill.amount(column)});
         bill.propertyBlock([&row](const QString& column, const QString& value) { row.append({column, value}); });
     }
 
     void itemNotes(Columns& row) const
     {
-        for (int k = 1; k <= 4; ++k)
-            row.append({QStringLiteral("xmbzsm%1").arg(k), text(QStringLiteral("exmbzsm%1").arg(k))});
+        for (const char* column : {"xmbzsm1", "xmbzsm2", "xmbzsm3", "xmbzsm4"})
+            row.append({name(column), bill.text(column)});
     }
 
     Columns header(Receipt receipt, bool notes) const
     {
         // the total is converted first: a figure that does not convert is named before the header's
         const ChargeBill::Total total = bill.printedTotal(receipt);
-        Columns row = {{QStringLiteral("hh"), text(QStringLiteral("Edit4"))},
-                       {QStringLiteral("hm"), text(QStringLiteral("Edit6"))},
-                       {QStringLiteral("xh"), ChargeEntryValues::integer(d, QStringLiteral("Edit5"))},
-                       {QStringLiteral("xqmc"), text(QStringLiteral("Edit7"))},
-                       {QStringLiteral("drq"), ChargeEntryValues::dateTime(d, QStringLiteral("Edit8"))},
-                       {QStringLiteral("nfyf"), text(QStringLiteral("Edit1")) + text(QStringLiteral("ComboBox1"))},
+        Columns row = {{QStringLiteral("hh"), bill.text("hh")},
+                       {QStringLiteral("hm"), bill.text("hm")},
+                       {QStringLiteral("xh"), bill.integer("xh")},
+                       {QStringLiteral("xqmc"), bill.text("xqmc")},
+                       {QStringLiteral("drq"), bill.dateTime("drq")},
+                       {QStringLiteral("nfyf"), bill.text("nf") + bill.text("yf")},
                        {QStringLiteral("gsmc"), GlobalSettings->strdybtr},
-                       {QStringLiteral("zbzsm"), text(QStringLiteral("Edit32"))},
-                       {QStringLiteral("czy"), text(QStringLiteral("ComboBox11"))}};
+                       {QStringLiteral("zbzsm"), bill.text("zbzsm")},
+                       {QStringLiteral("czy"), bill.text("czy")}};
         itemsAndProperty(row);
         row.append({QStringLiteral("zje"), total.value});
-        row.append({QStringLiteral("djh"), text(QStringLiteral("Edit3"))});
+        row.append({QStringLiteral("djh"), bill.text("djh")});
         row.append({QStringLiteral("zjedx"), AmountInCapitals(total.text)});
-        row.append({QStringLiteral("dmc"), text(QStringLiteral("Edit75"))});
-        row.append({QStringLiteral("dymc"), text(QStringLiteral("Edit76"))});
+        row.append({QStringLiteral("dmc"), bill.text("dmc")});
+        row.append({QStringLiteral("dymc"), bill.text("dymc")});
         if (notes)
             itemNotes(row);
         return row;
@@ -149,32 +146,32 @@ struct Receipts {
 
     Columns billRow() const
     {
-        Columns row = {{QStringLiteral("djh"), text(QStringLiteral("Edit3"))},
-                       {QStringLiteral("nf"), ChargeEntryValues::integer(d, QStringLiteral("Edit1"))},
-                       {QStringLiteral("yf"), ChargeEntryValues::integer(d, QStringLiteral("ComboBox1"))},
-                       {QStringLiteral("sgdh"), text(QStringLiteral("Edit2"))},
-                       {QStringLiteral("drq"), ChargeEntryValues::dateTime(d, QStringLiteral("Edit8"))},
-                       {QStringLiteral("xh"), ChargeEntryValues::integer(d, QStringLiteral("Edit5"))},
-                       {QStringLiteral("hh"), text(QStringLiteral("Edit4"))},
-                       {QStringLiteral("hm"), text(QStringLiteral("Edit6"))},
-                       {QStringLiteral("xqmc"), text(QStringLiteral("Edit7"))},
+        Columns row = {{QStringLiteral("djh"), bill.text("djh")},
+                       {QStringLiteral("nf"), bill.integer("nf")},
+                       {QStringLiteral("yf"), bill.integer("yf")},
+                       {QStringLiteral("sgdh"), bill.text("sgdh")},
+                       {QStringLiteral("drq"), bill.dateTime("drq")},
+                       {QStringLiteral("xh"), bill.integer("xh")},
+                       {QStringLiteral("hh"), bill.text("hh")},
+                       {QStringLiteral("hm"), bill.text("hm")},
+                       {QStringLiteral("xqmc"), bill.text("xqmc")},
                        {QStringLiteral("lxdh"), QString()}};
         // the shown meters' figures under their bill columns
         for (const MeterRow* meter : {&Map::water1(), &Map::power1()})
             for (int i = 0; i < Map::kFigures; ++i) {
-                const QString field = meter->field(Map::Figure(i));
-                row.append({name(Map::byControl(field)->column), number(field)});
+                const char* column = Map::byControl(meter->field(Map::Figure(i)))->column;
+                row.append({name(column), bill.amount(column)});
             }
         itemsAndProperty(row);
         const ChargeBill::Total total = bill.printedTotal(Receipt::Property);
         row.append({QStringLiteral("zje"), total.value});
-        row.append({QStringLiteral("czy"), text(QStringLiteral("ComboBox11"))});
-        row.append({QStringLiteral("sfy"), text(QStringLiteral("ComboBox10"))});
+        row.append({QStringLiteral("czy"), bill.text("czy")});
+        row.append({QStringLiteral("sfy"), bill.text("sfy")});
         row.append({QStringLiteral("zjedx"), AmountInCapitals(total.text)});
         row.append({QStringLiteral("gsmc"), GlobalSettings->strdybtr});
-        row.append({QStringLiteral("zbzsm"), text(QStringLiteral("Edit32"))});
-        row.append({QStringLiteral("dmc"), text(QStringLiteral("Edit75"))});
-        row.append({QStringLiteral("dymc"), text(QStringLiteral("Edit76"))});
+        row.append({QStringLiteral("zbzsm"), bill.text("zbzsm")});
+        row.append({QStringLiteral("dmc"), bill.text("dmc")});
+        row.append({QStringLiteral("dymc"), bill.text("dymc")});
         itemNotes(row);
         return row;
     }
@@ -199,9 +196,11 @@ bool runReceiptPrint(TFormxzsf& d, Receipt receipt, bool* shown)
     if (shown)
         *shown = false;
     // the receipt prints the figures on the screen: filling "0" recomputes nothing
-    for (int i = 28; i <= 31; ++i)
-        if (d.text(edit(i)).isEmpty())
-            d.setTextKeepingFigures(edit(i), QStringLiteral("0"));
+    for (const char* column : {"wymj", "wydj", "wysl", "wyje"}) {
+        const QString control = name(Map::byColumn(name(column))->control);
+        if (d.text(control).isEmpty())
+            d.setTextKeepingFigures(control, QStringLiteral("0"));
+    }
     // the charged flag is the save's business, not the print's
     for (const auto& [control, message] : ChargeEntryValues::kRequired) {
         if (qstrcmp(control, "cbdy") == 0)
