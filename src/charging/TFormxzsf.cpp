@@ -521,6 +521,15 @@ void TFormxzsf::BitBtn3Click()
         for (int i = first; i <= last; ++i)
             clear(QStringLiteral("Edit%1").arg(i));
     };
+    // the figures of the shown or the hidden meter rows, row by row
+    const auto meterFigures = [](bool shown) {
+        QStringList fields;
+        for (const Map::MeterRow& row : Map::meterRows())
+            if (row.shown == shown)
+                for (int i = 0; i < Map::kFigures; ++i)
+                    fields << row.field(Map::Figure(i));
+        return fields;
+    };
     const auto fillList = [this](int first, int count, const QStringList& values) {
         for (int i = first; i < first + count; ++i) {
             auto* c = static_cast<QComboBox*>(control(QStringLiteral("ComboBox%1").arg(i)));
@@ -537,11 +546,15 @@ void TFormxzsf::BitBtn3Click()
     // 3
     clear(QStringLiteral("Edit4"));
     clear(QStringLiteral("Edit7"));
-    clearRange(68, 74);
-    clearRange(9, 26);
+    for (const Map::MeterRow& row : Map::meterRows())
+        clear(row.multiplierField());
+    for (const QString& field : meterFigures(true))
+        clear(field);
+    clearRange(23, 26);
     clearRange(28, 31);
     clear(QStringLiteral("combobox12"));
-    clearRange(33, 67);
+    for (const QString& field : meterFigures(false))
+        clear(field);
     clear(QStringLiteral("Edit75"));
     clear(QStringLiteral("Edit76"));
     clear(QStringLiteral("Edit6"));
@@ -581,9 +594,9 @@ void TFormxzsf::BitBtn3Click()
     setText(QStringLiteral("Edit32"), s.strjbz);
     gb1->hide();
     // 15
-    for (int i = 9; i <= 27; ++i)
-        if (text(QStringLiteral("Edit%1").arg(i)) == QLatin1StringView("0"))
-            clear(QStringLiteral("Edit%1").arg(i));
+    for (const QString& field : meterFigures(true) + QStringList{"Edit23", "Edit24", "Edit25", "Edit26", "Edit27"})
+        if (text(field) == QLatin1StringView("0"))
+            clear(field);
     if (text(QStringLiteral("Edit31")) == QLatin1StringView("0"))
         clear(QStringLiteral("Edit31"));
     // 16, 17
@@ -700,16 +713,12 @@ bool TFormxzsf::copyPreviousReadings()
     const QSqlRecord bill = last.value_or(QSqlRecord());
     const bool water = type == WaterElectricity || type == WaterElectricityProperty || type == Water;
     const bool electricity = type == WaterElectricity || type == WaterElectricityProperty || type == Electricity;
-    if (water) {
-        setText(QStringLiteral("Edit9"), textOf(bill, "sds2"));
-        setText(QStringLiteral("Edit33"), numberOf(bill, "sds2_2"));
-    }
-    if (electricity) {
-        setText(QStringLiteral("Edit16"), textOf(bill, "dds2"));
-        setText(QStringLiteral("Edit40"), numberOf(bill, "dds2_2"));
-        setText(QStringLiteral("Edit47"), numberOf(bill, "dds2_3"));
-        setText(QStringLiteral("Edit54"), numberOf(bill, "dds2_4"));
-        setText(QStringLiteral("Edit61"), numberOf(bill, "dds2_5"));
+    // each row's last reading becomes its previous one; the hidden rows' in number form
+    for (const Map::MeterRow& row : Map::meterRows()) {
+        if (!(row.water ? water : electricity))
+            continue;
+        const char* current = Map::byControl(row.field(Map::Figure::Current))->column;
+        setText(row.field(Map::Figure::Previous), row.shown ? textOf(bill, current) : numberOf(bill, current));
     }
     return last.has_value();
 }
