@@ -1,7 +1,11 @@
+#include "charging/ChargeBill.h"
 #include "charging/ChargeComputation.h"
+#include "charging/ChargeEntryFieldMap.h"
 #include "settings/TGlobal.h"
 
 #include <QHash>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <QTest>
 
 namespace {
@@ -210,6 +214,66 @@ private slots:
             << Fields{{"Edit35", "0"}, {"Edit15", ""}};
     }
     void hiddenMeters() { run(&ChargeComputation::hiddenMeters, QStringLiteral("2")); }
+
+    // The dialog's receipt and the batch print of the stored bill print one total, in figures and
+    // capitals, for each of the five receipts; amounts as the clerk types them, stored as numbers.
+    void printedTotals_data()
+    {
+        QTest::addColumn<int>("receipt");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("all") << int(Receipt::All) << 100.3 << "100.3";
+        QTest::newRow("water and electricity, exact sum") << int(Receipt::WaterElectricity) << 0.3 << "0.3";
+        QTest::newRow("water") << int(Receipt::Water) << 0.1 << "0.1";
+        QTest::newRow("electricity") << int(Receipt::Electricity) << 0.2 << "0.2";
+        QTest::newRow("items and property fee") << int(Receipt::Property) << 100.0 << "100";
+    }
+    void printedTotals()
+    {
+        QFETCH(int, receipt);
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        const Fields amounts = {{"sje", "0.1"}, {"dje", "0.2"}, {"xmje1", "10"}, {"xmje2", "-5.5"}, {"xmje3", "0"},
+                                {"xmje4", "15.5"}, {"wyje", "80"}, {"zje", "100.3"}};
+        Texts dialog;
+        QSqlRecord stored;
+        for (auto it = amounts.begin(); it != amounts.end(); ++it) {
+            dialog.values.insert(QString::fromLatin1(ChargeEntryFieldMap::byColumn(it.key())->control), it.value());
+            QSqlField field(it.key(), QMetaType(QMetaType::Double));
+            field.setValue(it.value().toDouble());
+            stored.append(field);
+        }
+        for (const ChargeBill& bill : {ChargeBill::fromDialog(dialog, true), ChargeBill::fromRow(stored)}) {
+            const ChargeBill::Total total = bill.printedTotal(Receipt(receipt));
+            QCOMPARE(total.value, value);
+            QCOMPARE(total.text, text);
+        }
+    }
+
+    // A stored bill's property fee prints only above 0, while its group shows again for any fee but 0.
+    void storedPropertyFee_data()
+    {
+        QTest::addColumn<QVariant>("fee");
+        QTest::addColumn<bool>("printed");
+        QTest::addColumn<bool>("groupShown");
+        QTest::newRow("a fee") << QVariant(80.0) << true << true;
+        QTest::newRow("none") << QVariant(0.0) << false << false;
+        QTest::newRow("NULL") << QVariant(QMetaType(QMetaType::Double)) << false << false;
+        QTest::newRow("a refund") << QVariant(-5.0) << false << true;
+    }
+    void storedPropertyFee()
+    {
+        QFETCH(QVariant, fee);
+        QFETCH(bool, printed);
+        QFETCH(bool, groupShown);
+        QSqlRecord stored;
+        QSqlField field(QStringLiteral("wyje"), QMetaType(QMetaType::Double));
+        field.setValue(fee);
+        stored.append(field);
+        const ChargeBill bill = ChargeBill::fromRow(stored);
+        QCOMPARE(bill.carriesPropertyFee(), printed);
+        QCOMPARE(bill.showsPropertyFeeGroup(), groupShown);
+    }
 };
 
 QTEST_MAIN(ChargeComputationTest)
