@@ -309,9 +309,10 @@ void TFormxzsf::wire()
     for (const auto& [n, receipt] : designs)
         on(n, [receipt] { designReceipt(receipt); });
 
-    // Every change of a figure, typed or set by code, recomputes what depends on it: a shown meter's
-    // figures, the items and the fee the shown meters and the total, a hidden meter's figures and
-    // every multiplier the hidden meters first. 总金额 and the amount of water meter 2 have no handler.
+    // Every change of a figure, typed or set by code, recomputes what depends on it: the figures of a
+    // shown meter, the items and the fee recompute the shown meters and the total; those of a hidden
+    // meter and every multiplier recompute the hidden meters first. 总金额 and the amount of water
+    // meter 2 have no handler.
     const auto recompute = [this](const QString& field, void (TFormxzsf::*routine)()) {
         connect(lineEdit(field), &QLineEdit::textChanged, this, [this, routine] {
             if (!m_keepFigures)
@@ -334,10 +335,18 @@ void TFormxzsf::wire()
         recompute(name(field), &TFormxzsf::comje2Click);
 
     connect(ComboBox13, &QComboBox::activated, this, Messages::guarded([this] { ComboBox13Change(); }));
-    connect(cbnext, &QCheckBox::toggled, this,
-            [this](bool on) { Messages::guard([&] { GlobalSettings->setLoadNextAfterSave(on); GlobalSettings->saveSettings(); }); });
-    connect(cbbc, &QCheckBox::toggled, this,
-            [this](bool on) { Messages::guard([&] { GlobalSettings->setKeepEntriesAfterSave(on); GlobalSettings->saveSettings(); }); });
+    connect(cbnext, &QCheckBox::toggled, this, [](bool on) {
+        Messages::guard([&] {
+            GlobalSettings->setLoadNextAfterSave(on);
+            GlobalSettings->saveSettings();
+        });
+    });
+    connect(cbbc, &QCheckBox::toggled, this, [](bool on) {
+        Messages::guard([&] {
+            GlobalSettings->setKeepEntriesAfterSave(on);
+            GlobalSettings->saveSettings();
+        });
+    });
 
     // the Enter-key chain, in pieces: Enter at the end of a piece does something of its own (the lookup
     // at 户号, 保存) or nothing
