@@ -1,5 +1,7 @@
 #include "charging/BillSave.h"
 
+#include "charging/ChargeBill.h"
+
 #include "charging/ChargeEntryFieldMap.h"
 #include "charging/ChargeEntryValues.h"
 #include "charging/Receipts.h"
@@ -10,7 +12,6 @@
 #include "settings/TGlobal.h"
 #include "ui/Messages.h"
 
-#include <QHash>
 
 namespace {
 
@@ -69,12 +70,13 @@ BillStore::FeeLine line(BillStore::FeeLine::Form form, const QString& name, doub
 BillStore::Bill buildBill(TFormxzsf& d, bool propertyShown)
 {
     using Form = BillStore::FeeLine::Form;
-    QHash<QString, QVariant> converted;
-    for (const char* c : {"Edit1", "ComboBox1", "Edit5"})
-        converted.insert(name(c), ChargeEntryValues::integer(d, name(c)));
-    converted.insert(QStringLiteral("Edit8"), ChargeEntryValues::dateTime(d, QStringLiteral("Edit8")));
-    // checked in this order, the first that does not convert named: the shown meters, the items and
-    // the total, the hidden meters, the multipliers, then the property fee while its group shows
+    const ChargeBill value = ChargeBill::fromDialog(d, propertyShown);
+    // checked in this order, the first that does not convert named: year, month, serial, date, the
+    // shown meters, the items and the total, the hidden meters, the multipliers, then the property
+    // fee while its group shows
+    for (const char* column : {"nf", "yf", "xh"})
+        value.integer(name(column));
+    value.dateTime(QStringLiteral("drq"));
     QStringList numbers;
     for (const Map::MeterRow* row : {&Map::water1(), &Map::power1()})
         for (int i = 0; i < Map::kFigures; ++i)
@@ -87,21 +89,22 @@ BillStore::Bill buildBill(TFormxzsf& d, bool propertyShown)
                 numbers << row.field(Map::Figure(i));
     for (const Map::MeterRow& row : Map::meterRows())
         numbers << row.multiplierField();
-    const QStringList property = {QStringLiteral("Edit28"), QStringLiteral("Edit29"), QStringLiteral("Edit30"),
-                                  QStringLiteral("Edit31")};
+    if (propertyShown)
+        numbers << QStringLiteral("Edit28") << QStringLiteral("Edit29") << QStringLiteral("Edit30")
+                << QStringLiteral("Edit31");
     for (const QString& c : numbers)
-        converted.insert(c, ChargeEntryValues::number(d, c));
-    for (const QString& c : property)
-        converted.insert(c, propertyShown ? ChargeEntryValues::number(d, c) : 0.0);
-    auto amount = [&](const char* c) { return converted.value(name(c)).toDouble(); };
+        ChargeEntryValues::number(d, c);
 
-    const QString dyf = d.text(QStringLiteral("cbdy"));
-    const QVariant drq = converted.value(QStringLiteral("Edit8"));
+    // a hidden property-fee group is saved without a fee
+    const auto amount = [&](const QString& column) {
+        return !propertyShown && column.startsWith(u"wy") ? 0.0 : value.amount(column);
+    };
+    const QString dyf = value.text(QStringLiteral("dyf"));
     BillStore::Bill bill;
     for (const QString& column : BillStore::billColumns()) {
         QVariant v;
         if (column == u"sfrq")
-            v = dyf == u"否" ? QVariant(QMetaType(QMetaType::QString)) : drq;
+            v = dyf == u"否" ? QVariant(QMetaType(QMetaType::QString)) : value.dateTime(QStringLiteral("drq"));
         else if (Map::columnsWithoutControl().contains(column))
             v = QString();
         else if (column == u"wybz" && !propertyShown)
@@ -110,29 +113,33 @@ BillStore::Bill buildBill(TFormxzsf& d, bool propertyShown)
             const Map::Field* f = Map::byColumn(column);
             if (!f)
                 throw AppError(QStringLiteral("收费单没有列 %1 的控件").arg(column));
-            const QString control = name(f->control);
-            v = f->type == Map::Type::Text ? QVariant(d.text(control)) : converted.value(control);
+            switch (f->type) {
+            case Map::Type::Text: v = value.text(column); break;
+            case Map::Type::Integer: v = value.integer(column); break;
+            case Map::Type::DateTime: v = value.dateTime(column); break;
+            case Map::Type::Double: v = amount(column); break;
+            }
         }
         bill.columns.append({column, v});
     }
-    bill.yearText = d.text(QStringLiteral("Edit1"));
-    bill.monthText = d.text(QStringLiteral("ComboBox1"));
+    bill.yearText = value.text(QStringLiteral("nf"));
+    bill.monthText = value.text(QStringLiteral("yf"));
 
-    const QString building = d.text(QStringLiteral("Edit75"));
-    const QString unit = d.text(QStringLiteral("Edit76"));
-    if (propertyShown && amount("Edit31") != 0) {
-        BillStore::FeeLine l = line(Form::Property, QStringLiteral("物业费"), amount("Edit31"),
-                                    d.text(QStringLiteral("combobox12")));
-        l.area = amount("Edit28");
-        l.months = amount("Edit30");
-        l.unitPrice = amount("Edit29");
+    const QString building = value.text(QStringLiteral("dmc"));
+    const QString unit = value.text(QStringLiteral("dymc"));
+    if (propertyShown && amount(QStringLiteral("wyje")) != 0) {
+        BillStore::FeeLine l = line(Form::Property, QStringLiteral("物业费"), amount(QStringLiteral("wyje")),
+                                    value.text(QStringLiteral("wybz")));
+        l.area = amount(QStringLiteral("wymj"));
+        l.months = amount(QStringLiteral("wysl"));
+        l.unitPrice = amount(QStringLiteral("wydj"));
         l.building = building;
         l.unit = unit;
         bill.lines << l;
     }
     // the shown meters with their note and place, the hidden ones short
     for (const Map::MeterRow& row : Map::meterRows()) {
-        const double je = converted.value(row.amountField()).toDouble();
+        const double je = amount(name(Map::byControl(row.amountField())->column));
         if (!row.feeLine || je == 0)
             continue;
         if (!row.shown) {
@@ -146,10 +153,10 @@ BillStore::Bill buildBill(TFormxzsf& d, bool propertyShown)
         bill.lines << l;
     }
     for (int k = 1; k <= 4; ++k) {
-        const QString item = d.text(QStringLiteral("ComboBox%1").arg(5 + k));
-        const double je = converted.value(QStringLiteral("Edit%1").arg(22 + k)).toDouble();
+        const QString item = value.text(QStringLiteral("xmlb%1").arg(k));
+        const double je = amount(QStringLiteral("xmje%1").arg(k));
         if (!item.isEmpty() && je != 0)
-            bill.lines << line(k < 4 ? Form::ItemA : Form::ItemB, item, je, d.text(QStringLiteral("exmbzsm%1").arg(k)));
+            bill.lines << line(k < 4 ? Form::ItemA : Form::ItemB, item, je, value.text(QStringLiteral("xmbzsm%1").arg(k)));
     }
     return bill;
 }

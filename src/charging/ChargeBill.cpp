@@ -10,11 +10,11 @@
 
 namespace {
 
-QString controlOf(const char* column)
+QString controlOf(const QString& column)
 {
-    const ChargeEntryFieldMap::Field* f = ChargeEntryFieldMap::byColumn(QString::fromLatin1(column));
+    const ChargeEntryFieldMap::Field* f = ChargeEntryFieldMap::byColumn(column);
     if (!f)
-        throw AppError(QStringLiteral("收费单没有列 %1 的控件").arg(QLatin1StringView(column)));
+        throw AppError(QStringLiteral("收费单没有列 %1 的控件").arg(column));
     return QString::fromLatin1(f->control);
 }
 
@@ -39,35 +39,35 @@ ChargeBill ChargeBill::fromRow(const QSqlRecord& row)
     return bill;
 }
 
-QString ChargeBill::text(const char* column) const
+QString ChargeBill::text(const QString& column) const
 {
     if (m_fields)
         return m_fields->text(controlOf(column));
-    return valueText(m_row.value(QLatin1StringView(column)));
+    return valueText(m_row.value(column));
 }
 
-double ChargeBill::amount(const char* column) const
+double ChargeBill::amount(const QString& column) const
 {
     if (m_fields)
         return ChargeEntryValues::number(*m_fields, controlOf(column));
-    return m_row.value(QLatin1StringView(column)).toDouble();
+    return m_row.value(column).toDouble();
 }
 
-qint64 ChargeBill::integer(const char* column) const
+qint64 ChargeBill::integer(const QString& column) const
 {
     if (m_fields)
         return ChargeEntryValues::integer(*m_fields, controlOf(column));
-    return m_row.value(QLatin1StringView(column)).toLongLong();
+    return m_row.value(column).toLongLong();
 }
 
-QVariant ChargeBill::dateTime(const char* column) const
+QVariant ChargeBill::dateTime(const QString& column) const
 {
     if (m_fields)
         return ChargeEntryValues::dateTime(*m_fields, controlOf(column));
-    return m_row.value(QLatin1StringView(column));
+    return m_row.value(column);
 }
 
-QString ChargeBill::amountText(const char* column) const
+QString ChargeBill::amountText(const QString& column) const
 {
     // the dialog's capitals are written from the text on the screen
     return m_fields ? text(column) : NumberText::format(amount(column));

@@ -21,13 +21,13 @@ public:
     static ChargeBill fromRow(const QSqlRecord& row);
 
     // A column's text: the field's text, or the stored value as text.
-    QString text(const char* column) const;
+    QString text(const QString& column) const;
     // An amount: the field converted (AppError naming the field when it does not convert), or the
     // stored value with NULL as 0.
-    double amount(const char* column) const;
+    double amount(const QString& column) const;
     // A whole number (year, month, serial) and a date as the database holds it, converted likewise.
-    qint64 integer(const char* column) const;
-    QVariant dateTime(const char* column) const;
+    qint64 integer(const QString& column) const;
+    QVariant dateTime(const QString& column) const;
 
     // The property-fee figures print: the group shows in the dialog, a stored bill's fee is above 0.
     bool carriesPropertyFee() const;
@@ -48,7 +48,7 @@ public:
     void propertyBlock(const std::function<void(const QString& column, const QString& value)>& put) const;
 
 private:
-    QString amountText(const char* column) const;
+    QString amountText(const QString& column) const;
 
     const ChargeFields* m_fields = nullptr;
     QSqlRecord m_row;
