@@ -4,6 +4,7 @@
 #include "charging/ChargeEntryFieldMap.h"
 #include "charging/ChargeEntryValues.h"
 #include "common/AppError.h"
+#include "common/DateText.h"
 #include "common/MoneySum.h"
 #include "common/NumberText.h"
 #include "data/TQuery.h"
@@ -43,28 +44,52 @@ QString ChargeBill::text(const QString& column) const
 {
     if (m_fields)
         return m_fields->text(controlOf(column));
-    return valueText(m_row.value(column));
+    return valueText(stored(column));
 }
 
 double ChargeBill::amount(const QString& column) const
 {
     if (m_fields)
         return ChargeEntryValues::number(*m_fields, controlOf(column));
-    return m_row.value(column).toDouble();
+    return stored(column).toDouble();
+}
+
+QVariant ChargeBill::stored(const QString& column) const
+{
+    // a row without the column reads as NULL
+    const int i = m_row.indexOf(column);
+    return i < 0 ? QVariant() : m_row.value(i);
+}
+
+QString ChargeBill::shownText(const QString& column) const
+{
+    if (m_fields)
+        return text(column);
+    const ChargeEntryFieldMap::Field* f = ChargeEntryFieldMap::byColumn(column);
+    const QString control = f ? QString::fromLatin1(f->control) : QString();
+    const ChargeEntryFieldMap::MeterRow* row = ChargeEntryFieldMap::meterRowOf(control);
+    const bool numberForm = (row && (row->shown || control == row->multiplierField())) || column == u"zje"
+                            || (f && f->type == ChargeEntryFieldMap::Type::Double && column.startsWith(u"wy"));
+    const QVariant v = stored(column);
+    if (numberForm)
+        return v.isNull() ? QStringLiteral("0") : NumberText::format(v.toDouble());
+    if (f && f->type == ChargeEntryFieldMap::Type::DateTime && DateText::toDateTime(v).isValid())
+        return DateText::fromDateTime(DateText::toDateTime(v));
+    return valueText(v);
 }
 
 qint64 ChargeBill::integer(const QString& column) const
 {
     if (m_fields)
         return ChargeEntryValues::integer(*m_fields, controlOf(column));
-    return m_row.value(column).toLongLong();
+    return stored(column).toLongLong();
 }
 
 QVariant ChargeBill::dateTime(const QString& column) const
 {
     if (m_fields)
         return ChargeEntryValues::dateTime(*m_fields, controlOf(column));
-    return m_row.value(column);
+    return stored(column);
 }
 
 QString ChargeBill::amountText(const QString& column) const

@@ -29,6 +29,11 @@ public:
     qint64 integer(const QString& column) const;
     QVariant dateTime(const QString& column) const;
 
+    // A column as the dialog shows it when a stored bill is changed: the figures of the shown meters,
+    // the multipliers, the total and the property fee in number form (NULL as "0"), dates as the
+    // dialog writes them, the rest as stored. From the dialog, its text.
+    QString shownText(const QString& column) const;
+
     // The property-fee figures print: the group shows in the dialog, a stored bill's fee is above 0.
     bool carriesPropertyFee() const;
     // A stored bill's fee group shows again when it is changed: any fee but 0, so that a save keeps
@@ -49,6 +54,7 @@ public:
 
 private:
     QString amountText(const QString& column) const;
+    QVariant stored(const QString& column) const;
 
     const ChargeFields* m_fields = nullptr;
     QSqlRecord m_row;

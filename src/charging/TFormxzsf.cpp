@@ -762,33 +762,17 @@ void TFormxzsf::ComboBox13Change()
 void TFormxzsf::fillFromBill(const QSqlRecord& bill)
 {
     m_proposedNumber.clear();
-    const auto isPropertyFee = [](const QString& control) {
-        return control == QLatin1StringView("Edit28") || control == QLatin1StringView("Edit29")
-               || control == QLatin1StringView("Edit30") || control == QLatin1StringView("Edit31")
-               || control == QLatin1StringView("combobox12");
-    };
-    for (const Map::Field& f : Map::fields()) {
-        const QString control = name(f.control);
-        if (isPropertyFee(control) || control == QLatin1StringView("ComboBox13"))
-            continue;
-        const QVariant v = value(bill, f.column);
-        // the shown meters, the total and the multipliers read as numbers; the rest as stored
-        const Map::MeterRow* row = Map::meterRowOf(control);
-        if ((row && (row->shown || control == row->multiplierField())) || control == QLatin1StringView("Edit27"))
-            setText(control, numberOf(bill, f.column));
-        else if (f.type == Map::Type::DateTime && DateText::toDateTime(v).isValid())
-            setText(control, DateText::fromDateTime(DateText::toDateTime(v)));
-        else
-            setText(control, valueText(v));
-    }
+    const ChargeBill stored = ChargeBill::fromRow(bill);
+    const auto isPropertyFee = [](const Map::Field& f) { return QLatin1StringView(f.column).startsWith(u"wy"); };
+    for (const Map::Field& f : Map::fields())
+        if (!isPropertyFee(f) && qstrcmp(f.control, "ComboBox13") != 0)
+            setText(name(f.control), stored.shownText(name(f.column)));
     // the property fee shows when the bill carries one, whatever the household says today
-    if (ChargeBill::fromRow(bill).showsPropertyFeeGroup()) {
+    if (stored.showsPropertyFeeGroup()) {
         gb1->show();
-        setText(QStringLiteral("Edit28"), numberOf(bill, "wymj"));
-        setText(QStringLiteral("Edit29"), numberOf(bill, "wydj"));
-        setText(QStringLiteral("Edit30"), numberOf(bill, "wysl"));
-        setText(QStringLiteral("Edit31"), numberOf(bill, "wyje"));
-        setText(QStringLiteral("combobox12"), textOf(bill, "wybz"));
+        for (const Map::Field& f : Map::fields())
+            if (isPropertyFee(f))
+                setText(name(f.control), stored.shownText(name(f.column)));
     } else {
         gb1->hide();
         for (int i = 28; i <= 31; ++i)
