@@ -139,7 +139,7 @@ BillStore::Bill buildBill(TFormxzsf& d, bool propertyShown)
     }
     // the shown meters with their note and place, the hidden ones short
     for (const Map::MeterRow& row : Map::meterRows()) {
-        const double je = amount(name(Map::byControl(row.amountField())->column));
+        const double je = amount(row.column(Map::Figure::Amount));
         if (!row.feeLine || je == 0)
             continue;
         if (!row.shown) {
@@ -147,7 +147,7 @@ BillStore::Bill buildBill(TFormxzsf& d, bool propertyShown)
             continue;
         }
         BillStore::FeeLine l = line(row.water ? Form::MeterA : Form::MeterB, QString::fromUtf8(row.caption), je,
-                                    d.text(name(row.note)));
+                                    value.text(row.noteColumn()));
         l.building = building;
         l.unit = unit;
         bill.lines << l;

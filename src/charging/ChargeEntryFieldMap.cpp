@@ -175,6 +175,13 @@ int editNumber(QStringView control)
 QString MeterRow::field(Figure figure) const { return QStringLiteral("Edit%1").arg(first + int(figure)); }
 QString MeterRow::multiplierField() const { return QStringLiteral("Edit%1").arg(multiplier); }
 
+QString MeterRow::column(Figure figure) const { return QString::fromLatin1(byControl(field(figure))->column); }
+QString MeterRow::multiplierColumn() const { return QString::fromLatin1(byControl(multiplierField())->column); }
+QString MeterRow::noteColumn() const
+{
+    return note ? QString::fromLatin1(byControl(QString::fromLatin1(note))->column) : QString();
+}
+
 const std::array<MeterRow, 7>& meterRows() { return meters; }
 const MeterRow& water1() { return meters[0]; }
 const MeterRow& power1() { return meters[2]; }

@@ -76,6 +76,10 @@ struct MeterRow {
     QString field(Figure figure) const;
     QString multiplierField() const;
     QString amountField() const { return field(Figure::Amount); }
+    // The d_djb columns of the same fields.
+    QString column(Figure figure) const;
+    QString multiplierColumn() const;
+    QString noteColumn() const;  // empty on the hidden rows
 };
 
 // The rows in the dialog's order: water 1, water 2, electricity 1 to 5.

@@ -34,26 +34,23 @@ QList<const MeterRow*> rowsOf(bool water)
 
 QString name(const char* s) { return QString::fromUtf8(s); }
 
+// A receipt's buffers, written from the bill value alone.
 struct Receipts {
-    TFormxzsf& d;
     ChargeBill bill;
-
-    QString text(const QString& control) const { return d.text(control); }
-    double number(const QString& control) const { return ChargeEntryValues::number(d, control); }
 
     // The row's line when its amount is not 0; a negative amount prints.
     void meterLine(QVector<BillStore::MeterLine>& lines, const MeterRow& row, bool multiplier, bool note) const
     {
-        if (number(row.amountField()) == 0)
+        if (bill.amount(row.column(Map::Figure::Amount)) == 0)
             return;
         BillStore::MeterLine line;
         line.values = {{QStringLiteral("djh"), bill.text("djh")}, {QStringLiteral("xmmc"), name(row.lineName)}};
         for (int i = 0; i < Map::kFigures; ++i)
-            line.values.append({name(kFigureColumns[i]), text(row.field(Map::Figure(i)))});
+            line.values.append({name(kFigureColumns[i]), bill.text(row.column(Map::Figure(i)))});
         if (multiplier)
-            line.values.append({QStringLiteral("bl"), text(row.multiplierField())});
+            line.values.append({QStringLiteral("bl"), bill.text(row.multiplierColumn())});
         if (note && row.note)
-            line.values.append({QStringLiteral("bzsm"), text(name(row.note))});
+            line.values.append({QStringLiteral("bzsm"), bill.text(row.noteColumn())});
         lines << line;
     }
 
@@ -159,8 +156,8 @@ struct Receipts {
         // the shown meters' figures under their bill columns
         for (const MeterRow* meter : {&Map::water1(), &Map::power1()})
             for (int i = 0; i < Map::kFigures; ++i) {
-                const char* column = Map::byControl(meter->field(Map::Figure(i)))->column;
-                row.append({name(column), bill.amount(column)});
+                const QString column = meter->column(Map::Figure(i));
+                row.append({column, bill.amount(column)});
             }
         itemsAndProperty(row);
         const ChargeBill::Total total = bill.printedTotal(Receipt::Property);
@@ -211,7 +208,7 @@ bool runReceiptPrint(TFormxzsf& d, Receipt receipt, bool* shown)
         }
     }
     try {
-        Receipts{d, ChargeBill::fromDialog(d, d.propertyShown())}.fill(receipt);
+        Receipts{ChargeBill::fromDialog(d, d.propertyShown())}.fill(receipt);
     } catch (const AppError& e) {
         Messages::error(e.text());
         return false;

@@ -726,8 +726,9 @@ bool TFormxzsf::copyPreviousReadings()
     for (const Map::MeterRow& row : Map::meterRows()) {
         if (!(row.water ? water : electricity))
             continue;
-        const char* current = Map::byControl(row.field(Map::Figure::Current))->column;
-        setText(row.field(Map::Figure::Previous), row.shown ? textOf(bill, current) : numberOf(bill, current));
+        const QByteArray current = row.column(Map::Figure::Current).toLatin1();
+        setText(row.field(Map::Figure::Previous),
+                row.shown ? textOf(bill, current.constData()) : numberOf(bill, current.constData()));
     }
     return last.has_value();
 }
