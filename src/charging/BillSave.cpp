@@ -139,24 +139,23 @@ BillStore::Bill buildBill(TFormxzsf& d, bool propertyShown)
     }
     // the shown meters with their note and place, the hidden ones short
     for (const Map::MeterRow& row : Map::meterRows()) {
-        const double je = amount(row.column(Map::Figure::Amount));
-        if (!row.feeLine || je == 0)
+        const ChargeBill::Meter meter = value.meter(row);
+        if (!row.feeLine || meter.amount == 0)
             continue;
         if (!row.shown) {
-            bill.lines << line(Form::Short, QString::fromUtf8(row.caption), je);
+            bill.lines << line(Form::Short, QString::fromUtf8(row.caption), meter.amount);
             continue;
         }
-        BillStore::FeeLine l = line(row.water ? Form::MeterA : Form::MeterB, QString::fromUtf8(row.caption), je,
-                                    value.text(row.noteColumn()));
+        BillStore::FeeLine l = line(row.water ? Form::MeterA : Form::MeterB, QString::fromUtf8(row.caption),
+                                    meter.amount, meter.note);
         l.building = building;
         l.unit = unit;
         bill.lines << l;
     }
     for (int k = 1; k <= 4; ++k) {
-        const QString item = value.text(QStringLiteral("xmlb%1").arg(k));
-        const double je = amount(QStringLiteral("xmje%1").arg(k));
-        if (!item.isEmpty() && je != 0)
-            bill.lines << line(k < 4 ? Form::ItemA : Form::ItemB, item, je, value.text(QStringLiteral("xmbzsm%1").arg(k)));
+        const ChargeBill::Item item = value.item(k);
+        if (!item.name.isEmpty() && item.amount != 0)
+            bill.lines << line(k < 4 ? Form::ItemA : Form::ItemB, item.name, item.amount, item.note);
     }
     return bill;
 }

@@ -54,6 +54,29 @@ double ChargeBill::amount(const QString& column) const
     return stored(column).toDouble();
 }
 
+ChargeBill::Meter ChargeBill::meter(const ChargeEntryFieldMap::MeterRow& row) const
+{
+    Meter m;
+    // the amount first: a figure that does not convert is named before anything else is read
+    m.amount = amount(row.column(ChargeEntryFieldMap::Figure::Amount));
+    for (int i = 0; i < ChargeEntryFieldMap::kFigures; ++i)
+        m.figures[size_t(i)] = text(row.column(ChargeEntryFieldMap::Figure(i)));
+    m.multiplier = text(row.multiplierColumn());
+    if (row.note)
+        m.note = text(row.noteColumn());
+    return m;
+}
+
+ChargeBill::Item ChargeBill::item(int k) const
+{
+    Item i;
+    i.internalName = text(QStringLiteral("xmmc%1").arg(k));
+    i.name = text(QStringLiteral("xmlb%1").arg(k));
+    i.note = text(QStringLiteral("xmbzsm%1").arg(k));
+    i.amount = amount(QStringLiteral("xmje%1").arg(k));
+    return i;
+}
+
 QVariant ChargeBill::stored(const QString& column) const
 {
     // a row without the column reads as NULL

@@ -6,6 +6,9 @@
 #include <functional>
 
 class ChargeFields;
+namespace ChargeEntryFieldMap {
+struct MeterRow;
+}
 
 // What a receipt prints, the same five from the dialog and in the batch prints.
 enum class Receipt { All, WaterElectricity, Water, Electricity, Property };
@@ -28,6 +31,25 @@ public:
     // A whole number (year, month, serial) and a date as the database holds it, converted likewise.
     qint64 integer(const QString& column) const;
     QVariant dateTime(const QString& column) const;
+
+    // One meter row of the bill: its seven figures and multiplier as texts, its note (empty on the
+    // hidden rows) and its amount converted.
+    struct Meter {
+        std::array<QString, 7> figures;
+        QString multiplier;
+        QString note;
+        double amount = 0;
+    };
+    Meter meter(const ChargeEntryFieldMap::MeterRow& row) const;
+
+    // One of the four further charges, 1 to 4: its hidden item name, its name, note and amount.
+    struct Item {
+        QString internalName;
+        QString name;
+        QString note;
+        double amount = 0;
+    };
+    Item item(int k) const;
 
     // A column as the dialog shows it when a stored bill is changed: the figures of the shown meters,
     // the multipliers, the total and the property fee in number form (NULL as "0"), dates as the

@@ -41,16 +41,17 @@ struct Receipts {
     // The row's line when its amount is not 0; a negative amount prints.
     void meterLine(QVector<BillStore::MeterLine>& lines, const MeterRow& row, bool multiplier, bool note) const
     {
-        if (bill.amount(row.column(Map::Figure::Amount)) == 0)
+        const ChargeBill::Meter meter = bill.meter(row);
+        if (meter.amount == 0)
             return;
         BillStore::MeterLine line;
         line.values = {{QStringLiteral("djh"), bill.text("djh")}, {QStringLiteral("xmmc"), name(row.lineName)}};
         for (int i = 0; i < Map::kFigures; ++i)
-            line.values.append({name(kFigureColumns[i]), bill.text(row.column(Map::Figure(i)))});
+            line.values.append({name(kFigureColumns[i]), meter.figures[size_t(i)]});
         if (multiplier)
-            line.values.append({QStringLiteral("bl"), bill.text(row.multiplierColumn())});
+            line.values.append({QStringLiteral("bl"), meter.multiplier});
         if (note && row.note)
-            line.values.append({QStringLiteral("bzsm"), bill.text(row.noteColumn())});
+            line.values.append({QStringLiteral("bzsm"), meter.note});
         lines << line;
     }
 
