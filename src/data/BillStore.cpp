@@ -10,10 +10,6 @@
 #include "data/Tdbhouse.h"
 
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
 #include <algorithm>
 #include <tuple>
@@ -167,55 +163,24 @@ QVariant stored(const QVariant& v)
     return v;
 }
 
-// A statement of the save, prepared once on SQLite's own handle and bound by position: bound through
+// The save's statements are prepared once on SQLite's own handle and bound by position: bound through
 // the driver, a bill of a hundred values cost ten times the work of SQLite itself.
-class Prepared {
-public:
-    explicit Prepared(const QString& sql) : m_statement(sql)
-    {
-        for (int i = 0; i < m_statement.parameterCount(); ++i)
-            m_names << m_statement.parameterName(i);
-    }
-    const QStringList& names() const { return m_names; }
-    void bind(int i, const QVariant& v) { m_statement.bindAt(i, stored(v)); }
-    void bind(const QString& name, const QVariant& v)
-    {
-        const int i = int(m_names.indexOf(name));
-        if (i < 0)
-            throw AppError(QStringLiteral("语句没有参数 %1").arg(name));
-        bind(i, v);
-    }
-    void exec() { m_statement.exec(); }
-    // A query of one row of whole numbers; an empty result reads as zeros.
-    QVector<qint64> row(int columns)
-    {
-        QVector<qint64> values(columns, 0);
-        if (m_statement.next())
-            for (int c = 0; c < columns; ++c)
-                values[c] = m_statement.integer(c);
-        m_statement.reset();
-        return values;
-    }
 
-private:
-    SqliteStatement m_statement;
-    QStringList m_names;
-};
-
-// Binds every parameter of the statement from the values, by name; a value missing is a fault of
-// the caller, never a NULL written silently. Values given in the statement's order bind without a search.
-void bindAll(Prepared& st, const BillStore::Columns& values)
+// Binds every parameter of the statement (its names in `names`, in order) from the values, by name; a
+// value missing is a fault of the caller, never a NULL written silently. Values given in the
+// statement's order bind without a search.
+void bindAll(SqliteStatement& st, const QStringList& names, const BillStore::Columns& values)
 {
-    for (int i = 0; i < st.names().size(); ++i) {
-        const QString& n = st.names()[i];
+    for (int i = 0; i < names.size(); ++i) {
+        const QString& n = names[i];
         if (i < values.size() && values[i].first == n) {
-            st.bind(i, values[i].second);
+            st.bindAt(i, stored(values[i].second));
             continue;
         }
         auto it = std::find_if(values.begin(), values.end(), [&](const auto& p) { return p.first == n; });
         if (it == values.end())
             throw AppError(QStringLiteral("缺少要写入的值：%1").arg(n));
-        st.bind(i, it->second);
+        st.bindAt(i, stored(it->second));
     }
 }
 
@@ -261,8 +226,8 @@ const QString& statementFor(const QVector<const QString*>& forms, const BillStor
 
 void execute(const QString& sql, const BillStore::Columns& values = {})
 {
-    Prepared st(sql);
-    bindAll(st, values);
+    SqliteStatement st(sql);
+    bindAll(st, st.parameterNames(), values);
     st.exec();
 }
 
@@ -379,16 +344,11 @@ void addListConditions(TQuery& q, const BillStore::ListFilter& f)
 
 std::optional<QSqlRecord> BillStore::lastBillUpTo(const QString& hh, qint64 year)
 {
-    TQuery& q = dbhouse->qsq;
-    q.close();
-    q.setSql(SelectLastBillUpTo);
-    q.setParam(QStringLiteral("hh"), hh);
-    q.setParam(QStringLiteral("nf"), year);
-    q.open();
+    SqliteStatement q(SelectLastBillUpTo);
+    q.bind(QStringLiteral("hh"), hh).bind(QStringLiteral("nf"), year);
     std::optional<QSqlRecord> last;
-    if (!q.isEmpty())
-        last = q.rows().first();
-    q.close();
+    if (q.next())
+        last = q.record();
     return last;
 }
 
@@ -438,24 +398,26 @@ const QVector<BillStore::Written>& BillStore::writtenColumns()
 }
 
 struct BillStore::Writer::Statements {
-    Prepared count{kCountBill};
-    Prepared deleteLines{kDeleteLines};
-    Prepared insertBill{kInsertBill};
-    Prepared updateBill{kUpdateBill};
-    Prepared lineProperty{kLineProperty};
-    Prepared lineMeterA{kLineMeterA};
-    Prepared lineMeterB{kLineMeterB};
-    Prepared lineShort{kLineShort};
-    Prepared lineItemA{kLineItemA};
-    Prepared lineItemB{kLineItemB};
-    Prepared linesCharged{kLinesCharged};
+    SqliteStatement count{kCountBill};
+    SqliteStatement deleteLines{kDeleteLines};
+    SqliteStatement insertBill{kInsertBill};
+    SqliteStatement updateBill{kUpdateBill};
+    SqliteStatement lineProperty{kLineProperty};
+    SqliteStatement lineMeterA{kLineMeterA};
+    SqliteStatement lineMeterB{kLineMeterB};
+    SqliteStatement lineShort{kLineShort};
+    SqliteStatement lineItemA{kLineItemA};
+    SqliteStatement lineItemB{kLineItemB};
+    SqliteStatement linesCharged{kLinesCharged};
     QString number;
-    QVector<int> propertySources = lineSources(lineProperty.names());
-    QVector<int> meterASources = lineSources(lineMeterA.names());
-    QVector<int> meterBSources = lineSources(lineMeterB.names());
-    QVector<int> shortSources = lineSources(lineShort.names());
-    QVector<int> itemASources = lineSources(lineItemA.names());
-    QVector<int> itemBSources = lineSources(lineItemB.names());
+    QStringList insertNames = insertBill.parameterNames();
+    QStringList updateNames = updateBill.parameterNames();
+    QVector<int> propertySources = lineSources(lineProperty.parameterNames());
+    QVector<int> meterASources = lineSources(lineMeterA.parameterNames());
+    QVector<int> meterBSources = lineSources(lineMeterB.parameterNames());
+    QVector<int> shortSources = lineSources(lineShort.parameterNames());
+    QVector<int> itemASources = lineSources(lineItemA.parameterNames());
+    QVector<int> itemBSources = lineSources(lineItemB.parameterNames());
 
     const QVector<int>& sources(FeeLine::Form form) const
     {
@@ -470,7 +432,7 @@ struct BillStore::Writer::Statements {
         return shortSources;
     }
 
-    Prepared& line(FeeLine::Form form)
+    SqliteStatement& line(FeeLine::Form form)
     {
         switch (form) {
         case FeeLine::Form::Property: return lineProperty;
@@ -504,10 +466,12 @@ BillStore::SaveResult BillStore::Writer::write(const Bill& bill)
     const QVariant djh = bill.value(QStringLiteral("djh"));
     d->number = djh.toString();
 
-    d->count.bind(0, djh);
-    const QVector<qint64> count = d->count.row(2);
-    const qint64 existing = count[0];
-    const qint64 audited = count[1];
+    // one row of two counts; an empty result reads as none
+    d->count.bindAt(0, stored(djh));
+    const bool counted = d->count.next();
+    const qint64 existing = counted ? d->count.integer(0) : 0;
+    const qint64 audited = counted ? d->count.integer(1) : 0;
+    d->count.reset();
     if (existing > 0 && bill.numberProposed && d->number.size() > 4) {
         // the same number was proposed at another counter, which saved first: that bill stays
         Bill next = bill;
@@ -522,13 +486,15 @@ BillStore::SaveResult BillStore::Writer::write(const Bill& bill)
         return SaveResult::RefusedAudited;
 
     if (existing > 0) {
-        d->deleteLines.bind(0, djh);
+        d->deleteLines.bindAt(0, stored(djh));
         d->deleteLines.exec();
     }
 
-    Prepared& row = existing > 0 ? d->updateBill : d->insertBill;
-    bindAll(row, bill.columns);
-    row.exec();
+    if (existing > 0)
+        bindAll(d->updateBill, d->updateNames, bill.columns);
+    else
+        bindAll(d->insertBill, d->insertNames, bill.columns);
+    (existing > 0 ? d->updateBill : d->insertBill).exec();
 
     // where the carried values stand when the bill lists its columns in the insert's order
     static const QVector<int> carriedAt = [] {
@@ -545,7 +511,7 @@ BillStore::SaveResult BillStore::Writer::write(const Bill& bill)
                          : bill.value(kLineBillColumns[i]);
     }
     for (const FeeLine& line : bill.lines) {
-        Prepared& st = d->line(line.form);
+        SqliteStatement& st = d->line(line.form);
         const QVector<int>& sources = d->sources(line.form);
         for (int i = 0; i < sources.size(); ++i) {
             QVariant v;
@@ -562,13 +528,13 @@ BillStore::SaveResult BillStore::Writer::write(const Bill& bill)
             case Note: v = line.note; break;
             default: v = carried[sources[i] - kFromBill]; break;
             }
-            st.bind(i, v);
+            st.bindAt(i, stored(v));
         }
         st.exec();
     }
 
-    d->linesCharged.bind(QStringLiteral("dyf"), carried[kLineBillColumns.indexOf(QStringLiteral("dyf"))]);
-    d->linesCharged.bind(QStringLiteral("djh"), djh);
+    d->linesCharged.bind(QStringLiteral("dyf"), stored(carried[kLineBillColumns.indexOf(QStringLiteral("dyf"))]));
+    d->linesCharged.bind(QStringLiteral("djh"), stored(djh));
     d->linesCharged.exec();
     return existing > 0 ? SaveResult::Updated : SaveResult::Inserted;
 }

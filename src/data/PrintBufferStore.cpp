@@ -1,12 +1,9 @@
 #include "data/PrintBufferStore.h"
 
 #include "common/AppError.h"
-#include "data/Tdbhouse.h"
+#include "data/SqliteStatement.h"
 
 #include <QHash>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
@@ -31,22 +28,16 @@ Table read(const QString& buffer)
     const auto sql = statements.constFind(buffer.toLower());
     if (sql == statements.cend())
         throw AppError(QStringLiteral("没有这个打印缓冲表：%1").arg(buffer));
-    QSqlDatabase db = QSqlDatabase::database(Tdbhouse::connectionName(), false);
-    if (!db.isOpen())
-        throw DbError(QStringLiteral("数据库连接未打开"));
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(*sql))
-        throw DbError(q.lastError());
+    SqliteStatement q(*sql);
     Table t;
-    const QSqlRecord r = q.record();
-    const int n = r.count();
+    const int n = q.columnCount();
     for (int i = 0; i < n; ++i)
-        t.columns << r.fieldName(i).toLower();
+        t.columns << q.columnName(i).toLower();
     while (q.next()) {
+        const QSqlRecord r = q.record();
         QVector<QVariant> row(n);
         for (int i = 0; i < n; ++i)
-            row[i] = q.value(i);
+            row[i] = r.value(i);
         t.rows.append(std::move(row));
     }
     return t;

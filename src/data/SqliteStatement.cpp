@@ -42,6 +42,14 @@ QString SqliteStatement::parameterName(int index) const
     return name ? QString::fromUtf8(name + 1) : QString();
 }
 
+QStringList SqliteStatement::parameterNames() const
+{
+    QStringList names;
+    for (int i = 0; i < parameterCount(); ++i)
+        names << parameterName(i);
+    return names;
+}
+
 SqliteStatement& SqliteStatement::bindAt(int index, const QVariant& value)
 {
     const int at = index + 1;

@@ -2,6 +2,7 @@
 #include <QByteArrayView>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 struct sqlite3;
@@ -26,6 +27,7 @@ public:
     SqliteStatement& bindAt(int index, const QVariant& value);
     int parameterCount() const;
     QString parameterName(int index) const; // without its colon
+    QStringList parameterNames() const;     // every one, by position
     // The next row of a query; false past the last. Throws DbError.
     bool next();
     // Runs a change (or a query to its end) and readies the statement for the next values.
