@@ -65,7 +65,7 @@ private:
 
 QStringList liveHouseholds()
 {
-    TQuery& q = dbhouse->qcx;
+    TQuery q(QStringLiteral("qcx"), Tdbhouse::connectionName());
     q.close();
     q.setSql(QStringLiteral("select hm from d_khmcb order by hm"));
     q.open();
@@ -79,7 +79,7 @@ QStringList liveHouseholds()
 
 void addHousehold(const QString& name)
 {
-    TQuery& q = dbhouse->qins;
+    TQuery q(QStringLiteral("qins"), Tdbhouse::connectionName());
     q.close();
     q.setSql(QStringLiteral("insert into d_khmcb (xh, hh, hm) values (1, :hh, :hm)"));
     q.setParam(QStringLiteral("hh"), name);
@@ -95,7 +95,7 @@ QStringList sorted(QStringList list)
 
 QString integrity()
 {
-    TQuery& q = dbhouse->qcx;
+    TQuery q(QStringLiteral("qcx"), Tdbhouse::connectionName());
     q.close();
     q.setSql(QStringLiteral("PRAGMA integrity_check"));
     q.open();
@@ -534,7 +534,7 @@ private slots:
     void restoreOfAGoodCopyIsSeenAtOnce()
     {
         const QString copy = backupNow(QStringLiteral("stick"));
-        TQuery& q = dbhouse->qup;
+        TQuery q(QStringLiteral("qup"), Tdbhouse::connectionName());
         q.close();
         q.setSql(QStringLiteral("delete from d_khmcb"));
         q.execSql();
@@ -731,7 +731,7 @@ private slots:
         QVERIFY2(env->messageTexts().last().startsWith(QStringLiteral("数据已经恢复!")), qPrintable(env->lastMessage()));
         QCOMPARE(valuesIn(AppPaths::databasePath(), kIndexes), indexes);
         QCOMPARE(valuesIn(AppPaths::databasePath(), QStringLiteral("PRAGMA user_version")).value(0), version);
-        TQuery& q = dbhouse->qcx;
+        TQuery q(QStringLiteral("qcx"), Tdbhouse::connectionName());
         q.close();
         q.setSql(QStringLiteral("PRAGMA journal_mode"));
         q.open();
@@ -784,7 +784,7 @@ private slots:
     // A live database in WAL mode keeps part of its rows in the log: the backup still holds them.
     void aBackupOfADatabaseInWalModeHoldsEveryRow()
     {
-        TQuery& q = dbhouse->qcx;
+        TQuery q(QStringLiteral("qcx"), Tdbhouse::connectionName());
         q.close();
         q.setSql(QStringLiteral("PRAGMA journal_mode = WAL"));
         q.open();

@@ -104,7 +104,7 @@ private slots:
     void newRowsReadNotAuditedAndNotTicked()
     {
         TestEnv env;
-        TQuery& q = dbhouse->qins;
+        TQuery q(QStringLiteral("qins"), Tdbhouse::connectionName());
         q.close();
         q.clearSql();
         q.addSql(QStringLiteral("insert into d_djb (djh, nf, yf, dyf) values (:djh, :nf, :yf, :dyf)"));
@@ -121,7 +121,7 @@ private slots:
         env.exec(QStringLiteral("insert into d_mxb (djh, nf, yf, je) values ('x', '2026', '03', 5)"));
         QCOMPARE(env.scalar(QStringLiteral("select shf from d_mxb")).toString(), QStringLiteral("否"));
         // a month passed as "03" is the month "3"
-        TQuery& c = dbhouse->qcx;
+        TQuery c(QStringLiteral("qcx"), Tdbhouse::connectionName());
         c.close();
         c.clearSql();
         c.addSql(QStringLiteral("select count(*) as expr1001 from d_mxb where nf=:nf and yf=:yf"));
@@ -134,7 +134,7 @@ private slots:
     void boundValuesNeverBecomeSql()
     {
         TestEnv env;
-        TQuery& q = dbhouse->qcx;
+        TQuery q(QStringLiteral("qcx"), Tdbhouse::connectionName());
         q.setSql(QStringLiteral("select * from userk where dm=:tj1 "));
         q.setParam(QStringLiteral("tj1"), QStringLiteral("x' or '1'='1"));
         q.open();
@@ -147,7 +147,7 @@ private slots:
     void datesAreStoredAsText()
     {
         TestEnv env;
-        TQuery& q = dbhouse->qins;
+        TQuery q(QStringLiteral("qins"), Tdbhouse::connectionName());
         q.setSql(QStringLiteral("insert into d_djb (djh, drq, sfrq) values ('a', :drq, :sfrq)"));
         q.setParam(QStringLiteral("drq"), QDate(2026, 3, 5));
         q.setParam(QStringLiteral("sfrq"), QDateTime(QDate(2026, 3, 6), QTime(14, 5, 9)));
@@ -163,7 +163,7 @@ private slots:
     void statementErrorsCarryTheDriverText()
     {
         TestEnv env;
-        TQuery& q = dbhouse->qcx;
+        TQuery q(QStringLiteral("qcx"), Tdbhouse::connectionName());
         q.setSql(QStringLiteral("select nosuchcolumn from userk"));
         try {
             q.open();
@@ -380,12 +380,12 @@ private slots:
         LockHolder other(AppPaths::databasePath(), "begin immediate", 1000);
         QVERIFY(other.held());
         Tdbhouse::Transaction t;
-        TQuery& q = dbhouse->qcx;
+        TQuery q(QStringLiteral("qcx"), Tdbhouse::connectionName());
         q.setSql(QStringLiteral("select count(*) as n from userk"));
         q.open();
         QCOMPARE(q.fieldInt(QStringLiteral("n")), 1);
         q.close();
-        TQuery& ins = dbhouse->qins;
+        TQuery ins(QStringLiteral("qins"), Tdbhouse::connectionName());
         ins.setSql(QStringLiteral("insert into d_djb (djh) values ('waited')"));
         ins.execSql();
         t.commit();
@@ -446,7 +446,7 @@ private slots:
         // a database that may not grow stands for a full disk
         QSqlQuery(QSqlDatabase::database(Tdbhouse::connectionName()))
             .exec(QStringLiteral("PRAGMA max_page_count = ") + env.scalar(QStringLiteral("PRAGMA page_count")).toString());
-        TQuery& ins = dbhouse->qins;
+        TQuery ins(QStringLiteral("qins"), Tdbhouse::connectionName());
         ins.setSql(QStringLiteral("insert into d_khmcb (hh, hm) values (:hh, :hm)"));
         ins.setParam(QStringLiteral("hh"), QStringLiteral("1-101"));
         ins.setParam(QStringLiteral("hm"), QString(20000, QChar(0x5F20)));
@@ -456,7 +456,7 @@ private slots:
         } catch (const DbError& e) {
             QVERIFY2(e.text().startsWith(QStringLiteral("磁盘已满，数据库无法写入，本次操作没有保存。\n")), qPrintable(e.text()));
         }
-        TQuery& q = dbhouse->qcx;
+        TQuery q(QStringLiteral("qcx"), Tdbhouse::connectionName());
         q.setSql(QStringLiteral("select count(*) from userk where loginuser like :hm"));
         q.setParam(QStringLiteral("hm"), QStringLiteral("%") + QString(60000, QLatin1Char('x')) + QStringLiteral("%"));
         try {
@@ -470,7 +470,7 @@ private slots:
     void transactionRollsBackUnlessCommitted()
     {
         TestEnv env;
-        TQuery& q = dbhouse->qins;
+        TQuery q(QStringLiteral("qins"), Tdbhouse::connectionName());
         try {
             Tdbhouse::Transaction t;
             q.setSql(QStringLiteral("insert into d_djb (djh) values ('lost')"));

@@ -72,7 +72,7 @@ int markerInk(DataGrid& grid, const QString& field)
 // A statement object of the database module, opened with :low bound.
 TQuery& openStatement(const QString& sql, int low)
 {
-    TQuery& q = dbhouse->qcx;
+    static TQuery q(QStringLiteral("qcx"), Tdbhouse::connectionName());
     q.close();
     q.setSql(sql);
     q.setParam(QStringLiteral("low"), low);

@@ -198,7 +198,7 @@ private slots:
                  QVariant(QStringLiteral("ab cd")));
         QCOMPARE(env->scalar(QStringLiteral("select loginuser from userk where userid='072'")).toString(),
                  QStringLiteral("李 四"));
-        QVERIFY(OperatorStore().passwordMatches(QStringLiteral("ab cd"), QStringLiteral("42")));
+        QVERIFY(OperatorStore::passwordMatches(QStringLiteral("ab cd"), QStringLiteral("42")));
 
         // the rename dialog's field
         env->dialogs.push_back([](QDialog* d) {

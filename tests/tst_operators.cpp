@@ -476,8 +476,8 @@ private slots:
         // the store refuses it too, whichever window asks
         OperatorRow row{env->scalar(QStringLiteral("select rowid from userk where dm='admin'")).toLongLong(),
                         QStringLiteral("admin"), QStringLiteral("系统管理员"), QStringLiteral("001"), 1, QString()};
-        QCOMPARE(OperatorStore().save(row, QStringLiteral("9999")), OperatorStore::SaveResult::AdministratorOnly);
-        QCOMPARE(OperatorStore().changePassword(row.id, QStringLiteral("1234567"), QStringLiteral("9999")),
+        QCOMPARE(OperatorStore::save(row, QStringLiteral("9999")), OperatorStore::SaveResult::AdministratorOnly);
+        QCOMPARE(OperatorStore::changePassword(row.id, QStringLiteral("1234567"), QStringLiteral("9999")),
                  OperatorStore::PasswordChange::AdministratorOnly);
         QCOMPARE(hashOf(QStringLiteral("admin")), hash);
     }
@@ -490,12 +490,12 @@ private slots:
         // even he cannot take the code away from the row that makes him the administrator
         OperatorRow row{env->scalar(QStringLiteral("select rowid from userk where dm='admin'")).toLongLong(),
                         QStringLiteral("boss"), QStringLiteral("系统管理员"), QStringLiteral("001"), 1, QString()};
-        QCOMPARE(OperatorStore().save(row, QStringLiteral("1234567")), OperatorStore::SaveResult::AdministratorOnly);
+        QCOMPARE(OperatorStore::save(row, QStringLiteral("1234567")), OperatorStore::SaveResult::AdministratorOnly);
         // his own name and password he changes as before
         row.code = QStringLiteral("admin");
         row.name = QStringLiteral("老王");
-        QCOMPARE(OperatorStore().save(row, QStringLiteral("7654321")), OperatorStore::SaveResult::Saved);
-        QVERIFY(OperatorStore().passwordMatches(QStringLiteral("admin"), QStringLiteral("7654321")));
+        QCOMPARE(OperatorStore::save(row, QStringLiteral("7654321")), OperatorStore::SaveResult::Saved);
+        QVERIFY(OperatorStore::passwordMatches(QStringLiteral("admin"), QStringLiteral("7654321")));
     }
 
     void aBlankRecordIsDroppedByMovingAway()

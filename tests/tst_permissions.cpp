@@ -145,7 +145,7 @@ private slots:
         TestEnv env;
         for (const QString& name : held)
             env.exec(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname) values('admin',?,'x')"), {name});
-        const int added = PermissionStore().addMissingGrants(QStringLiteral("admin"), items);
+        const int added = PermissionStore::addMissingGrants(QStringLiteral("admin"), items);
         QCOMPARE(grantNames(env, QStringLiteral("admin")), after);
         QCOMPARE(added, after.size() - held.size());
     }
@@ -155,9 +155,8 @@ private slots:
         TestEnv env;
         env.exec(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname) values('admin','N13','单据管理')"));
         env.exec(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname) values('other','N18','收费项目设置')"));
-        PermissionStore store;
-        QCOMPARE(store.addAllMissingGrants(QStringLiteral("admin")), 20);
-        QCOMPARE(store.addAllMissingGrants(QStringLiteral("admin")), 0);
+        QCOMPARE(PermissionStore::addAllMissingGrants(QStringLiteral("admin")), 20);
+        QCOMPARE(PermissionStore::addAllMissingGrants(QStringLiteral("admin")), 0);
         const QStringList names = grantNames(env, QStringLiteral("admin"));
         QCOMPARE(names.size(), 21);
         QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 21);
@@ -189,10 +188,9 @@ private slots:
             env.exec(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname) values('li',?,'')"), {g});
         // left by an operator deleted earlier under the new code
         env.exec(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname) values('zhao','s_csh','')"));
-        OperatorStore store;
-        OperatorRow li = store.list().at(1);
+        OperatorRow li = OperatorStore::list().at(1);
         li.code = newCode;
-        QCOMPARE(store.save(li, QStringLiteral("42")), OperatorStore::SaveResult::Saved);
+        QCOMPARE(OperatorStore::save(li, QStringLiteral("42")), OperatorStore::SaveResult::Saved);
         QCOMPARE(grantNames(env, newCode), underNew);
         QCOMPARE(env.scalar(QStringLiteral("select count(*) from yhqxb")).toInt(), left);
     }
@@ -202,8 +200,8 @@ private slots:
         TestEnv env;
         env.exec(QStringLiteral("update userk set dm='li ' where dm='admin'"));
         env.addOperator(QStringLiteral("li"), QStringLiteral("李四"), QStringLiteral("42"), QStringLiteral("002"));
-        OperatorStore().trimFirstCode();
-        QCOMPARE(OperatorStore().codes(), (QStringList{"li ", "li"}));
+        OperatorStore::trimFirstCode();
+        QCOMPARE(OperatorStore::codes(), (QStringList{"li ", "li"}));
     }
 
     void operatorNamesAreDistinctAndSorted()
@@ -212,7 +210,7 @@ private slots:
         env.addOperator(QStringLiteral("b"), QStringLiteral("zhang"), QStringLiteral("1"), QStringLiteral("002"));
         env.addOperator(QStringLiteral("c"), QStringLiteral("li"), QStringLiteral("1"), QStringLiteral("003"));
         env.addOperator(QStringLiteral("d"), QStringLiteral("zhang"), QStringLiteral("1"), QStringLiteral("004"));
-        QCOMPARE(OperatorStore().names(), (QStringList{"li", "zhang", "系统管理员"}));
+        QCOMPARE(OperatorStore::names(), (QStringList{"li", "zhang", "系统管理员"}));
     }
 
     void grantsThroughTheButton()

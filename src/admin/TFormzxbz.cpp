@@ -125,11 +125,11 @@ void TFormzxbz::N1Click()
     if (Messages::runModal(&dialog) != QDialog::Accepted)
         return;
     const QString& admin = OperatorStore::administratorCode();
-    if (!OperatorStore().passwordMatches(admin, dialog.password())) {
+    if (!OperatorStore::passwordMatches(admin, dialog.password())) {
         Messages::plain(QStringLiteral("密码不对！"));
         return;
     }
     // only what is missing is added: a second repair adds nothing
-    PermissionStore().addMissingGrants(admin, {QStringLiteral("m_czygl"), QStringLiteral("s_czysqgl")});
+    PermissionStore::addMissingGrants(admin, {QStringLiteral("m_czygl"), QStringLiteral("s_czysqgl")});
     Messages::plain(QStringLiteral("设置成功，请退出软件，再进入！"));
 }

@@ -193,7 +193,7 @@ void Tuserfm::FormShow()
     appendBlank();
     Timer1->start();
     ComboBox2->clear();
-    ComboBox2->addItems(m_store.warehouseNames());
+    ComboBox2->addItems(OperatorStore::warehouseNames());
 }
 
 void Tuserfm::Timer1Timer()
@@ -213,7 +213,7 @@ void Tuserfm::closeEvent(QCloseEvent* event)
 
 void Tuserfm::reload(qint64 currentId)
 {
-    m_rows = m_store.list();
+    m_rows = OperatorStore::list();
     m_state = State::Browse;
     m_currentId = currentId;
     if (!currentRecord())
@@ -443,7 +443,7 @@ bool Tuserfm::save()
         dropPending();
         return false;
     }
-    if (m_store.userIdTaken(userId, id)) {
+    if (OperatorStore::userIdTaken(userId, id)) {
         Messages::plain(QStringLiteral("用户ID不能重复！"));
         return false;
     }
@@ -463,7 +463,7 @@ bool Tuserfm::save()
     row.warehouse = ComboBox2->currentText();
     OperatorStore::SaveResult result;
     try {
-        result = m_store.save(row, session().PasswordInput);
+        result = OperatorStore::save(row, session().PasswordInput);
     } catch (...) {
         session().PasswordInput.clear();
         throw;
@@ -497,7 +497,7 @@ void Tuserfm::BitBtn6Click()
 
 void Tuserfm::BitBtn3Click()
 {
-    if (m_store.count() == 1) {
+    if (OperatorStore::count() == 1) {
         Messages::hint(QStringLiteral("系统至少要有一条用户登录记录!"));
         return;
     }
@@ -519,7 +519,7 @@ void Tuserfm::BitBtn3Click()
     }
     const qint64 id = r->id;
     const int index = int(r - m_rows.constData());
-    m_store.remove(id);
+    OperatorStore::remove(id);
     // the list stands on the row that followed
     reload(0);
     if (!m_rows.isEmpty())
@@ -543,7 +543,7 @@ void Tuserfm::N1Click()
     if (oldPassword.isEmpty() || newPassword.isEmpty())
         return;
     const OperatorRow* r = currentRecord();
-    const auto result = r ? m_store.changePassword(r->id, oldPassword, newPassword)
+    const auto result = r ? OperatorStore::changePassword(r->id, oldPassword, newPassword)
                           : OperatorStore::PasswordChange::WrongOldPassword;
     if (result == OperatorStore::PasswordChange::AdministratorOnly) {
         Messages::plain(kSuperUserFixed);
@@ -571,7 +571,7 @@ void Tuserfm::spSkinButton8Click()
         Messages::hint(QStringLiteral("请输入用户姓名!"));
         return;
     }
-    m_store.rename(id, name);
+    OperatorStore::rename(id, name);
     reload(0);
     fieldsWritable(true);
     appendBlank();

@@ -68,8 +68,6 @@ private:
     QComboBox* ComboBox2;  // warehouse, hidden
     QTimer* Timer1;
     QMenu* PopupMenu1;
-
-    OperatorStore m_store;
     QVector<OperatorRow> m_rows;
     qint64 m_currentId = 0;      // 0: the blank new record
     qint64 m_beforeInsertId = 0;

@@ -147,13 +147,12 @@ void Tyhsqglfm::FormShow()
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !sub->isMaximized())
         sub->move(session().ChildFormLeft, session().ChildFormTop);
     ComboBox1->setFocus();
-    OperatorStore operators;
-    operators.trimFirstCode();
+    OperatorStore::trimFirstCode();
 
     {
         const QSignalBlocker block(Look1);
         Look1->clear();
-        for (const PermissionStore::TopItem& top : m_store.topItems()) {
+        for (const PermissionStore::TopItem& top : PermissionStore::topItems()) {
             auto* item = new QListWidgetItem(top.ownercname, Look1);
             item->setData(kIdRole, top.ownerename);
         }
@@ -163,7 +162,7 @@ void Tyhsqglfm::FormShow()
 
     const QSignalBlocker block(ComboBox1);
     ComboBox1->clear();
-    ComboBox1->addItems(operators.codes());
+    ComboBox1->addItems(OperatorStore::codes());
     ComboBox1->setCurrentIndex(-1);
 }
 
@@ -198,7 +197,7 @@ void Tyhsqglfm::showSubItems()
     QListWidgetItem* top = currentItem(Look1);
     if (!top)
         return;
-    for (const PermissionStore::SubItem& sub : m_store.subItems(top->data(kIdRole).toString())) {
+    for (const PermissionStore::SubItem& sub : PermissionStore::subItems(top->data(kIdRole).toString())) {
         auto* item = new QListWidgetItem(sub.funccname, look3);
         item->setData(kIdRole, sub.funcename);
     }
@@ -208,7 +207,7 @@ void Tyhsqglfm::showSubItems()
 void Tyhsqglfm::openGrants(const QString& code)
 {
     Look2->clear();
-    for (const PermissionStore::Grant& g : m_store.grants(code)) {
+    for (const PermissionStore::Grant& g : PermissionStore::grants(code)) {
         auto* item = new QListWidgetItem(g.funccname, Look2);
         item->setData(kIdRole, g.id);
     }
@@ -223,7 +222,7 @@ void Tyhsqglfm::ComboBox1Change()
         return;
     openGrants(chosen);
     // the operator with exactly this code, not one whose code begins with it
-    Edit1->setText(OperatorStore().nameOf(chosen));
+    Edit1->setText(OperatorStore::nameOf(chosen));
     Look1->setCursor(Qt::PointingHandCursor);
     look3->setCursor(Qt::PointingHandCursor);
 }
@@ -288,12 +287,12 @@ void Tyhsqglfm::grant(Marked list, bool fromList)
         return;
     }
     if (list == Marked::Main) {
-        m_store.grantTop(code(), top->data(kIdRole).toString());
+        PermissionStore::grantTop(code(), top->data(kIdRole).toString());
     } else if (list == Marked::Sub) {
         QListWidgetItem* sub = currentItem(look3);
         if (!sub)
             return;
-        m_store.grantSub(code(), top->data(kIdRole).toString(), sub->data(kIdRole).toString());
+        PermissionStore::grantSub(code(), top->data(kIdRole).toString(), sub->data(kIdRole).toString());
     } else {
         return;
     }
@@ -324,7 +323,7 @@ void Tyhsqglfm::revoke()
     QListWidgetItem* item = currentItem(Look2);
     if (!m_grantsOpen || !item)
         return;
-    m_store.revoke(item->data(kIdRole).toLongLong());
+    PermissionStore::revoke(item->data(kIdRole).toLongLong());
     openGrants(code());
 }
 
@@ -334,7 +333,7 @@ void Tyhsqglfm::SB4Click()
 {
     if (refusesRevoke())
         return;
-    m_store.revokeAll(code());
+    PermissionStore::revokeAll(code());
     Messages::plain(QStringLiteral("用户权限删除成功！"));
     openGrants(code());
 }
@@ -346,6 +345,6 @@ void Tyhsqglfm::sb2Click()
         return;
     }
     const QString trimmed = code().trimmed();
-    m_store.grantAll(trimmed);
+    PermissionStore::grantAll(trimmed);
     openGrants(trimmed);
 }

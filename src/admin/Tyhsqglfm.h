@@ -62,8 +62,6 @@ private:
     QPushButton* sb2;
     QPushButton* SB3;
     QPushButton* SB4;
-
-    PermissionStore m_store;
     Marked m_marked = Marked::None;
     bool m_grantsOpen = false;
     bool m_shown = false;

@@ -137,7 +137,7 @@ QString Tloginfm::noteText() const
     // Name the first password only while the administrator still has it.
     QString note;
     Messages::guard([&] {
-        if (OperatorStore().passwordMatches(QStringLiteral("admin"), DatabaseSetup::kDefaultAdminPassword))
+        if (OperatorStore::passwordMatches(QStringLiteral("admin"), DatabaseSetup::kDefaultAdminPassword))
             note = QStringLiteral("管理员代码：admin，初始口令：%1，请登录后及时修改口令。")
                        .arg(DatabaseSetup::kDefaultAdminPassword);
     });
@@ -174,7 +174,7 @@ void Tloginfm::BitBtn1Click()
     bool failed = false;
 
     try {
-        const std::optional<OperatorLogin> op = OperatorStore().login(Edit1->text());
+        const std::optional<OperatorLogin> op = OperatorStore::login(Edit1->text());
         if (!op) {
             Messages::plain(QStringLiteral("用户或密码输入不对！"));
             ++m_failures;
@@ -236,7 +236,7 @@ void Tloginfm::PermissionGate(TFormmain* mainWindow)
 {
     const QString code = session().CurrentOperatorCode;
     QStringList granted;
-    for (const PermissionStore::Grant& grant : PermissionStore().grants(code))
+    for (const PermissionStore::Grant& grant : PermissionStore::grants(code))
         granted << grant.funcename;
     // Deny by default: an operator holds the commands granted to him, the help commands and nothing
     // else. The administrator without grants (as the new database makes him) holds every command.

@@ -125,11 +125,11 @@ HouseholdDialog::HouseholdDialog(QWidget* owner, const QString& caption, const Q
 void HouseholdDialog::fillChoiceLists()
 {
     fillAreaList();
-    fillList(ComboBox3, m_households.distinctValues(QStringLiteral("dmc")));
-    fillList(ComboBox4, m_households.distinctValues(QStringLiteral("dymc")));
+    fillList(ComboBox3, HouseholdStore::distinctValues(QStringLiteral("dmc")));
+    fillList(ComboBox4, HouseholdStore::distinctValues(QStringLiteral("dymc")));
 }
 
-void HouseholdDialog::fillAreaList() { fillList(ComboBox1, m_households.distinctValues(QStringLiteral("xqmc"))); }
+void HouseholdDialog::fillAreaList() { fillList(ComboBox1, HouseholdStore::distinctValues(QStringLiteral("xqmc"))); }
 
 bool HouseholdDialog::requiredFieldMissing()
 {

@@ -29,8 +29,6 @@ protected:
     // field that is no number.
     Household fields() const;
 
-    HouseholdStore m_households;
-
     QLineEdit* Edit1;     // serial
     QLineEdit* Edit2;     // household number
     QLineEdit* Edit3;     // name

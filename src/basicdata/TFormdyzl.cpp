@@ -259,20 +259,18 @@ void TFormdyzl::runImport(const QString& question, int columns, const RowImport&
 
 void TFormdyzl::spSkinButton6Click()
 {
-    HouseholdStore store;
     runImport(QStringLiteral("您确定要重新导入住户信息吗，如果是，则原有的客户信息数据会被更新"), kHouseholdColumns,
-              [&store](const WorksheetText& sheet, int row) { return store.replaceImported(householdOf(sheet, row)); });
+              [](const WorksheetText& sheet, int row) { return HouseholdStore::replaceImported(householdOf(sheet, row)); });
 }
 
 void TFormdyzl::spSkinButton1Click()
 {
-    ProductStore store;
     runImport(QStringLiteral("您确定要重新导入配件信息吗，如果是，则原有的配件信息数据会被清除"), kProductColumns,
-              [&store](const WorksheetText& sheet, int row) {
+              [](const WorksheetText& sheet, int row) {
                   const Product product = productOf(sheet, row);
                   if (product.number.isEmpty() || product.name.isEmpty())
                       return false;
-                  store.replaceImported(product);
+                  ProductStore::replaceImported(product);
                   return true;
               });
 }
@@ -282,7 +280,7 @@ void TFormdyzl::spSkinButton7Click()
     if (!Messages::ask(QStringLiteral("您确定要删除所有住户记录吗？")))
         return;
     Messages::guard([this] {
-        HouseholdStore().removeAll();
+        HouseholdStore::removeAll();
         Messages::plain(QStringLiteral("删除成功！"));
         close();
     });

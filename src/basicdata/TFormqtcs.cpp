@@ -225,7 +225,7 @@ void TFormqtcs::BitBtn5Click()
     GlobalSettings->strdybtr = Edit5->text();
     GlobalSettings->strdtzd = Edit6->text();
     saveSettings();
-    OfficeStore().setCompanyName(Edit5->text());
+    OfficeStore::setCompanyName(Edit5->text());
     Messages::plain(QStringLiteral("保存成功！"));
 }
 
@@ -299,7 +299,7 @@ void TFormqtcs::BitBtn37Click()
 
 void TFormqtcs::loadWarehouses()
 {
-    const QVector<OfficeStore::Warehouse> rows = OfficeStore().warehouses();
+    const QVector<OfficeStore::Warehouse> rows = OfficeStore::warehouses();
     warehouses->clear();
     warehouses->setHorizontalHeaderLabels({QStringLiteral("仓库名称")});
     for (const OfficeStore::Warehouse& w : rows) {
@@ -315,7 +315,7 @@ void TFormqtcs::BitBtn3Click()
         Messages::plain(QStringLiteral("仓库名称不能为空！"));
         return;
     }
-    OfficeStore().addWarehouse(warehouseName->text());
+    OfficeStore::addWarehouse(warehouseName->text());
     warehouseName->clear();
     loadWarehouses();
 }
@@ -327,6 +327,6 @@ void TFormqtcs::BitBtn4Click()
         return;
     if (!Messages::ask(QStringLiteral("您确定要删除选择的这条记录吗？")))
         return;
-    OfficeStore().removeWarehouse(warehouses->item(current.row())->data(Qt::UserRole).toLongLong());
+    OfficeStore::removeWarehouse(warehouses->item(current.row())->data(Qt::UserRole).toLongLong());
     loadWarehouses();
 }

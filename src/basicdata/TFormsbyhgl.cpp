@@ -106,9 +106,8 @@ void TFormsbyhgl::buildColumns()
 
 void TFormsbyhgl::firstShow()
 {
-    HouseholdStore households;
-    fillFilter(ComboBox1, households.distinctValues(QStringLiteral("xqmc")));
-    fillFilter(ComboBox2, households.distinctValues(QStringLiteral("dmc")));
+    fillFilter(ComboBox1, HouseholdStore::distinctValues(QStringLiteral("xqmc")));
+    fillFilter(ComboBox2, HouseholdStore::distinctValues(QStringLiteral("dmc")));
     BitBtn1Click();
 }
 
@@ -176,7 +175,7 @@ void TFormsbyhgl::spSkinButton3Click()
         return;
     const int row = DBGrid1->currentRow();
     // the row's identity: serials and household numbers may repeat; the household's bills stay
-    HouseholdStore().remove(DBGrid1->currentValue(QStringLiteral("rid")).toLongLong());
+    HouseholdStore::remove(DBGrid1->currentValue(QStringLiteral("rid")).toLongLong());
     refreshList();
     DBGrid1->setCurrentRow(qMin(row, DBGrid1->recordCount() - 1));
 }

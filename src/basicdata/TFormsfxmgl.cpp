@@ -67,7 +67,7 @@ void TFormsfxmgl::spSkinButton3Click()
         return;
     if (!Messages::ask(QStringLiteral("您确定要删除此条记录吗？")))
         return;
-    ChargeItemStore().remove(DBGrid1->currentValue(QStringLiteral("iid")).toLongLong());
+    ChargeItemStore::remove(DBGrid1->currentValue(QStringLiteral("iid")).toLongLong());
     BitBtn1Click();
 }
 

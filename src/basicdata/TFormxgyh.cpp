@@ -45,7 +45,7 @@ void TFormxgyh::BitBtn1Click()
     if (requiredFieldMissing())
         return;
     // By the row's identity: serials repeat (an import writes 0 for every bad one), household numbers may.
-    if (m_households.update(m_rid, fields()) != 1)
+    if (HouseholdStore::update(m_rid, fields()) != 1)
         throw AppError(QStringLiteral("这户住户已不在住户资料中，修改没有保存！"));
 
     emit saved();

@@ -89,7 +89,7 @@ void TFormxzxmmc::showEvent(QShowEvent* event)
     Messages::guard([this] {
         Edit1->clear();
         Edit2->clear();
-        fillCategories(ComboBox1, m_items.names());
+        fillCategories(ComboBox1, ChargeItemStore::names());
     });
 }
 
@@ -101,11 +101,11 @@ void TFormxzxmmc::BitBtn1Click()
     }
     const double price = priceOf(Edit2);
 
-    if (m_items.nameExists(Edit1->text())) {
+    if (ChargeItemStore::nameExists(Edit1->text())) {
         Messages::plain(QStringLiteral("项目名称相同，不能再保存！"));
         return;
     }
-    m_items.insert(Edit1->text(), price);
+    ChargeItemStore::insert(Edit1->text(), price);
 
     emit saved();
     Edit1->clear();
@@ -123,7 +123,7 @@ TFormxgxmmc::TFormxgxmmc(QWidget* owner, qint64 iid, const QString& name, const 
     ComboBox1 = f.category;
     Edit1->setReadOnly(true);
     installKeyFilter(Edit2, KeyFilterSignedDecimalEsc);
-    fillCategories(ComboBox1, m_items.names());
+    fillCategories(ComboBox1, ChargeItemStore::names());
     Edit1->setText(name);
     ComboBox1->setEditText(name);
     Edit2->setText(price);
@@ -139,7 +139,7 @@ void TFormxgxmmc::BitBtn1Click()
     }
     if (Edit2->text().isEmpty())
         Edit2->setText(QStringLiteral("0"));
-    const int written = m_items.rename(m_iid, Edit1->text());
+    const int written = ChargeItemStore::rename(m_iid, Edit1->text());
     // the list shows the item as it stands, also when it is gone
     emit saved();
     if (written != 1) {

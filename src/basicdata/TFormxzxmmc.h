@@ -24,7 +24,6 @@ private:
     QLineEdit* Edit1;
     QLineEdit* Edit2;     // price, never shown: items are stored with price 0
     QComboBox* ComboBox1; // category, never shown
-    ChargeItemStore m_items;
 };
 
 // "修改": rewrites the internal name of the current item from its shown name.
@@ -43,5 +42,4 @@ private:
     QLineEdit* Edit1;
     QLineEdit* Edit2;
     QComboBox* ComboBox1;
-    ChargeItemStore m_items;
 };

@@ -38,7 +38,7 @@ void TFormxzyh::startNext()
         e->clear();
     esdj->setText(QStringLiteral("0"));
     eddj->setText(QStringLiteral("0"));
-    Edit1->setText(QString::number(m_households.nextSerial()));
+    Edit1->setText(QString::number(HouseholdStore::nextSerial()));
     Edit1->setFocus();
     Edit1->selectAll();
 }
@@ -52,17 +52,17 @@ void TFormxzyh::BitBtn1Click()
             e->setText(QStringLiteral("0"));
 
     const qint64 serial = NumberText::toInteger(Edit1->text());
-    if (m_households.serialExists(serial)) {
+    if (HouseholdStore::serialExists(serial)) {
         Messages::plain(QStringLiteral("存在相同序号,不能保存！"));
         return;
     }
-    if (m_households.numberExists(Edit2->text())) {
+    if (HouseholdStore::numberExists(Edit2->text())) {
         Messages::plain(QStringLiteral("存在相同户号,不能保存！"));
         return;
     }
     Household household = fields();
     household.serial = serial;
-    m_households.insert(household);
+    HouseholdStore::insert(household);
 
     emit saved();
     // the new area joins the list; building, unit and the 是/否 choice stay for the next household

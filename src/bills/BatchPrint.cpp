@@ -3,7 +3,7 @@
 #include "charging/ChargeBill.h"
 #include "common/Capitals.h"
 #include "common/DateText.h"
-#include "data/TQuery.h"
+#include "data/SqliteStatement.h"
 
 namespace BatchPrint {
 

@@ -335,10 +335,9 @@ void TFormdjgl::firstShow()
     const QDate today = Clock::today();
     Edit2->setText(today.addDays(-365).toString(DateText::displayFormat()));
     Edit3->setText(today.addDays(365).toString(DateText::displayFormat()));
-    HouseholdStore households;
-    QueryFilters::fill(ComboBox1, households.distinctValues(QStringLiteral("xqmc")));
-    QueryFilters::fill(ComboBox3, households.distinctValues(QStringLiteral("dmc")));
-    QueryFilters::fill(ComboBox4, households.distinctValues(QStringLiteral("dymc")));
+    QueryFilters::fill(ComboBox1, HouseholdStore::distinctValues(QStringLiteral("xqmc")));
+    QueryFilters::fill(ComboBox3, HouseholdStore::distinctValues(QStringLiteral("dmc")));
+    QueryFilters::fill(ComboBox4, HouseholdStore::distinctValues(QStringLiteral("dymc")));
     // only with strall may an operator see the bills of the others
     QueryFilters::fillOperators(cbczy);
     ComboBox2->setCurrentText(QueryFilters::kAll);

@@ -160,11 +160,11 @@ void TFormsdcx::firstShow()
     const QDate today = Clock::today();
     Edit2->setText(today.addDays(-365).toString(QStringLiteral("yyyy-MM-dd")));
     Edit3->setText(today.addDays(365).toString(QStringLiteral("yyyy-MM-dd")));
-    QueryFilters::fill(ComboBox1, HouseholdStore().distinctValues(QStringLiteral("xqmc")));
-    QueryFilters::fill(ComboBox4, HouseholdStore().distinctValues(QStringLiteral("dmc")));
-    QueryFilters::fill(ComboBox5, HouseholdStore().distinctValues(QStringLiteral("dymc")));
+    QueryFilters::fill(ComboBox1, HouseholdStore::distinctValues(QStringLiteral("xqmc")));
+    QueryFilters::fill(ComboBox4, HouseholdStore::distinctValues(QStringLiteral("dmc")));
+    QueryFilters::fill(ComboBox5, HouseholdStore::distinctValues(QStringLiteral("dymc")));
     QueryFilters::fillOperators(cbczy);
-    QueryFilters::fill(ComboBox3, ChargeItemStore().names());
+    QueryFilters::fill(ComboBox3, ChargeItemStore::names());
     BitBtn1Click();
 }
 

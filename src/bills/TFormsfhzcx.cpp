@@ -61,7 +61,7 @@ void TFormsfhzcx::firstShow()
         const QSignalBlocker block(ComboBox2);
         ComboBox2->setCurrentIndex(0);
     }
-    QueryFilters::fill(ComboBox1, HouseholdStore().distinctValues(QStringLiteral("xqmc")), false);
+    QueryFilters::fill(ComboBox1, HouseholdStore::distinctValues(QStringLiteral("xqmc")), false);
     {
         const QSignalBlocker block(ComboBox1);
         ComboBox1->setCurrentIndex(-1);

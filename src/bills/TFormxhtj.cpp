@@ -80,7 +80,7 @@ void TFormxhtj::firstShow()
     const QDate today = Clock::today();
     Edit12->setText(today.addDays(-30).toString(QStringLiteral("yyyy-MM-dd")));
     Edit13->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
-    QueryFilters::fill(cbczy, OperatorStore().nameOfEach(), false);
+    QueryFilters::fill(cbczy, OperatorStore::nameOfEach(), false);
     cbczy->setCurrentIndex(cbczy->findText(session().CurrentOperatorName, Qt::MatchFixedString));
     cbczy->setEnabled(GlobalSettings->operatorChoiceOpen());
 }

@@ -7,7 +7,7 @@
 #include "common/DateText.h"
 #include "common/MoneySum.h"
 #include "common/NumberText.h"
-#include "data/TQuery.h"
+#include "data/SqliteStatement.h"
 
 namespace {
 

@@ -95,9 +95,8 @@ void TFormdcyh::FormShow()
 {
     DBGrid1->setFocus();
     // filled without a search: the grid keeps the lookup's households until the operator changes a filter
-    HouseholdStore households;
-    QueryFilters::fill(ComboBox1, households.distinctValues(QStringLiteral("xqmc")));
-    QueryFilters::fill(ComboBox2, households.distinctValues(QStringLiteral("dmc")));
+    QueryFilters::fill(ComboBox1, HouseholdStore::distinctValues(QStringLiteral("xqmc")));
+    QueryFilters::fill(ComboBox2, HouseholdStore::distinctValues(QStringLiteral("dmc")));
 }
 
 void TFormdcyh::BitBtn3Click()

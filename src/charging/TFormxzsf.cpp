@@ -568,12 +568,11 @@ void TFormxzsf::BitBtn3Click()
     clear(QStringLiteral("Edit76"));
     clear(QStringLiteral("Edit6"));
     // 4 to 6: the item names, the items and the operators
-    ChargeItemStore items;
-    const QStringList itemNames = items.internalNames();
+    const QStringList itemNames = ChargeItemStore::internalNames();
     clear(QStringLiteral("combobox12"));
     fillList(2, 4, itemNames);
-    fillList(6, 4, items.names());
-    fillList(10, 2, OperatorStore().names());
+    fillList(6, 4, ChargeItemStore::names());
+    fillList(10, 2, OperatorStore::names());
     // 7 to 10
     setText(QStringLiteral("ComboBox10"), s.str_sfyr);
     setText(QStringLiteral("ComboBox11"), s.str_czyr);

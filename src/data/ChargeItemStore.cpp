@@ -1,7 +1,7 @@
 #include "data/ChargeItemStore.h"
 
 #include "data/StoreStatements.h"
-#include "data/Tdbhouse.h"
+#include "data/TQuery.h"
 
 namespace {
 
@@ -19,12 +19,6 @@ const QString kDelete = QStringLiteral("delete from d_sfxmb where iid= :iid ");
 
 }
 
-ChargeItemStore::ChargeItemStore()
-    : m_read(QStringLiteral("chargeitems.read"), Tdbhouse::connectionName())
-    , m_write(QStringLiteral("chargeitems.write"), Tdbhouse::connectionName())
-{
-}
-
 // ---- the items' list ----
 
 void ChargeItemStore::prepareList(TQuery& list, const QString& nameText)
@@ -34,33 +28,33 @@ void ChargeItemStore::prepareList(TQuery& list, const QString& nameText)
     list.addSql(kListOrder);
 }
 
-QStringList ChargeItemStore::names() { return StoreStatements::column(m_read, kNames, QStringLiteral("xmlb")); }
+QStringList ChargeItemStore::names() { return StoreStatements::column(kNames, QStringLiteral("xmlb")); }
 
 QStringList ChargeItemStore::internalNames()
 {
-    return StoreStatements::column(m_read, kInternalNames, QStringLiteral("xmmc"));
+    return StoreStatements::column(kInternalNames, QStringLiteral("xmmc"));
 }
 
 // ---- add, rename, delete ----
 
 bool ChargeItemStore::nameExists(const QString& name)
 {
-    return StoreStatements::number(m_read, kNameExists, QStringLiteral("expr1001"), {{QStringLiteral("xmlb"), name}})
+    return StoreStatements::number(kNameExists, QStringLiteral("expr1001"), {{QStringLiteral("xmlb"), name}})
            != 0;
 }
 
 void ChargeItemStore::insert(const QString& name, double price)
 {
-    StoreStatements::exec(m_write, kInsert,
+    StoreStatements::exec(kInsert,
                           {{QStringLiteral("xmmc"), name}, {QStringLiteral("xmlb"), name}, {QStringLiteral("dj"), price}});
 }
 
 int ChargeItemStore::rename(qint64 iid, const QString& internalName)
 {
-    return StoreStatements::exec(m_write, kRename, {{QStringLiteral("xmmc"), internalName}, {QStringLiteral("iid"), iid}});
+    return StoreStatements::exec(kRename, {{QStringLiteral("xmmc"), internalName}, {QStringLiteral("iid"), iid}});
 }
 
 void ChargeItemStore::remove(qint64 iid)
 {
-    StoreStatements::exec(m_write, kDelete, {{QStringLiteral("iid"), iid}});
+    StoreStatements::exec(kDelete, {{QStringLiteral("iid"), iid}});
 }

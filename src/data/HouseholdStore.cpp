@@ -2,7 +2,7 @@
 
 #include "common/AppError.h"
 #include "data/StoreStatements.h"
-#include "data/Tdbhouse.h"
+#include "data/TQuery.h"
 
 namespace {
 
@@ -49,36 +49,29 @@ void bindSearchText(TQuery& q, const QString& text)
 }
 
 // The fields every write shares: all but the serial and the two prices an import leaves alone.
-void bindCommon(TQuery& q, const Household& h)
+SqliteStatement& bindCommon(SqliteStatement& st, const Household& h)
 {
-    q.setParam(QStringLiteral("hh"), h.number);
-    q.setParam(QStringLiteral("hm"), h.name);
-    q.setParam(QStringLiteral("xqmc"), h.area);
-    q.setParam(QStringLiteral("lxdh"), h.phone);
-    q.setParam(QStringLiteral("mj"), h.floorArea);
-    q.setParam(QStringLiteral("dj"), h.feePrice);
-    q.setParam(QStringLiteral("sfmj"), h.chargedByArea);
-    q.setParam(QStringLiteral("dmc"), h.building);
-    q.setParam(QStringLiteral("dymc"), h.unit);
+    return StoreStatements::bind(st, {{QStringLiteral("hh"), h.number},
+                                      {QStringLiteral("hm"), h.name},
+                                      {QStringLiteral("xqmc"), h.area},
+                                      {QStringLiteral("lxdh"), h.phone},
+                                      {QStringLiteral("mj"), h.floorArea},
+                                      {QStringLiteral("dj"), h.feePrice},
+                                      {QStringLiteral("sfmj"), h.chargedByArea},
+                                      {QStringLiteral("dmc"), h.building},
+                                      {QStringLiteral("dymc"), h.unit}});
 }
 
-void bindPrices(TQuery& q, const Household& h)
+SqliteStatement& bindPrices(SqliteStatement& st, const Household& h)
 {
-    q.setParam(QStringLiteral("sdj"), h.waterPrice);
-    q.setParam(QStringLiteral("ddj"), h.powerPrice);
+    return st.bind(QStringLiteral("sdj"), h.waterPrice).bind(QStringLiteral("ddj"), h.powerPrice);
 }
 
 }
 
-HouseholdStore::HouseholdStore()
-    : m_read(QStringLiteral("households.read"), Tdbhouse::connectionName())
-    , m_write(QStringLiteral("households.write"), Tdbhouse::connectionName())
+static bool exists(const QString& sql, const QString& param, const QVariant& value)
 {
-}
-
-bool HouseholdStore::exists(const QString& sql, const QString& param, const QVariant& value)
-{
-    return StoreStatements::number(m_read, sql, QStringLiteral("expr1001"), {{param, value}}) != 0;
+    return StoreStatements::number(sql, QStringLiteral("expr1001"), {{param, value}}) != 0;
 }
 
 // ---- the register's list ----
@@ -105,7 +98,7 @@ QStringList HouseholdStore::distinctValues(const QString& column)
     if (!kValueColumns.contains(column))
         throw AppError(QStringLiteral("住户资料没有这一列：%1").arg(column));
     // every value the households hold, the empty one included: a filter may look for it
-    return StoreStatements::column(m_read, kDistinctValues.arg(column), column);
+    return StoreStatements::column(kDistinctValues.arg(column), column);
 }
 
 // ---- add, modify, delete ----
@@ -119,46 +112,43 @@ bool HouseholdStore::numberExists(const QString& number)
 
 qint64 HouseholdStore::nextSerial()
 {
-    const qint64 largest = StoreStatements::number(m_read, kLargestSerial, QStringLiteral("expr1000"));
+    const qint64 largest = StoreStatements::number(kLargestSerial, QStringLiteral("expr1000"));
     return largest != 0 ? largest + 1 : 1;
 }
 
 void HouseholdStore::insert(const Household& household)
 {
-    m_write.prepare(kInsert).setParam(QStringLiteral("xh"), household.serial);
-    bindCommon(m_write, household);
-    bindPrices(m_write, household);
-    m_write.execSql();
+    SqliteStatement insert(kInsert);
+    insert.bind(QStringLiteral("xh"), household.serial);
+    bindPrices(bindCommon(insert, household), household).exec();
 }
 
 int HouseholdStore::update(qint64 rid, const Household& household)
 {
-    m_write.prepare(kUpdate);
-    bindCommon(m_write, household);
-    bindPrices(m_write, household);
-    m_write.setParam(QStringLiteral("rid"), rid);
-    return m_write.execSql();
+    SqliteStatement update(kUpdate);
+    bindPrices(bindCommon(update, household), household);
+    return update.bind(QStringLiteral("rid"), rid).exec();
 }
 
 void HouseholdStore::remove(qint64 rid)
 {
-    StoreStatements::exec(m_write, kDelete, {{QStringLiteral("rid"), rid}});
+    StoreStatements::exec(kDelete, {{QStringLiteral("rid"), rid}});
 }
 
 // ---- import and delete-all ----
 
 bool HouseholdStore::replaceImported(const Household& household)
 {
-    StoreStatements::exec(m_write, kDeleteNumber, {{QStringLiteral("hh"), household.number}});
+    StoreStatements::exec(kDeleteNumber, {{QStringLiteral("hh"), household.number}});
     if (household.number.isEmpty())
         return false;
-    m_write.prepare(kInsertImported).setParam(QStringLiteral("xh"), household.serial);
-    bindCommon(m_write, household);
-    m_write.execSql();
+    SqliteStatement insert(kInsertImported);
+    insert.bind(QStringLiteral("xh"), household.serial);
+    bindCommon(insert, household).exec();
     return true;
 }
 
-void HouseholdStore::removeAll() { StoreStatements::exec(m_write, kDeleteAll); }
+void HouseholdStore::removeAll() { StoreStatements::exec(kDeleteAll); }
 
 // ---- charge entry and household picker ----
 

@@ -1,9 +1,10 @@
 #pragma once
-#include "data/TQuery.h"
 
 #include <QString>
 #include <QStringList>
 #include <optional>
+
+class TQuery;
 
 // One household of the register `d_khmcb` as a window builds it (the row identity `rid` aside).
 struct Household {
@@ -22,71 +23,60 @@ struct Household {
 };
 
 // The household register `d_khmcb`. All SQL on the table lives here, as named constants at the top of
-// HouseholdStore.cpp; windows build a Household and call in. The store runs its statements through
-// statement objects of its own, so a lookup inside a loop over another statement is safe; a window
-// holds a store as a member or makes one where it needs it (a store is cheap to make).
-// Every call lets a database error (DbError) go to the caller.
-//
-// Further work on the table (lookups of the charge entry and the household picker) joins this class
-// under a section of its own.
-class HouseholdStore {
-public:
-    HouseholdStore();
+// HouseholdStore.cpp; windows build a Household and call in. Each call prepares its own statement, so
+// a lookup inside a loop over another statement is safe. Every call lets a database error (DbError)
+// go to the caller.
+namespace HouseholdStore {
 
-    // ---- the register's list ----
+// ---- the register's list ----
 
-    enum class ListOrder { BySerial, ByAreaBuildingUnit };
-    struct ListFilter {
-        QString text;                     // part of the household number or name; % and _ stay wildcards
-        std::optional<QString> area;      // none: every area
-        std::optional<QString> building;  // none: every building
-        ListOrder order = ListOrder::BySerial;
-    };
-    // Gives the list's own statement object the list's query, not yet run: a list runs its last
-    // query again after every change, so the statement stays with the window.
-    static void prepareList(TQuery& list, const ListFilter& filter);
-
-    // The different values a column holds, in order, the empty value included where a household has
-    // it. The column is one of xqmc, dmc, dymc (area, building, unit); any other throws AppError.
-    QStringList distinctValues(const QString& column);
-
-    // ---- add, modify, delete ----
-
-    bool serialExists(qint64 serial);
-    bool numberExists(const QString& number);
-    // The largest serial plus 1; 1 for an empty register.
-    qint64 nextSerial();
-    void insert(const Household& household);
-    // Rewrites every field but the serial of the household with this row identity; returns the
-    // number of rows written (0 when it was deleted meanwhile).
-    int update(qint64 rid, const Household& household);
-    // Deletes by row identity: serials and household numbers may repeat. The household's bills stay.
-    void remove(qint64 rid);
-
-    // ---- import and delete-all ----
-
-    // One row of an import: every household of that number is deleted (an empty number included),
-    // then, for a number that is not empty, the row is inserted with the water and electricity prices
-    // left to their defaults. False when the number is empty and nothing was inserted.
-    bool replaceImported(const Household& household);
-    void removeAll();
-
-    // ---- charge entry and household picker ----
-    // These run in the household search statement the caller gives (the charge entry's qdcyh, which
-    // the picker then reads into its grid), ordered by serial.
-
-    // Households whose number begins with the text or whose name contains it. % and _ stay wildcards.
-    static void openChargeSearch(TQuery& search, const QString& text);
-    // The picker's search: the same, narrowed to an area and a building when they are given. Only
-    // prepared: the picker's grid runs it.
-    static void preparePickerSearch(TQuery& search, const QString& text, const std::optional<QString>& area,
-                                 const std::optional<QString>& building);
-    // Households with the serial, as typed (a text that is no number finds none).
-    static void openBySerial(TQuery& search, const QString& serial);
-
-private:
-    bool exists(const QString& sql, const QString& param, const QVariant& value);
-
-    TQuery m_read;   // lookups, lists of values, counts
-    TQuery m_write;  // inserts, updates, deletes
+enum class ListOrder { BySerial, ByAreaBuildingUnit };
+struct ListFilter {
+    QString text;                     // part of the household number or name; % and _ stay wildcards
+    std::optional<QString> area;      // none: every area
+    std::optional<QString> building;  // none: every building
+    ListOrder order = ListOrder::BySerial;
 };
+// Gives the list's own statement object the list's query, not yet run: a list runs its last
+// query again after every change, so the statement stays with the window.
+void prepareList(TQuery& list, const ListFilter& filter);
+
+// The different values a column holds, in order, the empty value included where a household has
+// it. The column is one of xqmc, dmc, dymc (area, building, unit); any other throws AppError.
+QStringList distinctValues(const QString& column);
+
+// ---- add, modify, delete ----
+
+bool serialExists(qint64 serial);
+bool numberExists(const QString& number);
+// The largest serial plus 1; 1 for an empty register.
+qint64 nextSerial();
+void insert(const Household& household);
+// Rewrites every field but the serial of the household with this row identity; returns the
+// number of rows written (0 when it was deleted meanwhile).
+int update(qint64 rid, const Household& household);
+// Deletes by row identity: serials and household numbers may repeat. The household's bills stay.
+void remove(qint64 rid);
+
+// ---- import and delete-all ----
+
+// One row of an import: every household of that number is deleted (an empty number included),
+// then, for a number that is not empty, the row is inserted with the water and electricity prices
+// left to their defaults. False when the number is empty and nothing was inserted.
+bool replaceImported(const Household& household);
+void removeAll();
+
+// ---- charge entry and household picker ----
+// These run in the household search statement the caller gives (the charge entry's qdcyh, which
+// the picker then reads into its grid), ordered by serial.
+
+// Households whose number begins with the text or whose name contains it. % and _ stay wildcards.
+void openChargeSearch(TQuery& search, const QString& text);
+// The picker's search: the same, narrowed to an area and a building when they are given. Only
+// prepared: the picker's grid runs it.
+void preparePickerSearch(TQuery& search, const QString& text, const std::optional<QString>& area,
+                             const std::optional<QString>& building);
+// Households with the serial, as typed (a text that is no number finds none).
+void openBySerial(TQuery& search, const QString& serial);
+
+}

@@ -16,6 +16,6 @@ void InitialisationStore::clearBusinessData()
 {
     Tdbhouse::Transaction transaction;
     for (const QString& statement : {kDeleteBills, kDeleteFeeLines, kDeleteHouseholds, kDeleteChargeItems})
-        StoreStatements::exec(dbhouse->qup, statement);
+        StoreStatements::exec(statement);
     transaction.commit();
 }

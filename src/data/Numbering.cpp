@@ -4,11 +4,11 @@
 #include "common/Clock.h"
 #include "data/HouseholdStore.h"
 #include "data/Session.h"
-#include "data/Tdbhouse.h"
+#include "data/StoreStatements.h"
 
 #include <QDate>
 
-qint64 NextHouseholdSerial() { return HouseholdStore().nextSerial(); }
+qint64 NextHouseholdSerial() { return HouseholdStore::nextSerial(); }
 
 QString NextBillNumber()
 {
@@ -21,17 +21,14 @@ QString NextBillNumber(const QString& prefix)
 {
     // Only numbers of the automatic form, the prefix and four digits, are counted: one typed by hand
     // in another form must not stop the numbering, and the next number after it could not be trusted.
-    TQuery& cx = dbhouse->cx;
-    cx.close();
-    cx.clearSql();
-    cx.addSql(QStringLiteral("select max(djh) as expr1000 from d_djb where djh like :djh"));
-    cx.addSql(QStringLiteral(" and length(djh)= :n and substr(djh, :at) glob '[0-9][0-9][0-9][0-9]'"));
-    cx.setParam(QStringLiteral("djh"), QString(prefix + u'%'));
-    cx.setParam(QStringLiteral("n"), qint64(prefix.size() + 4));
-    cx.setParam(QStringLiteral("at"), qint64(prefix.size() + 1));
-    cx.open();
-    const QString largest = cx.fieldText(QStringLiteral("expr1000"));
-    cx.close();
+    static const QString sql =
+        QStringLiteral("select max(djh) as expr1000 from d_djb where djh like :djh\n"
+                       " and length(djh)= :n and substr(djh, :at) glob '[0-9][0-9][0-9][0-9]'");
+    const QString largest = StoreStatements::column(sql, QStringLiteral("expr1000"),
+                                                    {{QStringLiteral("djh"), QString(prefix + u'%')},
+                                                     {QStringLiteral("n"), qint64(prefix.size() + 4)},
+                                                     {QStringLiteral("at"), qint64(prefix.size() + 1)}})
+                                .value(0);
     if (largest.isEmpty())
         return prefix + QStringLiteral("0001");
     const int next = largest.mid(prefix.size()).toInt() + 1;

@@ -1,7 +1,6 @@
 #include "data/OfficeStore.h"
 
 #include "data/StoreStatements.h"
-#include "data/Tdbhouse.h"
 
 namespace {
 
@@ -12,30 +11,24 @@ const QString kRemoveWarehouse = QStringLiteral("delete from jf_ckb where iid= :
 
 }
 
-OfficeStore::OfficeStore()
-    : m_read(QStringLiteral("office.read"), Tdbhouse::connectionName())
-    , m_write(QStringLiteral("office.write"), Tdbhouse::connectionName())
-{
-}
-
 void OfficeStore::setCompanyName(const QString& name)
 {
-    StoreStatements::exec(m_write, kSetCompanyName, {{QStringLiteral("gsmc"), name}});
+    StoreStatements::exec(kSetCompanyName, {{QStringLiteral("gsmc"), name}});
 }
 
 QVector<OfficeStore::Warehouse> OfficeStore::warehouses()
 {
-    return StoreStatements::rows(m_read, kWarehouses, {}, [](const TQuery& q) {
+    return StoreStatements::rows(kWarehouses, {}, [](const SqliteStatement& q) {
         return Warehouse{q.fieldInt(QStringLiteral("iid")), q.fieldText(QStringLiteral("ckmc"))};
     });
 }
 
 void OfficeStore::addWarehouse(const QString& name)
 {
-    StoreStatements::exec(m_write, kAddWarehouse, {{QStringLiteral("ckmc"), name}});
+    StoreStatements::exec(kAddWarehouse, {{QStringLiteral("ckmc"), name}});
 }
 
 void OfficeStore::removeWarehouse(qint64 iid)
 {
-    StoreStatements::exec(m_write, kRemoveWarehouse, {{QStringLiteral("iid"), iid}});
+    StoreStatements::exec(kRemoveWarehouse, {{QStringLiteral("iid"), iid}});
 }

@@ -40,15 +40,21 @@ const QString kAdministratorOnly = QStringLiteral("超级用户不能修改！")
 const QString kAdministratorKept = QStringLiteral("超级用户，不能删除!");
 
 // The count (or id) a statement returns as `n`.
-qint64 number(TQuery& q, const QString& sql, StoreStatements::Params params = {})
+qint64 number(const QString& sql, StoreStatements::Params params = {})
 {
-    return StoreStatements::number(q, sql, QStringLiteral("n"), params);
+    return StoreStatements::number(sql, QStringLiteral("n"), params);
 }
 
 }
 
 using StoreStatements::column;
 using StoreStatements::exec;
+
+namespace {
+QString codeOf(qint64 id);
+bool codeTaken(const QString& code, qint64 exceptId);
+void changeCode(qint64 id, const QString& oldCode, const QString& newCode);
+}
 
 const QString& OperatorStore::administratorCode()
 {
@@ -74,21 +80,15 @@ bool OperatorStore::mayChange(const QString& storedCode)
     return !isAdministrator(storedCode) || session().CurrentOperatorIsAdmin;
 }
 
-OperatorStore::OperatorStore()
-    : m_read(QStringLiteral("operators.read"), Tdbhouse::connectionName())
-    , m_write(QStringLiteral("operators.write"), Tdbhouse::connectionName())
-{
-}
+QStringList OperatorStore::names() { return column(kNames, QStringLiteral("loginuser")); }
 
-QStringList OperatorStore::names() { return column(m_read, kNames, QStringLiteral("loginuser")); }
+QStringList OperatorStore::nameOfEach() { return column(kNameOfEach, QStringLiteral("loginuser")); }
 
-QStringList OperatorStore::nameOfEach() { return column(m_read, kNameOfEach, QStringLiteral("loginuser")); }
-
-QStringList OperatorStore::codes() { return column(m_read, kCodes, QStringLiteral("dm")); }
+QStringList OperatorStore::codes() { return column(kCodes, QStringLiteral("dm")); }
 
 QVector<OperatorRow> OperatorStore::list()
 {
-    return StoreStatements::rows(m_read, kList, {}, [](const TQuery& q) {
+    return StoreStatements::rows(kList, {}, [](const SqliteStatement& q) {
         OperatorRow r;
         r.id = q.fieldInt(QStringLiteral("id"));
         r.code = q.fieldText(QStringLiteral("dm"));
@@ -100,23 +100,23 @@ QVector<OperatorRow> OperatorStore::list()
     });
 }
 
-int OperatorStore::count() { return int(number(m_read, kCount)); }
+int OperatorStore::count() { return int(number(kCount)); }
 
 bool OperatorStore::exists(const QString& code)
 {
-    return number(m_read, kCodeCount, {{QStringLiteral("dm"), code}}) > 0;
+    return number(kCodeCount, {{QStringLiteral("dm"), code}}) > 0;
 }
 
 // The first operator's name with the code; empty for none.
 QString OperatorStore::nameOf(const QString& code)
 {
-    return column(m_read, kNameOf, QStringLiteral("loginuser"), {{QStringLiteral("dm"), code}}).value(0);
+    return column(kNameOf, QStringLiteral("loginuser"), {{QStringLiteral("dm"), code}}).value(0);
 }
 
 std::optional<OperatorLogin> OperatorStore::login(const QString& code)
 {
     const QVector<OperatorLogin> found =
-        StoreStatements::rows(m_read, kLogin, {{QStringLiteral("dm"), code}}, [](const TQuery& q) {
+        StoreStatements::rows(kLogin, {{QStringLiteral("dm"), code}}, [](const SqliteStatement& q) {
             return OperatorLogin{q.fieldText(QStringLiteral("dm")), q.fieldText(QStringLiteral("loginuser")),
                                  q.fieldText(QStringLiteral("userid")), q.fieldText(QStringLiteral("pd"))};
         });
@@ -125,30 +125,34 @@ std::optional<OperatorLogin> OperatorStore::login(const QString& code)
     return found.first();
 }
 
-bool OperatorStore::codeTaken(const QString& code, qint64 exceptId)
+namespace {
+bool codeTaken(const QString& code, qint64 exceptId)
 {
-    return number(m_read, kCodeTaken, {{QStringLiteral("dm"), code}, {QStringLiteral("id"), exceptId}}) > 0;
+    return number(kCodeTaken, {{QStringLiteral("dm"), code}, {QStringLiteral("id"), exceptId}}) > 0;
+}
 }
 
 bool OperatorStore::userIdTaken(const QString& userId, qint64 exceptId)
 {
-    return number(m_read, kUserIdTaken, {{QStringLiteral("userid"), userId}, {QStringLiteral("id"), exceptId}}) > 0;
+    return number(kUserIdTaken, {{QStringLiteral("userid"), userId}, {QStringLiteral("id"), exceptId}}) > 0;
 }
 
-QString OperatorStore::codeOf(qint64 id)
+namespace {
+QString codeOf(qint64 id)
 {
-    StoreStatements::prepare(m_read, kCodeOf, {{QStringLiteral("id"), id}}).open();
-    if (m_read.eof())
+    const QStringList code = column(kCodeOf, QStringLiteral("dm"), {{QStringLiteral("id"), id}});
+    if (code.isEmpty())
         throw AppError(kGone);
-    const QString code = m_read.fieldText(QStringLiteral("dm"));
-    m_read.close();
-    return code;
+    return code.first();
+}
 }
 
-void OperatorStore::changeCode(qint64 id, const QString& oldCode, const QString& newCode)
+namespace {
+void changeCode(qint64 id, const QString& oldCode, const QString& newCode)
 {
-    exec(m_write, kSetCode, {{QStringLiteral("dm"), newCode}, {QStringLiteral("id"), id}});
-    PermissionStore().carryGrants(oldCode, newCode);
+    exec(kSetCode, {{QStringLiteral("dm"), newCode}, {QStringLiteral("id"), id}});
+    PermissionStore::carryGrants(oldCode, newCode);
+}
 }
 
 OperatorStore::SaveResult OperatorStore::save(OperatorRow& row, const QString& password)
@@ -165,17 +169,17 @@ OperatorStore::SaveResult OperatorStore::save(OperatorRow& row, const QString& p
     if (userIdTaken(row.userId, row.id))
         return SaveResult::DuplicateId;
 
-    StoreStatements::prepare(m_write, row.id == 0 ? kInsert : kUpdate,
-                             {{QStringLiteral("dm"), row.code},
-                              {QStringLiteral("loginuser"), row.name},
-                              {QStringLiteral("pd"), hash},
-                              {QStringLiteral("userid"), row.userId},
-                              {QStringLiteral("yfjejx"), row.scope},
-                              {QStringLiteral("ckmc"), row.warehouse}});
+    SqliteStatement write(row.id == 0 ? kInsert : kUpdate);
+    StoreStatements::bind(write, {{QStringLiteral("dm"), row.code},
+                                  {QStringLiteral("loginuser"), row.name},
+                                  {QStringLiteral("pd"), hash},
+                                  {QStringLiteral("userid"), row.userId},
+                                  {QStringLiteral("yfjejx"), row.scope},
+                                  {QStringLiteral("ckmc"), row.warehouse}});
     if (row.id != 0)
-        m_write.setParam(QStringLiteral("id"), row.id);
+        write.bind(QStringLiteral("id"), row.id);
     try {
-        m_write.execSql();
+        write.exec();
     } catch (const DbError& e) {
         if (e.text().contains(QStringLiteral("userk.dm")))
             return SaveResult::DuplicateCode;
@@ -184,9 +188,9 @@ OperatorStore::SaveResult OperatorStore::save(OperatorRow& row, const QString& p
         throw;
     }
     if (row.id == 0) {
-        row.id = number(m_read, kLastId);
+        row.id = number(kLastId);
     } else if (oldCode != row.code) {
-        PermissionStore().carryGrants(oldCode, row.code);
+        PermissionStore::carryGrants(oldCode, row.code);
     }
     transaction.commit();
     return SaveResult::Saved;
@@ -199,7 +203,7 @@ void OperatorStore::remove(qint64 id)
         throw AppError(kLastOperator);
     if (isAdministrator(codeOf(id)))
         throw AppError(kAdministratorKept);
-    if (exec(m_write, kDelete, {{QStringLiteral("id"), id}}) != 1)
+    if (exec(kDelete, {{QStringLiteral("id"), id}}) != 1)
         throw AppError(kGone);
     transaction.commit();
 }
@@ -209,16 +213,15 @@ OperatorStore::PasswordChange OperatorStore::changePassword(qint64 id, const QSt
 {
     const QString newHash = PasswordHash::make(newPassword);
     Tdbhouse::Transaction transaction;
-    StoreStatements::prepare(m_read, kPasswordOf, {{QStringLiteral("id"), id}}).open();
-    if (m_read.eof())
+    const QStringList found = column(kPasswordOf, QStringLiteral("pd"), {{QStringLiteral("id"), id}});
+    if (found.isEmpty())
         throw AppError(kGone);
-    const QString stored = m_read.fieldText(QStringLiteral("pd"));
-    m_read.close();
+    const QString stored = found.first();
     if (!mayChange(codeOf(id)))
         return PasswordChange::AdministratorOnly;
     if (!PasswordHash::verify(oldPassword, stored))
         return PasswordChange::WrongOldPassword;
-    if (exec(m_write, kSetPassword,
+    if (exec(kSetPassword,
              {{QStringLiteral("pd"), newHash}, {QStringLiteral("id"), id}, {QStringLiteral("old"), stored}})
         != 1)
         throw AppError(kGone);
@@ -228,7 +231,7 @@ OperatorStore::PasswordChange OperatorStore::changePassword(qint64 id, const QSt
 
 bool OperatorStore::passwordMatches(const QString& code, const QString& password)
 {
-    const QString stored = column(m_read, kPasswordOfCode, QStringLiteral("pd"), {{QStringLiteral("dm"), code}}).value(0);
+    const QString stored = column(kPasswordOfCode, QStringLiteral("pd"), {{QStringLiteral("dm"), code}}).value(0);
     return PasswordHash::verify(password, stored);
 }
 
@@ -237,7 +240,7 @@ void OperatorStore::rename(qint64 id, const QString& name)
     Tdbhouse::Transaction transaction;
     if (!mayChange(codeOf(id)))
         throw AppError(kAdministratorOnly);
-    if (exec(m_write, kRename, {{QStringLiteral("t0"), name}, {QStringLiteral("id"), id}}) != 1)
+    if (exec(kRename, {{QStringLiteral("t0"), name}, {QStringLiteral("id"), id}}) != 1)
         throw AppError(kGone);
     transaction.commit();
 }
@@ -245,12 +248,12 @@ void OperatorStore::rename(qint64 id, const QString& name)
 void OperatorStore::trimFirstCode()
 {
     Tdbhouse::Transaction transaction;
-    StoreStatements::prepare(m_read, kFirst).open();
-    if (m_read.eof())
+    const auto first = StoreStatements::rows(kFirst, {}, [](const SqliteStatement& q) {
+        return std::pair(q.fieldInt(QStringLiteral("id")), q.fieldText(QStringLiteral("dm")));
+    });
+    if (first.isEmpty())
         return;
-    const qint64 id = m_read.fieldInt(QStringLiteral("id"));
-    const QString code = m_read.fieldText(QStringLiteral("dm"));
-    m_read.close();
+    const auto [id, code] = first.first();
     const QString trimmed = code.trimmed();
     if (trimmed == code || codeTaken(trimmed, id))
         return;
@@ -262,7 +265,7 @@ void OperatorStore::trimFirstCode()
 QStringList OperatorStore::warehouseNames()
 {
     QStringList names;
-    for (const OfficeStore::Warehouse& w : OfficeStore().warehouses())
+    for (const OfficeStore::Warehouse& w : OfficeStore::warehouses())
         names << w.name;
     return names;
 }

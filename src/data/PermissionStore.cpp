@@ -29,73 +29,80 @@ const QString kCarry = QStringLiteral("update yhqxb set loginuser= :new where lo
 const QString kNoOperator = QStringLiteral("该用户已不存在，请重新选择！");
 const QString kNotInCatalogue = QStringLiteral("权限目录中没有此功能：%1");
 
-PermissionStore::TopItem readTopItem(const TQuery& q)
+PermissionStore::TopItem readTopItem(const SqliteStatement& q)
 {
     return {q.fieldText(QStringLiteral("ownerename")), q.fieldText(QStringLiteral("ownercname"))};
 }
 
-PermissionStore::SubItem readSubItem(const TQuery& q)
+PermissionStore::SubItem readSubItem(const SqliteStatement& q)
 {
     return {q.fieldText(QStringLiteral("ownerename")), q.fieldText(QStringLiteral("funcename")),
             q.fieldText(QStringLiteral("funccname"))};
 }
 
-QVector<PermissionStore::SubItem> allSubItems(TQuery& q)
+QVector<PermissionStore::SubItem> allSubItems()
 {
-    return StoreStatements::rows(q, kAllSubItems, {}, readSubItem);
+    return StoreStatements::rows(kAllSubItems, {}, readSubItem);
 }
 
 }
 
 using StoreStatements::exec;
 
-PermissionStore::PermissionStore()
-    : m_read(QStringLiteral("permissions.read"), Tdbhouse::connectionName())
-    , m_write(QStringLiteral("permissions.write"), Tdbhouse::connectionName())
-{
+namespace {
+void requireOperator(const QString& code);
+void insertGrant(const QString& code, const QString& funcename, const QString& funccname);
+void replaceGrant(const QString& code, const QString& funcename, const QString& funccname);
+QStringList grantedNames(const QString& code);
 }
 
 QVector<PermissionStore::TopItem> PermissionStore::topItems()
 {
-    return StoreStatements::rows(m_read, kTopItems, {}, readTopItem);
+    return StoreStatements::rows(kTopItems, {}, readTopItem);
 }
 
 QVector<PermissionStore::SubItem> PermissionStore::subItems(const QString& ownerename)
 {
-    return StoreStatements::rows(m_read, kSubItems, {{QStringLiteral("owner"), ownerename}}, readSubItem);
+    return StoreStatements::rows(kSubItems, {{QStringLiteral("owner"), ownerename}}, readSubItem);
 }
 
 QVector<PermissionStore::Grant> PermissionStore::grants(const QString& code)
 {
-    return StoreStatements::rows(m_read, kGrants, {{QStringLiteral("tj"), code}}, [](const TQuery& q) {
+    return StoreStatements::rows(kGrants, {{QStringLiteral("tj"), code}}, [](const SqliteStatement& q) {
         return Grant{q.fieldInt(QStringLiteral("id")), q.fieldText(QStringLiteral("loginuser")),
                      q.fieldText(QStringLiteral("funcename")), q.fieldText(QStringLiteral("funccname"))};
     });
 }
 
-void PermissionStore::requireOperator(const QString& code)
+namespace {
+void requireOperator(const QString& code)
 {
-    if (!OperatorStore().exists(code))
+    if (!OperatorStore::exists(code))
         throw AppError(kNoOperator);
 }
+}
 
-void PermissionStore::insertGrant(const QString& code, const QString& funcename, const QString& funccname)
+namespace {
+void insertGrant(const QString& code, const QString& funcename, const QString& funccname)
 {
-    exec(m_write, kInsertGrant,
+    exec(kInsertGrant,
          {{QStringLiteral("t0"), code}, {QStringLiteral("t1"), funcename}, {QStringLiteral("t2"), funccname}});
+}
 }
 
 // Granting again leaves one row for the item.
-void PermissionStore::replaceGrant(const QString& code, const QString& funcename, const QString& funccname)
+namespace {
+void replaceGrant(const QString& code, const QString& funcename, const QString& funccname)
 {
-    exec(m_write, kRemoveGrant, {{QStringLiteral("fdde"), funcename}, {QStringLiteral("user"), code}});
+    exec(kRemoveGrant, {{QStringLiteral("fdde"), funcename}, {QStringLiteral("user"), code}});
     insertGrant(code, funcename, funccname);
 }
+}
 
-static PermissionStore::TopItem findTop(TQuery& q, const QString& name)
+static PermissionStore::TopItem findTop(const QString& name)
 {
     const QVector<PermissionStore::TopItem> top =
-        StoreStatements::rows(q, kTopItem, {{QStringLiteral("name"), name}}, readTopItem);
+        StoreStatements::rows(kTopItem, {{QStringLiteral("name"), name}}, readTopItem);
     if (top.isEmpty())
         throw AppError(kNotInCatalogue.arg(name));
     return top.first();
@@ -105,7 +112,7 @@ void PermissionStore::grantTop(const QString& code, const QString& ownerename)
 {
     Tdbhouse::Transaction transaction;
     requireOperator(code);
-    const TopItem top = findTop(m_read, ownerename);
+    const TopItem top = findTop(ownerename);
     const QVector<SubItem> subs = subItems(top.ownerename);
     replaceGrant(code, top.ownerename, top.ownercname);
     for (const SubItem& sub : subs)
@@ -117,9 +124,9 @@ void PermissionStore::grantSub(const QString& code, const QString& ownerename, c
 {
     Tdbhouse::Transaction transaction;
     requireOperator(code);
-    const TopItem top = findTop(m_read, ownerename);
+    const TopItem top = findTop(ownerename);
     const QVector<SubItem> sub = StoreStatements::rows(
-        m_read, kSubItem, {{QStringLiteral("owner"), ownerename}, {QStringLiteral("name"), funcename}}, readSubItem);
+        kSubItem, {{QStringLiteral("owner"), ownerename}, {QStringLiteral("name"), funcename}}, readSubItem);
     if (sub.isEmpty())
         throw AppError(kNotInCatalogue.arg(funcename));
     replaceGrant(code, top.ownerename, top.ownercname);
@@ -131,10 +138,10 @@ void PermissionStore::grantAll(const QString& code)
 {
     Tdbhouse::Transaction transaction;
     requireOperator(code);
-    exec(m_write, kRevokeAll, {{QStringLiteral("ssw2"), code}});
+    exec(kRevokeAll, {{QStringLiteral("ssw2"), code}});
     for (const TopItem& top : topItems())
         insertGrant(code, top.ownerename, top.ownercname);
-    for (const SubItem& sub : allSubItems(m_read))
+    for (const SubItem& sub : allSubItems())
         insertGrant(code, sub.funcename, sub.funccname);
     transaction.commit();
 }
@@ -142,7 +149,7 @@ void PermissionStore::grantAll(const QString& code)
 bool PermissionStore::revoke(qint64 grantId)
 {
     Tdbhouse::Transaction transaction;
-    const bool removed = exec(m_write, kRevoke, {{QStringLiteral("id"), grantId}}) == 1;
+    const bool removed = exec(kRevoke, {{QStringLiteral("id"), grantId}}) == 1;
     transaction.commit();
     return removed;
 }
@@ -150,16 +157,18 @@ bool PermissionStore::revoke(qint64 grantId)
 void PermissionStore::revokeAll(const QString& code)
 {
     Tdbhouse::Transaction transaction;
-    exec(m_write, kRevokeAll, {{QStringLiteral("ssw2"), code}});
+    exec(kRevokeAll, {{QStringLiteral("ssw2"), code}});
     transaction.commit();
 }
 
-QStringList PermissionStore::grantedNames(const QString& code)
+namespace {
+QStringList grantedNames(const QString& code)
 {
     QStringList names;
-    for (const Grant& g : grants(code))
+    for (const PermissionStore::Grant& g : PermissionStore::grants(code))
         names << g.funcename;
     return names;
+}
 }
 
 int PermissionStore::addMissingGrants(const QString& code, const QStringList& items)
@@ -168,7 +177,7 @@ int PermissionStore::addMissingGrants(const QString& code, const QStringList& it
     const QStringList granted = grantedNames(code);
     QSet<QString> held(granted.begin(), granted.end());
     const QVector<TopItem> tops = topItems();
-    const QVector<SubItem> subs = allSubItems(m_read);
+    const QVector<SubItem> subs = allSubItems();
     int added = 0;
     auto add = [&](const QString& name, const QString& caption) {
         if (!items.contains(name) || held.contains(name))
@@ -190,7 +199,7 @@ int PermissionStore::addAllMissingGrants(const QString& code)
     QStringList all;
     for (const TopItem& top : topItems())
         all << top.ownerename;
-    for (const SubItem& sub : allSubItems(m_read))
+    for (const SubItem& sub : allSubItems())
         all << sub.funcename;
     return addMissingGrants(code, all);
 }
@@ -198,5 +207,5 @@ int PermissionStore::addAllMissingGrants(const QString& code)
 void PermissionStore::carryGrants(const QString& oldCode, const QString& newCode)
 {
     for (const QString& statement : {kDropStale, kCarry})
-        exec(m_write, statement, {{QStringLiteral("new"), newCode}, {QStringLiteral("old"), oldCode}});
+        exec(statement, {{QStringLiteral("new"), newCode}, {QStringLiteral("old"), oldCode}});
 }

@@ -2,7 +2,7 @@
 
 #include "common/AppError.h"
 #include "common/Pinyin.h"
-#include "data/Tdbhouse.h"
+#include "data/StoreStatements.h"
 
 namespace {
 
@@ -15,39 +15,28 @@ const QString kInsertStock = QStringLiteral("insert into jf_kcb(spbh,spmc,dw,kcs
 
 }
 
-ProductStore::ProductStore() : m_write(QStringLiteral("products.write"), Tdbhouse::connectionName()) {}
-
 void ProductStore::replaceImported(const Product& p)
 {
-    for (const QString& sql : {kDeleteProduct, kDeleteStock}) {
-        m_write.prepare(sql);
-        m_write.setParam(QStringLiteral("spbh"), p.number);
-        m_write.setParam(QStringLiteral("spmc"), p.name);
-        m_write.execSql();
-    }
+    for (const QString& sql : {kDeleteProduct, kDeleteStock})
+        StoreStatements::exec(sql, {{QStringLiteral("spbh"), p.number}, {QStringLiteral("spmc"), p.name}});
 
     // an empty warehouse is empty text, not NULL
     const QString noWarehouse = QStringLiteral("");
-    m_write.prepare(kInsertProduct);
-    m_write.setParam(QStringLiteral("spbh"), p.number);
-    m_write.setParam(QStringLiteral("spmc"), p.name);
-    m_write.setParam(QStringLiteral("pyzjh"), PinyinInitials(p.name));
-    m_write.setParam(QStringLiteral("dw"), p.unit);
-    m_write.setParam(QStringLiteral("jhdj"), p.purchasePrice);
-    m_write.setParam(QStringLiteral("dj"), p.price);
-    m_write.setParam(QStringLiteral("jf"), 0);
-    m_write.setParam(QStringLiteral("ckmc"), noWarehouse);
-    m_write.execSql();
-
-    m_write.prepare(kInsertStock);
-    m_write.setParam(QStringLiteral("spbh"), p.number);
-    m_write.setParam(QStringLiteral("spmc"), p.name);
-    m_write.setParam(QStringLiteral("dw"), p.unit);
-    m_write.setParam(QStringLiteral("kcsl"), 0);
-    m_write.setParam(QStringLiteral("kcje"), 0);
-    m_write.setParam(QStringLiteral("ckmc"), noWarehouse);
+    StoreStatements::exec(kInsertProduct, {{QStringLiteral("spbh"), p.number},
+                                           {QStringLiteral("spmc"), p.name},
+                                           {QStringLiteral("pyzjh"), PinyinInitials(p.name)},
+                                           {QStringLiteral("dw"), p.unit},
+                                           {QStringLiteral("jhdj"), p.purchasePrice},
+                                           {QStringLiteral("dj"), p.price},
+                                           {QStringLiteral("jf"), 0},
+                                           {QStringLiteral("ckmc"), noWarehouse}});
     try {
-        m_write.execSql();
+        StoreStatements::exec(kInsertStock, {{QStringLiteral("spbh"), p.number},
+                                             {QStringLiteral("spmc"), p.name},
+                                             {QStringLiteral("dw"), p.unit},
+                                             {QStringLiteral("kcsl"), 0},
+                                             {QStringLiteral("kcje"), 0},
+                                             {QStringLiteral("ckmc"), noWarehouse}});
     } catch (const DbError&) {
         // the stock row is a convenience; the product stands without it
     }

@@ -1,6 +1,4 @@
 #pragma once
-#include "data/TQuery.h"
-
 #include <QString>
 
 // One product of the products `jf_spmcb` as the hidden product import reads it.
@@ -13,17 +11,13 @@ struct Product {
 };
 
 // The products `jf_spmcb` with their stock rows `jf_kcb`, written only by the import's hidden product
-// command. All SQL on the two tables lives here, run through statement objects of the
-// store's own; every call lets a database error (DbError) go to the caller.
-class ProductStore {
-public:
-    ProductStore();
+// command. All SQL on the two tables lives here; every call lets a database error (DbError) go to the
+// caller.
+namespace ProductStore {
 
-    // One row of an import: the product's rows of that number and name go from both tables, then the
-    // product is inserted (its pinyin initials as its short code, no points, no warehouse) and, where
-    // the database allows, a stock row of nothing; a failing stock row is left out silently.
-    void replaceImported(const Product& product);
+// One row of an import: the product's rows of that number and name go from both tables, then the
+// product is inserted (its pinyin initials as its short code, no points, no warehouse) and, where
+// the database allows, a stock row of nothing; a failing stock row is left out silently.
+void replaceImported(const Product& product);
 
-private:
-    TQuery m_write;
-};
+}

@@ -2,6 +2,7 @@
 
 #include "common/AppError.h"
 #include "common/DateText.h"
+#include "common/NumberText.h"
 #include "data/DbErrorText.h"
 #include "data/Tdbhouse.h"
 
@@ -96,11 +97,12 @@ bool SqliteStatement::next()
     throw DbError(error);
 }
 
-void SqliteStatement::exec()
+int SqliteStatement::exec()
 {
     while (next()) {
     }
     reset();
+    return sqlite3_changes(m_db);
 }
 
 void SqliteStatement::reset()
@@ -209,4 +211,36 @@ QSqlRecord SqliteStatement::record() const
         r.setValue(c, v.isValid() ? v : QVariant(r.field(c).metaType()));
     }
     return r;
+}
+
+int SqliteStatement::columnOf(const QString& name) const
+{
+    for (int c = 0; c < columnCount(); ++c)
+        if (columnName(c).compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    throw DbError(QStringLiteral("Field '%1' not found").arg(name));
+}
+
+QVariant SqliteStatement::field(const QString& name) const
+{
+    const int c = columnOf(name);
+    const QVariant v = value(c);
+    return v.isValid() ? v : QVariant(columnType(c));
+}
+
+QString SqliteStatement::fieldText(const QString& name) const { return valueText(field(name)); }
+qint64 SqliteStatement::fieldInt(const QString& name) const { return field(name).toLongLong(); }
+double SqliteStatement::fieldDouble(const QString& name) const { return field(name).toDouble(); }
+
+QString valueText(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return NumberText::format(value.toDouble());
+    default:
+        return value.toString();
+    }
 }

@@ -30,8 +30,9 @@ public:
     QStringList parameterNames() const;     // every one, by position
     // The next row of a query; false past the last. Throws DbError.
     bool next();
-    // Runs a change (or a query to its end) and readies the statement for the next values.
-    void exec();
+    // Runs a change (or a query to its end) and readies the statement for the next values; returns
+    // the number of rows it changed.
+    int exec();
     void reset();
 
     int columnCount() const;
@@ -64,10 +65,22 @@ public:
     // QString; NULL an invalid value (columnType() tells the column's type).
     QVariant value(int column) const;
 
+    // The current row's value by column name (case-insensitive), a NULL as a null value of the column's
+    // type; throws DbError for a name the statement does not give. The texts as the windows show
+    // them (valueText) and the numbers with NULL as 0.
+    QVariant field(const QString& name) const;
+    QString fieldText(const QString& name) const;
+    qint64 fieldInt(const QString& name) const;
+    double fieldDouble(const QString& name) const;
+
 private:
     QString lastError() const;
+    int columnOf(const QString& name) const;
 
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
     mutable QSqlRecord m_columns;  // the columns of record(), made at its first call
 };
+
+// Text of a stored value as the windows show it: NULL empty, numbers in shortest form.
+QString valueText(const QVariant& value);

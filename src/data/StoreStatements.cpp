@@ -2,27 +2,29 @@
 
 namespace StoreStatements {
 
-TQuery& prepare(TQuery& q, const QString& sql, Params params)
+SqliteStatement& bind(SqliteStatement& st, Params params)
 {
-    q.prepare(sql);
     for (const auto& [name, value] : params)
-        q.setParam(name, value);
-    return q;
+        st.bind(name, value);
+    return st;
 }
 
-int exec(TQuery& q, const QString& sql, Params params) { return prepare(q, sql, params).execSql(); }
-
-QStringList column(TQuery& q, const QString& sql, const QString& field, Params params)
+int exec(const QString& sql, Params params)
 {
-    return rows(q, sql, params, [&field](const TQuery& row) { return row.fieldText(field); });
+    SqliteStatement st(sql);
+    return bind(st, params).exec();
 }
 
-qint64 number(TQuery& q, const QString& sql, const QString& field, Params params)
+QStringList column(const QString& sql, const QString& field, Params params)
 {
-    prepare(q, sql, params).open();
-    const qint64 n = q.fieldInt(field);
-    q.close();
-    return n;
+    return rows(sql, params, [&field](const SqliteStatement& row) { return row.fieldText(field); });
+}
+
+qint64 number(const QString& sql, const QString& field, Params params)
+{
+    SqliteStatement st(sql);
+    bind(st, params);
+    return st.next() ? st.fieldInt(field) : 0;
 }
 
 }

@@ -4,7 +4,6 @@
 
 #include "common/AppError.h"
 #include "common/DateText.h"
-#include "common/NumberText.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -25,19 +24,6 @@ QVariant bindable(const QVariant& v)
     }
 }
 
-}
-
-QString valueText(const QVariant& value)
-{
-    if (value.isNull())
-        return {};
-    switch (value.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return NumberText::format(value.toDouble());
-    default:
-        return value.toString();
-    }
 }
 
 TQuery::TQuery(QString name, QString connectionName)

@@ -1,8 +1,8 @@
 #pragma once
 #include <QSqlQuery>
-#include <QSqlRecord>
+#include "data/SqliteStatement.h"
 
-class SqliteStatement;
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -74,6 +74,3 @@ private:
     int m_pos = 0;
     bool m_active = false;
 };
-
-// Text of a stored value as the windows show it: NULL empty, numbers in shortest form.
-QString valueText(const QVariant& value);

@@ -151,8 +151,7 @@ void Tdbhouse::open(const QString& path)
 
 void Tdbhouse::close()
 {
-    for (TQuery* q : {&qcx, &qins, &qup, &qsum, &cx, &pub, &userk, &qy, &qed, &funk, &yhgrant, &qdel, &qsq,
-                      &qinsbd, &qupbd, &qyhcx, &qmxcx, &qdjcx, &qdcyh, &qsdcx, &qhzcx, &qdzcx, &qck, &qxhtj})
+    for (TQuery* q : {&qsum, &qyhcx, &qmxcx, &qdjcx, &qdcyh, &qsdcx, &qhzcx, &qdzcx, &qck, &qxhtj})
         q->close();
     QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
     if (db.isOpen())

@@ -28,22 +28,8 @@ public:
     // SQLite's own handle of the open connection, for what the Qt driver cannot do. Throws DbError.
     static sqlite3* sqliteHandle();
 
-    // Shared statement objects.
-    TQuery qcx{QStringLiteral("qcx"), connectionName()};     // lookups, distinct lists and counts
-    TQuery qins{QStringLiteral("qins"), connectionName()};   // inserts
-    TQuery qup{QStringLiteral("qup"), connectionName()};     // updates and deletes
-    TQuery qsum{QStringLiteral("qsum"), connectionName()};   // sums
-    TQuery cx{QStringLiteral("cx"), connectionName()};       // numbering, permissions
-    TQuery pub{QStringLiteral("pub"), connectionName()};     // permission gate, operators, permissions
-    TQuery userk{QStringLiteral("userk"), connectionName()}; // the login's operator lookup
-    TQuery qy{QStringLiteral("qy"), connectionName()};       // operator checks (a repeated operator ID)
-    TQuery qed{QStringLiteral("qed"), connectionName()};     // permission repairs on the operator table
-    TQuery funk{QStringLiteral("funk"), connectionName()};   // the permission catalogue's top-level items
-    TQuery yhgrant{QStringLiteral("yhgrant"), connectionName()}; // the grants of the chosen operator
-    TQuery qdel{QStringLiteral("qdel"), connectionName()};   // deletes that run before an insert
-    TQuery qsq{QStringLiteral("qsq"), connectionName()};     // previous-reading lookups
-    TQuery qinsbd{QStringLiteral("qinsbd"), connectionName()}; // print-buffer inserts
-    TQuery qupbd{QStringLiteral("qupbd"), connectionName()};   // print-buffer deletes
+    // The totals paired with a window's query (the fee detail's and the summary's sums).
+    TQuery qsum{QStringLiteral("qsum"), connectionName()};
 
     // Window queries behind grids and lists.
     TQuery qyhcx{QStringLiteral("qyhcx"), connectionName()};  // household list

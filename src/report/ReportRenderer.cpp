@@ -4,7 +4,7 @@
 #include "common/DateText.h"
 #include "common/NumberText.h"
 #include "data/PrintBufferStore.h"
-#include "data/TQuery.h"
+#include "data/SqliteStatement.h"
 #include "data/Tdbhouse.h"
 #include "report/ReportSources.h"
 

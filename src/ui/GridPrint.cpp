@@ -1,6 +1,6 @@
 #include "ui/GridPrint.h"
 
-#include "data/TQuery.h"
+#include "data/SqliteStatement.h"
 #include "report/ReportEngine.h"
 #include "report/ReportPreview.h"
 #include "report/ReportRenderer.h"

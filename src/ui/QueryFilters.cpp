@@ -118,7 +118,7 @@ void fill(QComboBox* combo, const QStringList& values, bool withAll)
 
 void fillOperators(QComboBox* cbczy)
 {
-    fill(cbczy, OperatorStore().nameOfEach());
+    fill(cbczy, OperatorStore::nameOfEach());
     const bool free = GlobalSettings->operatorChoiceOpen();
     const QSignalBlocker block(cbczy);
     cbczy->setEditText(free ? kAll : session().CurrentOperatorName);
