@@ -18,14 +18,50 @@ namespace {
 namespace Map = ChargeEntryFieldMap;
 
 // The remembered entries, in the order the save copies them: the first group before the property-fee
-// fields are filled, the second after.
-const char* const kRememberedFirst[] = {"ComboBox10", "ComboBox11", "Edit14", "Edit21", "Edit30",
-                                        "Edit45",     "Edit52",     "Edit59", "Edit66"};
-const char* const kRememberedSecond[] = {
-    "Edit32",    "Edit12",    "Edit36",    "Edit19",    "Edit43",   "Edit50",   "Edit57",   "Edit64",
-    "ComboBox2", "ComboBox6", "Edit23",    "ComboBox3", "ComboBox7", "Edit24",  "ComboBox4", "ComboBox8",
-    "Edit25",    "ComboBox5", "ComboBox9", "Edit26",    "esbzsm",   "edbzsm",   "exmbzsm1", "exmbzsm2",
-    "exmbzsm3",  "exmbzsm4",  "combobox12"};
+// fields are filled (the quantity is remembered as the clerk left it), the second after.
+QString controlOf(const QString& column) { return QString::fromLatin1(Map::byColumn(column)->control); }
+
+// the collector and the operator, the shown meters' prices, the property fee's quantity, then the
+// prices the hidden meters remember
+const QStringList& rememberedFirst()
+{
+    static const QStringList controls = [] {
+        QStringList out = {controlOf(QStringLiteral("sfy")), controlOf(QStringLiteral("czy"))};
+        for (const Map::MeterRow& row : Map::meterRows())
+            if (row.shown)
+                out << row.field(Map::Figure::Price);
+        out << controlOf(QStringLiteral("wysl"));
+        for (const Map::MeterRow& row : Map::meterRows()) {
+            const Map::Field* price = Map::byControl(row.field(Map::Figure::Price));
+            if (!row.shown && price->setting)
+                out << row.field(Map::Figure::Price);
+        }
+        return out;
+    }();
+    return controls;
+}
+
+// the bill's note, every meter's loss, the further charges (hidden name, name, amount), then the
+// notes of the meters, of the further charges and of the property fee
+const QStringList& rememberedSecond()
+{
+    static const QStringList controls = [] {
+        QStringList out = {controlOf(QStringLiteral("zbzsm"))};
+        for (const Map::MeterRow& row : Map::meterRows())
+            out << row.field(Map::Figure::Loss);
+        for (int k = 1; k <= 4; ++k)
+            for (const char* column : {"xmmc%1", "xmlb%1", "xmje%1"})
+                out << controlOf(QString::fromLatin1(column).arg(k));
+        for (const Map::MeterRow& row : Map::meterRows())
+            if (row.note)
+                out << QString::fromLatin1(row.note);
+        for (int k = 1; k <= 4; ++k)
+            out << controlOf(QStringLiteral("xmbzsm%1").arg(k));
+        out << controlOf(QStringLiteral("wybz"));
+        return out;
+    }();
+    return controls;
+}
 
 QString name(const char* control) { return QString::fromLatin1(control); }
 
@@ -44,13 +80,13 @@ void fillEmpty(TFormxzsf& d, const QString& control, QStringList& filled)
 // The remembered entries as they were before this save, to be put back when it is refused.
 using Remembered = QList<std::pair<QString*, QString>>;
 
-void remember(TFormxzsf& d, const char* const* controls, size_t count, Remembered& before)
+void remember(TFormxzsf& d, const QStringList& controls, Remembered& before)
 {
-    for (size_t i = 0; i < count; ++i) {
-        const Map::Field* f = Map::byControl(name(controls[i]));
+    for (const QString& control : controls) {
+        const Map::Field* f = Map::byControl(control);
         if (QString* setting = f ? Map::setting(*GlobalSettings, *f) : nullptr) {
             before.append({setting, *setting});
-            *setting = d.text(name(controls[i]));
+            *setting = d.text(control);
         }
     }
 }
@@ -186,10 +222,10 @@ void saveChargeEntry(TFormxzsf& d)
     for (int i = 9; i <= 27; ++i)
         fillEmpty(d, QStringLiteral("Edit%1").arg(i), filled);
     fillEmpty(d, QStringLiteral("Edit31"), filled);
-    remember(d, kRememberedFirst, std::size(kRememberedFirst), before);
+    remember(d, rememberedFirst(), before);
     for (int i = 28; i <= 31; ++i)
         fillEmpty(d, QStringLiteral("Edit%1").arg(i), filled);
-    remember(d, kRememberedSecond, std::size(kRememberedSecond), before);
+    remember(d, rememberedSecond(), before);
 
     // every figure converted and in range before anything is written, the settings file included:
     // a refused save leaves the dialog and the settings as the clerk left them

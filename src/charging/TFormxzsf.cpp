@@ -349,17 +349,20 @@ void TFormxzsf::wire()
     });
 
     // the Enter-key chain, in pieces: Enter at the end of a piece does something of its own (the lookup
-    // at 户号, 保存) or nothing
+    // at 户号, 保存) or nothing. The meter line runs through the shown rows' figures in the table's
+    // order, then the further charges.
     QStringList meterLine;
-    for (int i = 9; i <= 22; ++i)
-        meterLine << QStringLiteral("Edit%1").arg(i);
+    for (const Map::MeterRow& row : Map::meterRows())
+        if (row.shown)
+            for (int f = 0; f < Map::kFigures; ++f)
+                meterLine << row.field(Map::Figure(f));
     meterLine << QStringLiteral("ComboBox6") << QStringLiteral("Edit23") << QStringLiteral("ComboBox7")
               << QStringLiteral("Edit24") << QStringLiteral("ComboBox8") << QStringLiteral("Edit25")
               << QStringLiteral("ComboBox9") << QStringLiteral("Edit26") << QStringLiteral("Edit27")
               << QStringLiteral("BitBtn5");
     const QList<QWidgetList> pieces = {
         controls({"Edit1", "ComboBox1", "Edit2", "Edit8", "Edit5", "Edit4"}),
-        controls({"Edit6", "Edit7", "Edit9"}),
+        controls({QStringLiteral("Edit6"), QStringLiteral("Edit7"), Map::water1().field(Map::Figure::Previous)}),
         controls(meterLine),
         controls({"Edit28", "Edit29", "Edit30", "Edit31", "combobox12"}),
     };
