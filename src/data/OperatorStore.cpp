@@ -8,6 +8,9 @@
 #include "data/StoreStatements.h"
 #include "data/Tdbhouse.h"
 
+using StoreStatements::column;
+using StoreStatements::exec;
+
 namespace {
 
 const QString kNames = QStringLiteral("select distinct loginuser from userk order by loginuser ");
@@ -45,15 +48,25 @@ qint64 number(const QString& sql, StoreStatements::Params params = {})
     return StoreStatements::number(sql, QStringLiteral("n"), params);
 }
 
+bool codeTaken(const QString& code, qint64 exceptId)
+{
+    return number(kCodeTaken, {{QStringLiteral("dm"), code}, {QStringLiteral("id"), exceptId}}) > 0;
 }
 
-using StoreStatements::column;
-using StoreStatements::exec;
+QString codeOf(qint64 id)
+{
+    const QStringList code = column(kCodeOf, QStringLiteral("dm"), {{QStringLiteral("id"), id}});
+    if (code.isEmpty())
+        throw AppError(kGone);
+    return code.first();
+}
 
-namespace {
-QString codeOf(qint64 id);
-bool codeTaken(const QString& code, qint64 exceptId);
-void changeCode(qint64 id, const QString& oldCode, const QString& newCode);
+void changeCode(qint64 id, const QString& oldCode, const QString& newCode)
+{
+    exec(kSetCode, {{QStringLiteral("dm"), newCode}, {QStringLiteral("id"), id}});
+    PermissionStore::carryGrants(oldCode, newCode);
+}
+
 }
 
 const QString& OperatorStore::administratorCode()
@@ -125,34 +138,9 @@ std::optional<OperatorLogin> OperatorStore::login(const QString& code)
     return found.first();
 }
 
-namespace {
-bool codeTaken(const QString& code, qint64 exceptId)
-{
-    return number(kCodeTaken, {{QStringLiteral("dm"), code}, {QStringLiteral("id"), exceptId}}) > 0;
-}
-}
-
 bool OperatorStore::userIdTaken(const QString& userId, qint64 exceptId)
 {
     return number(kUserIdTaken, {{QStringLiteral("userid"), userId}, {QStringLiteral("id"), exceptId}}) > 0;
-}
-
-namespace {
-QString codeOf(qint64 id)
-{
-    const QStringList code = column(kCodeOf, QStringLiteral("dm"), {{QStringLiteral("id"), id}});
-    if (code.isEmpty())
-        throw AppError(kGone);
-    return code.first();
-}
-}
-
-namespace {
-void changeCode(qint64 id, const QString& oldCode, const QString& newCode)
-{
-    exec(kSetCode, {{QStringLiteral("dm"), newCode}, {QStringLiteral("id"), id}});
-    PermissionStore::carryGrants(oldCode, newCode);
-}
 }
 
 OperatorStore::SaveResult OperatorStore::save(OperatorRow& row, const QString& password)

@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+using StoreStatements::exec;
+
 namespace {
 
 // ---- the catalogue ----
@@ -45,15 +47,33 @@ QVector<PermissionStore::SubItem> allSubItems()
     return StoreStatements::rows(kAllSubItems, {}, readSubItem);
 }
 
+void requireOperator(const QString& code)
+{
+    if (!OperatorStore::exists(code))
+        throw AppError(kNoOperator);
 }
 
-using StoreStatements::exec;
+void insertGrant(const QString& code, const QString& funcename, const QString& funccname)
+{
+    exec(kInsertGrant,
+         {{QStringLiteral("t0"), code}, {QStringLiteral("t1"), funcename}, {QStringLiteral("t2"), funccname}});
+}
 
-namespace {
-void requireOperator(const QString& code);
-void insertGrant(const QString& code, const QString& funcename, const QString& funccname);
-void replaceGrant(const QString& code, const QString& funcename, const QString& funccname);
-QStringList grantedNames(const QString& code);
+// Granting again leaves one row for the item.
+void replaceGrant(const QString& code, const QString& funcename, const QString& funccname)
+{
+    exec(kRemoveGrant, {{QStringLiteral("fdde"), funcename}, {QStringLiteral("user"), code}});
+    insertGrant(code, funcename, funccname);
+}
+
+QStringList grantedNames(const QString& code)
+{
+    QStringList names;
+    for (const PermissionStore::Grant& g : PermissionStore::grants(code))
+        names << g.funcename;
+    return names;
+}
+
 }
 
 QVector<PermissionStore::TopItem> PermissionStore::topItems()
@@ -72,31 +92,6 @@ QVector<PermissionStore::Grant> PermissionStore::grants(const QString& code)
         return Grant{q.fieldInt(QStringLiteral("id")), q.fieldText(QStringLiteral("loginuser")),
                      q.fieldText(QStringLiteral("funcename")), q.fieldText(QStringLiteral("funccname"))};
     });
-}
-
-namespace {
-void requireOperator(const QString& code)
-{
-    if (!OperatorStore::exists(code))
-        throw AppError(kNoOperator);
-}
-}
-
-namespace {
-void insertGrant(const QString& code, const QString& funcename, const QString& funccname)
-{
-    exec(kInsertGrant,
-         {{QStringLiteral("t0"), code}, {QStringLiteral("t1"), funcename}, {QStringLiteral("t2"), funccname}});
-}
-}
-
-// Granting again leaves one row for the item.
-namespace {
-void replaceGrant(const QString& code, const QString& funcename, const QString& funccname)
-{
-    exec(kRemoveGrant, {{QStringLiteral("fdde"), funcename}, {QStringLiteral("user"), code}});
-    insertGrant(code, funcename, funccname);
-}
 }
 
 static PermissionStore::TopItem findTop(const QString& name)
@@ -159,16 +154,6 @@ void PermissionStore::revokeAll(const QString& code)
     Tdbhouse::Transaction transaction;
     exec(kRevokeAll, {{QStringLiteral("ssw2"), code}});
     transaction.commit();
-}
-
-namespace {
-QStringList grantedNames(const QString& code)
-{
-    QStringList names;
-    for (const PermissionStore::Grant& g : PermissionStore::grants(code))
-        names << g.funcename;
-    return names;
-}
 }
 
 int PermissionStore::addMissingGrants(const QString& code, const QStringList& items)

@@ -1,7 +1,7 @@
 #pragma once
-#include <QSqlQuery>
 #include "data/SqliteStatement.h"
 
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
