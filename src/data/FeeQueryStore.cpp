@@ -4,6 +4,7 @@
 #include "data/Tdbhouse.h"
 
 #include <initializer_list>
+#include <memory>
 
 namespace {
 
@@ -92,12 +93,12 @@ public:
     {
         if (!closing.isEmpty())
             m_list.addSql(closing);
-        TQuery& s = sum();
-        s.open();
+        // the sum keeps its text and values for a look at its plan; it runs as every other statement
+        const std::unique_ptr<SqliteStatement> s = sum().cursor();
+        const bool row = s->next();
         QVector<double> totals;
         for (int i = 1; i <= sums; ++i)
-            totals << s.fieldDouble(QStringLiteral("expr%1").arg(1000 + i));
-        s.close();
+            totals << (row ? s->fieldDouble(QStringLiteral("expr%1").arg(1000 + i)) : 0.0);
         return totals;
     }
 
