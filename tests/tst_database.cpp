@@ -6,6 +6,7 @@
 #include "common/DateText.h"
 #include "data/DatabaseSetup.h"
 #include "data/DbErrorText.h"
+#include "data/StoreStatements.h"
 #include "data/Tdbhouse.h"
 
 #include <QDir>
@@ -174,6 +175,32 @@ private slots:
         q.setSql(QStringLiteral("select dm from userk"));
         q.open();
         QVERIFY_THROWS_EXCEPTION(DbError, q.field(QStringLiteral("loginuser")));
+    }
+
+    // The stores' statements: a name the statement lacks is refused before anything runs, fields are
+    // found by name whatever their case, NULL reads as empty text and 0, a change counts its rows.
+    void storeStatementsBindAndReadByName()
+    {
+        TestEnv env;
+        QVERIFY_THROWS_EXCEPTION(AppError, StoreStatements::exec(QStringLiteral("update userk set loginuser= :n"),
+                                                                 {{QStringLiteral("nm"), QStringLiteral("x")}}));
+        QCOMPARE(env.scalar(QStringLiteral("select loginuser from userk where dm='admin'")).toString(),
+                 QStringLiteral("系统管理员"));
+        env.exec(QStringLiteral("insert into d_khmcb (xh, hh, mj) values (1, 'a', NULL), (2, 'b', 2.5)"));
+        QCOMPARE(StoreStatements::exec(QStringLiteral("update d_khmcb set hm= :hm where xh>= :xh"),
+                                       {{QStringLiteral("hm"), QStringLiteral("张三")}, {QStringLiteral("xh"), 1}}),
+                 2);
+        const auto rows = StoreStatements::rows(QStringLiteral("select HH, mj from d_khmcb order by xh"), {},
+                                                [](const SqliteStatement& q) {
+                                                    return std::pair(q.fieldText(QStringLiteral("hh")),
+                                                                     q.fieldText(QStringLiteral("MJ")));
+                                                });
+        QCOMPARE(rows, (QVector<std::pair<QString, QString>>{{"a", ""}, {"b", "2.5"}}));
+        QCOMPARE(StoreStatements::number(QStringLiteral("select max(mj) as n from d_khmcb where xh= :xh"),
+                                         QStringLiteral("n"), {{QStringLiteral("xh"), 1}}),
+                 0);
+        QVERIFY_THROWS_EXCEPTION(DbError, StoreStatements::column(QStringLiteral("select hh from d_khmcb"),
+                                                                  QStringLiteral("hm")));
     }
 
     void openSaysWhatIsWrong_data()
