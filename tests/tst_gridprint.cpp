@@ -2,7 +2,7 @@
 
 #include "report/ReportPreview.h"
 #include "ui/DataGrid.h"
-#include "ui/GridPrint.h"
+#include "report/GridPrint.h"
 
 #include <QApplication>
 #include <QPageSetupDialog>

@@ -13,7 +13,7 @@
 #include "ui/FieldKeys.h"
 #include "ui/Fonts.h"
 #include "ui/GridExport.h"
-#include "ui/GridPrint.h"
+#include "report/GridPrint.h"
 #include "ui/Messages.h"
 #include "ui/Shell.h"
 #include "ui/WaitCursor.h"

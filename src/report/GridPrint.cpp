@@ -1,4 +1,4 @@
-#include "ui/GridPrint.h"
+#include "report/GridPrint.h"
 
 #include "data/SqliteStatement.h"
 #include "report/ReportEngine.h"
