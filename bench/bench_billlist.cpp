@@ -137,17 +137,22 @@ int main(int argc, char** argv)
     const QString plain = plainStatement(list);
     const double stepPlain = median(runs, [&] { BenchTools::stepAll(plain, list.params()); });
     const double stepList = median(runs, [&] { BenchTools::stepAll(list.sqlText(), list.params()); });
-    std::vector<double> cpu;
-    for (int i = 0; i < runs; ++i)
-        cpu.push_back(BenchTools::cpuMs([&] { w.BitBtn1Click(); }));
-    std::sort(cpu.begin(), cpu.end());
-    std::vector<double> cpuPlain;
-    for (int i = 0; i < runs; ++i)
-        cpuPlain.push_back(BenchTools::cpuMs([&] { BenchTools::stepAll(plainStatement(list), list.params()); }));
-    std::sort(cpuPlain.begin(), cpuPlain.end());
-    std::printf("  processor time of the window's query, median:                    %8.1f ms\n", cpu[cpu.size() / 2]);
+    const auto cpuMedian = [&](const std::function<void()>& work, clockid_t clock = CLOCK_THREAD_CPUTIME_ID) {
+        std::vector<double> ms;
+        for (int i = 0; i < runs; ++i)
+            ms.push_back(BenchTools::cpuMs(work, clock));
+        std::sort(ms.begin(), ms.end());
+        return ms[ms.size() / 2];
+    };
+    // the grid stores the rows on worker threads: the process's figure counts them
+    std::printf("  processor time of the window's query, median, its thread:        %8.1f ms\n",
+                cpuMedian([&] { w.BitBtn1Click(); }));
+    std::printf("  the same, every thread of the process:                           %8.1f ms\n",
+                cpuMedian([&] { w.BitBtn1Click(); }, CLOCK_PROCESS_CPUTIME_ID));
+    std::printf("  processor time of the bare loop over the list's statement, median: %6.1f ms\n",
+                cpuMedian([&] { BenchTools::stepAll(list.sqlText(), list.params()); }));
     std::printf("  processor time of the bare loop over the plain statement, median: %7.1f ms\n",
-                cpuPlain[cpuPlain.size() / 2]);
+                cpuMedian([&] { BenchTools::stepAll(plain, list.params()); }));
     const double gridAlone = median(runs, [&] { w.grid()->refresh(); });
     const double untickAll = median(runs, [] {
         BillStore::clearTicks(false, QStringLiteral("2006-01-01"), QStringLiteral("2027-12-31"));

@@ -243,6 +243,41 @@ private slots:
         QVERIFY(!grid.gridModel()->setValue(0, QStringLiteral("nothere"), 1));
     }
 
+    // A long result is read in batches stored on other threads: every cell of every row comes out in
+    // the statement's order, typed, as a plain read of the same statement gives it, with ties in the
+    // order, NULL among numbers and texts, texts in ASCII, Chinese and mixed, empty, long (some
+    // megabytes, so that a batch is handed over early), blobs, and one column of every kind.
+    void longResultReadsAsThePlainRead()
+    {
+        TestEnv env;
+        numbers(env, 5000);
+        env.exec(QStringLiteral("create table w (k INTEGER, big TEXT)"));
+        env.exec(QStringLiteral("insert into w select k, case when k % 500 = 7 then printf('%.*c', 3000000, 'x') "
+                                "|| '尾' end from n"));
+        const QString sql = QStringLiteral(
+            "select n.k % 97 as tie, case when n.k % 5 = 0 then null else n.k * 0.01 end as amount, "
+            "case n.k % 6 when 0 then null when 1 then '' when 2 then '张三' || (n.k % 40) when 3 then 'ab 李' "
+            "else n.s end as name, case when n.k % 11 = 0 then x'00ff' || n.k end as b, "
+            "case n.k % 4 when 0 then n.k when 1 then n.k * 0.5 when 2 then 'x' || n.k end as mixed, w.big "
+            "from n join w on w.k = n.k order by tie");
+        DataGrid grid;
+        grid.openSql(sql);
+        QSqlQuery plain(QSqlDatabase::database(Tdbhouse::connectionName()));
+        QVERIFY(plain.exec(sql));
+        const QStringList fields = {"tie", "amount", "name", "b", "mixed", "big"};
+        int row = 0;
+        for (; plain.next(); ++row)
+            for (int f = 0; f < fields.size(); ++f) {
+                const QVariant expected = plain.value(f), got = grid.value(row, fields[f]);
+                QCOMPARE(got.isNull(), expected.isNull());
+                if (!expected.isNull())
+                    QCOMPARE(got, expected);
+            }
+        QCOMPARE(grid.recordCount(), row);
+        QCOMPARE(row, 5000);
+        QCOMPARE(grid.gridModel()->sum(QStringLiteral("amount")), 100000.0);
+    }
+
     void refreshRunsTheStatementAgain()
     {
         TestEnv env;

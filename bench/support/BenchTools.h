@@ -71,13 +71,14 @@ inline double elapsedMs(const std::function<void()>& work)
 }
 
 // The processor time this thread spent on the work, in milliseconds: what the work costs whatever else
-// the machine runs meanwhile (wall-clock figures grow with the machine's load).
-inline double cpuMs(const std::function<void()>& work)
+// the machine runs meanwhile (wall-clock figures grow with the machine's load). CLOCK_PROCESS_CPUTIME_ID
+// counts the work's other threads too.
+inline double cpuMs(const std::function<void()>& work, clockid_t clock = CLOCK_THREAD_CPUTIME_ID)
 {
     timespec a{}, b{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+    clock_gettime(clock, &a);
     work();
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+    clock_gettime(clock, &b);
     return (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
 }
 

@@ -14,8 +14,13 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <numeric>
+#include <thread>
 #include <vector>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -485,29 +490,29 @@ public:
         return slot;
     }
 
-    // A loaded row's value read straight from the statement, without a QVariant per cell.
-    void append(Column& c, const SqliteStatement& st, int field)
+    // A value read from the statement (see ReadBatch), stored without a QVariant per cell.
+    void append(Column& c, SqliteStatement::StorageClass storage, quint64 bits, QByteArrayView utf8,
+                const QVariant& other)
     {
         quint8 kind = Null;
         quint64 slot = 0;
-        const SqliteStatement::Stored v = st.stored(field);
-        switch (v.storage) {
+        switch (storage) {
         case SqliteStatement::Integer:
             kind = Integer;
-            slot = quint64(v.integer);
+            slot = bits;
             break;
         case SqliteStatement::Real:
             kind = Real;
-            std::memcpy(&slot, &v.real, sizeof v.real);
+            slot = bits;
             break;
         case SqliteStatement::Text:
             kind = Text;
-            slot = readText(c, v.utf8, kind);
+            slot = readText(c, utf8, kind);
             break;
         case SqliteStatement::Blob:
             kind = Other;
             slot = quint64(c.others.size());
-            c.others.append(st.value(field));
+            c.others.append(other);
             break;
         default:
             break;
@@ -616,6 +621,189 @@ public:
     }
 };
 
+namespace {
+
+// Rows of a statement copied out of SQLite's buffers (valid only until the next step), column by
+// column, so that other threads can store them while the statement steps on.
+class ReadBatch {
+public:
+    static constexpr int kRows = 1024;
+
+    explicit ReadBatch(int width) : m_width(width), m_storage(size_t(width) * kRows), m_bits(size_t(width) * kRows) {}
+
+    int rows() const { return m_rows; }
+    // long texts hand a batch over early: its text offsets stay small
+    bool full() const { return m_rows == kRows || m_bytes.size() > (size_t(16) << 20); }
+    void clear()
+    {
+        m_rows = 0;
+        m_bytes.clear();
+        m_others.clear();
+    }
+
+    void add(const SqliteStatement& st)
+    {
+        for (int f = 0; f < m_width; ++f) {
+            const size_t at = size_t(f) * kRows + size_t(m_rows);
+            const SqliteStatement::Stored v = st.stored(f);
+            m_storage[at] = quint8(v.storage);
+            switch (v.storage) {
+            case SqliteStatement::Integer:
+                m_bits[at] = quint64(v.integer);
+                break;
+            case SqliteStatement::Real:
+                std::memcpy(&m_bits[at], &v.real, sizeof v.real);
+                break;
+            case SqliteStatement::Text:
+                m_bits[at] = quint64(m_bytes.size()) << 32 | quint64(v.utf8.size());
+                m_bytes.insert(m_bytes.end(), v.utf8.begin(), v.utf8.end());
+                break;
+            case SqliteStatement::Blob:
+                m_bits[at] = quint64(m_others.size());
+                m_others.append(st.value(f));
+                break;
+            default:
+                break;
+            }
+        }
+        ++m_rows;
+    }
+
+    // The batch's values of one field into its column, in row order.
+    void store(GridModel::Rows& rows, int f) const
+    {
+        static const QVariant none;
+        GridModel::Rows::Column& c = rows.columns[size_t(f)];
+        const size_t first = size_t(f) * kRows;
+        for (size_t at = first; at < first + size_t(m_rows); ++at) {
+            const auto storage = SqliteStatement::StorageClass(m_storage[at]);
+            const quint64 bits = m_bits[at];
+            if (storage == SqliteStatement::Text)
+                rows.append(c, storage, 0, QByteArrayView(m_bytes.data() + (bits >> 32), qsizetype(bits & 0xffffffffu)),
+                            none);
+            else
+                rows.append(c, storage, bits, {}, storage == SqliteStatement::Blob ? m_others[qsizetype(bits)] : none);
+        }
+    }
+
+private:
+    int m_width;
+    int m_rows = 0;
+    std::vector<quint8> m_storage;  // [field * kRows + row]
+    std::vector<quint64> m_bits;    // an integer, a double's bits, a text's offset and length, a blob's index
+    std::vector<char> m_bytes;      // the texts' UTF-8
+    QVector<QVariant> m_others;
+};
+
+// Stores read batches on worker threads while the caller reads the next one: each column of a batch
+// by one worker, the batches in order, so the rows come out as a store by the caller alone would make
+// them. The storing of a long list (its texts and repeated cells looked up) then costs about no time
+// beside the stepping. A result of one batch is stored by the caller, without threads.
+class BatchStore {
+public:
+    BatchStore(GridModel::Rows& rows, int width) : m_rows(rows), m_width(width), m_filling(width), m_stored(width) {}
+    ~BatchStore() { stop(); }
+
+    ReadBatch& filling() { return m_filling; }
+
+    // The filled batch goes to the workers once they are done with the one before.
+    void handOver()
+    {
+        if (m_workers.empty())
+            start();
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] { return m_busy == 0; });
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        std::swap(m_filling, m_stored);
+        m_nextField = 0;
+        m_busy = int(m_workers.size());
+        ++m_generation;
+        lock.unlock();
+        m_ready.notify_all();
+        m_filling.clear();
+    }
+
+    // Every row read is stored when it returns; a worker's failure is thrown here.
+    void finish()
+    {
+        if (m_workers.empty()) {
+            for (int f = 0; f < m_width; ++f)
+                m_filling.store(m_rows, f);
+            m_filling.clear();
+            return;
+        }
+        if (m_filling.rows() > 0)
+            handOver();
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] { return m_busy == 0; });
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+private:
+    void start()
+    {
+        const int workers = std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 3);
+        for (int i = 0; i < workers; ++i)
+            m_workers.emplace_back([this] { work(); });
+    }
+
+    // Also on an error of the caller: a batch under way is finished, then every worker ends.
+    void stop()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_ready.notify_all();
+        for (std::thread& t : m_workers)
+            t.join();
+        m_workers.clear();
+    }
+
+    void work()
+    {
+        quint64 seen = 0;
+        for (;;) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_ready.wait(lock, [&] { return m_stopping || m_generation != seen; });
+                if (m_generation == seen)
+                    return;
+                seen = m_generation;
+            }
+            try {
+                for (int f = m_nextField++; f < m_width; f = m_nextField++)
+                    m_stored.store(m_rows, f);
+            } catch (...) {
+                const std::lock_guard lock(m_mutex);
+                if (!m_failure)
+                    m_failure = std::current_exception();
+            }
+            const std::lock_guard lock(m_mutex);
+            if (--m_busy == 0)
+                m_done.notify_one();
+        }
+    }
+
+    GridModel::Rows& m_rows;
+    const int m_width;
+    ReadBatch m_filling;
+    ReadBatch m_stored;  // the workers' while m_busy > 0
+    std::vector<std::thread> m_workers;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::condition_variable m_done;
+    std::atomic<int> m_nextField = 0;
+    quint64 m_generation = 0;
+    int m_busy = 0;
+    bool m_stopping = false;
+    std::exception_ptr m_failure;
+};
+
+}
+
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 GridModel::~GridModel() = default;
@@ -693,6 +881,8 @@ void GridModel::setResult(SqliteStatement& statement)
         for (int f = 0; f < width; ++f)
             m_fields << statement.columnName(f);
         m_rows = std::make_unique<Rows>(width);
+        // ended before the rows go, also on an error
+        BatchStore store(*m_rows, width);
         bool first = true;
         while (statement.next()) {
             if (first) {
@@ -700,10 +890,12 @@ void GridModel::setResult(SqliteStatement& statement)
                     m_rows->columns[size_t(f)].null = nullOf(statement.columnType(f));
                 first = false;
             }
-            for (int f = 0; f < width; ++f)
-                m_rows->append(m_rows->columns[size_t(f)], statement, f);
+            store.filling().add(statement);
             ++m_rows->count;
+            if (store.filling().full())
+                store.handOver();
         }
+        store.finish();
     } catch (...) {
         releaseRows();
         m_fields.clear();

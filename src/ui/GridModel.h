@@ -58,7 +58,8 @@ public:
     void setResult(const QStringList& fields, const QVector<QSqlRecord>& rows);
     // Reads every row of a prepared statement (before its first row) into the grid; the rows held
     // before are freed first. The sort order is dropped. On an error while reading, the model is
-    // closed and DbError is thrown.
+    // closed and DbError is thrown. A long result is stored on worker threads, in batches, while the
+    // statement steps on (the statement itself stays on the calling thread).
     void setResult(SqliteStatement& statement);
     // No result at all (a closed data set), as opposed to an empty one.
     void clear();
