@@ -137,7 +137,7 @@ QString Tloginfm::noteText() const
     // Name the first password only while the administrator still has it.
     QString note;
     Messages::guard([&] {
-        if (OperatorStore::passwordMatches(QStringLiteral("admin"), DatabaseSetup::kDefaultAdminPassword))
+        if (OperatorStore::passwordMatches(OperatorStore::administratorCode(), DatabaseSetup::kDefaultAdminPassword))
             note = QStringLiteral("管理员代码：admin，初始口令：%1，请登录后及时修改口令。")
                        .arg(DatabaseSetup::kDefaultAdminPassword);
     });

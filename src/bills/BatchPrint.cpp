@@ -62,7 +62,7 @@ QVector<std::pair<QString, QVariant>> row(const QSqlRecord& bill, Layout layout,
                                           const QDate& printDate)
 {
     const ChargeBill stored = ChargeBill::fromRow(bill);
-    const ChargeBill::Total total = stored.printedTotal(Receipt(int(layout) - 1));
+    const ChargeBill::Total total = stored.printedTotal(receiptOfChoice(int(layout)));
     QHash<QString, QString> property;
     stored.propertyBlock([&property](const QString& column, const QString& value) { property.insert(column, value); });
     const auto text = [&bill](const QString& column) { return valueText(bill.value(column)); };

@@ -3,7 +3,6 @@
 #include "charging/ChargeComputation.h"
 #include "charging/ChargeEntryFieldMap.h"
 #include "charging/ChargeEntryValues.h"
-#include "common/AppError.h"
 #include "common/DateText.h"
 #include "common/MoneySum.h"
 #include "common/NumberText.h"
@@ -11,13 +10,7 @@
 
 namespace {
 
-QString controlOf(const QString& column)
-{
-    const ChargeEntryFieldMap::Field* f = ChargeEntryFieldMap::byColumn(column);
-    if (!f)
-        throw AppError(QStringLiteral("收费单没有列 %1 的控件").arg(column));
-    return QString::fromLatin1(f->control);
-}
+using ChargeEntryFieldMap::controlOf;
 
 // The property-fee figures and the captions printed before them.
 const std::pair<const char*, const char*> kPropertyBlock[] = {
@@ -92,7 +85,7 @@ QString ChargeBill::shownText(const QString& column) const
     const QString control = f ? QString::fromLatin1(f->control) : QString();
     const ChargeEntryFieldMap::MeterRow* row = ChargeEntryFieldMap::meterRowOf(control);
     const bool numberForm = (row && (row->shown || control == row->multiplierField())) || column == u"zje"
-                            || (f && f->type == ChargeEntryFieldMap::Type::Double && column.startsWith(u"wy"));
+                            || (f && f->type == ChargeEntryFieldMap::Type::Double && ChargeEntryFieldMap::isPropertyFee(column));
     const QVariant v = stored(column);
     if (numberForm)
         return v.isNull() ? QStringLiteral("0") : NumberText::format(v.toDouble());

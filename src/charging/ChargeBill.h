@@ -13,6 +13,14 @@ struct MeterRow;
 // What a receipt prints, the same five from the dialog and in the batch prints.
 enum class Receipt { All, WaterElectricity, Water, Electricity, Property };
 
+// The receipt of a print choice as the print-choice dialog and the batch layouts number them, 1 to 5.
+inline Receipt receiptOfChoice(int choice)
+{
+    static constexpr Receipt byChoice[] = {Receipt::All, Receipt::WaterElectricity, Receipt::Water,
+                                           Receipt::Electricity, Receipt::Property};
+    return byChoice[choice - 1];
+}
+
 // A bill as a receipt reads it, by the columns of d_djb: either the charge dialog's fields through
 // the field map (texts as shown, converted when read) or a stored row. Here live the rules both
 // prints share: the printed total of each receipt, the property-fee block and whether a bill

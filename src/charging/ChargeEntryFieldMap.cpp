@@ -1,5 +1,6 @@
 #include "charging/ChargeEntryFieldMap.h"
 
+#include "common/AppError.h"
 #include "settings/TGlobal.h"
 
 namespace ChargeEntryFieldMap {
@@ -140,6 +141,14 @@ const std::vector<Field>& fields() { return table; }
 
 const Field* byControl(QStringView control) { return find(control, &Field::control); }
 const Field* byColumn(QStringView column) { return find(column, &Field::column); }
+
+QString controlOf(const QString& column)
+{
+    const Field* f = byColumn(column);
+    if (!f)
+        throw AppError(QStringLiteral("收费单没有列 %1 的控件").arg(column));
+    return QString::fromLatin1(f->control);
+}
 
 const QStringList& columnsWithoutControl()
 {

@@ -49,9 +49,14 @@ const std::vector<Field>& fields();
 // The entry of a control or of a column (case-insensitive); nullptr when there is none.
 const Field* byControl(QStringView control);
 const Field* byColumn(QStringView column);
+// The control of a column; throws AppError when no control carries it.
+QString controlOf(const QString& column);
 
 // The settings field behind a remembered entry; nullptr when the entry remembers nothing.
 QString* setting(TGlobal& settings, const Field& field);
+
+// A column of the property-fee group gb1 (wymj, wydj, wysl, wyje, wybz).
+inline bool isPropertyFee(QStringView column) { return column.startsWith(u"wy", Qt::CaseInsensitive); }
 
 // The columns of d_djb that the save writes and no control carries: sfrq, lxdh, fwbzsm, xmbzsm5.
 const QStringList& columnsWithoutControl();

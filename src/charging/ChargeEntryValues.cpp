@@ -18,7 +18,7 @@ QString rowOf(const QString& control, const QString& column)
         return QString::fromUtf8(row->caption);
     if (column.startsWith(u"xmje"))
         return QStringLiteral("项目") + column.mid(4);
-    if (column.startsWith(u"wy"))
+    if (ChargeEntryFieldMap::isPropertyFee(column))
         return QStringLiteral("物业费");
     return {};
 }

@@ -195,7 +195,7 @@ bool runReceiptPrint(TFormxzsf& d, Receipt receipt, bool* shown)
         *shown = false;
     // the receipt prints the figures on the screen: filling "0" recomputes nothing
     for (const char* column : {"wymj", "wydj", "wysl", "wyje"}) {
-        const QString control = name(Map::byColumn(name(column))->control);
+        const QString control = Map::controlOf(name(column));
         if (d.text(control).isEmpty())
             d.setTextKeepingFigures(control, QStringLiteral("0"));
     }

@@ -766,15 +766,14 @@ void TFormxzsf::fillFromBill(const QSqlRecord& bill)
 {
     m_proposedNumber.clear();
     const ChargeBill stored = ChargeBill::fromRow(bill);
-    const auto isPropertyFee = [](const Map::Field& f) { return QLatin1StringView(f.column).startsWith(u"wy"); };
     for (const Map::Field& f : Map::fields())
-        if (!isPropertyFee(f) && qstrcmp(f.control, "ComboBox13") != 0)
+        if (!Map::isPropertyFee(name(f.column)) && qstrcmp(f.control, "ComboBox13") != 0)
             setText(name(f.control), stored.shownText(name(f.column)));
     // the property fee shows when the bill carries one, whatever the household says today
     if (stored.showsPropertyFeeGroup()) {
         gb1->show();
         for (const Map::Field& f : Map::fields())
-            if (isPropertyFee(f))
+            if (Map::isPropertyFee(name(f.column)))
                 setText(name(f.control), stored.shownText(name(f.column)));
     } else {
         gb1->hide();

@@ -64,8 +64,8 @@ void final(sqlite3_context* context)
 
 }
 
-void installMoneySum(sqlite3* db)
+int installMoneySum(sqlite3* db)
 {
-    sqlite3_create_function_v2(db, "sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, step, final,
+    return sqlite3_create_function_v2(db, "sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, step, final,
                                nullptr);
 }

@@ -6,4 +6,5 @@ struct sqlite3;
 // queries, their rows and their totals alike, are the exact decimal sums of the amounts they add,
 // without the noise of adding doubles one by one. Otherwise as SQLite's own: NULL for no value,
 // a whole number when every value is one.
-void installMoneySum(sqlite3* db);
+// Returns SQLite's result code: anything but SQLITE_OK leaves the built-in sum in place.
+int installMoneySum(sqlite3* db);

@@ -107,8 +107,9 @@ void Tdbhouse::open(const QString& path)
         db.close();
         refuse(sentence, where, detail);
     };
-    // every sum of money on this connection by the one rule
-    installMoneySum(sqliteHandle());
+    // every sum of money on this connection by the one rule; a connection without it would add doubles
+    if (const int rc = installMoneySum(sqliteHandle()); rc != SQLITE_OK)
+        fail(QStringLiteral("数据库连接无法设置金额合计："), path, QString::fromUtf8(sqlite3_errstr(rc)));
     // SQLite opens any file lazily; reading the schema tells a database of ours from anything else.
     {
         QSqlQuery probe(db);

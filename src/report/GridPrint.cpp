@@ -7,6 +7,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Fonts.h"
 #include "ui/Messages.h"
+#include "ui/WaitCursor.h"
 
 #include <QAbstractItemModel>
 #include <QFontInfo>
@@ -74,6 +75,8 @@ Qt::Alignment cellAlignment(const QModelIndex& index)
 Report::Pages gridPages(const QTableView* grid, const QString& title, PageHeaderLine line, const QPageLayout& paper)
 {
     using namespace Report;
+    // a long list is laid out cell by cell before the preview shows: the clerk sees that it works
+    WaitCursor wait;
     installFontSubstitutes();
     Pages out;
     out.title = title;

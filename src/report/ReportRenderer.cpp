@@ -5,6 +5,7 @@
 #include "common/NumberText.h"
 #include "data/PrintBufferStore.h"
 #include "data/SqliteStatement.h"
+#include "ui/Fonts.h"
 #include "data/Tdbhouse.h"
 #include "report/ReportSources.h"
 
@@ -52,8 +53,7 @@ QStringList sourceColumns(const QString& source)
 
 QFont objectFont(const FontStyle& style)
 {
-    QFont f(style.family);
-    f.setPointSizeF(style.size);
+    QFont f = formFont(style.family, style.size);
     f.setBold(style.bold);
     return f;
 }

@@ -1072,7 +1072,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     case FieldNameRole:
         return fieldName(index.column());
     case Qt::TextAlignmentRole:
-        if (const Qt::Alignment own = m_columns.value(index.column()).alignment)
+        if (const Qt::Alignment own = m_columns.at(index.column()).alignment)
             return int(own | Qt::AlignVCenter);
         return isNumber(value(index.row(), index.column())) ? int(Qt::AlignRight | Qt::AlignVCenter)
                                                             : int(Qt::AlignLeft | Qt::AlignVCenter);
