@@ -410,10 +410,21 @@ private slots:
         env->exec(arrange);
         auto c = changeBillDialog(bills()[0]);
         c->setText(QStringLiteral("Edit10"), QStringLiteral("999"));
+        // a bill not stored leaves the remembered entries and the empty fields as they were
+        GlobalSettings->str_sfyr = QStringLiteral("前一位收费员");
+        const auto figures = [&c] {
+            QStringList texts;
+            for (int i = 9; i <= 31; ++i)
+                texts << c->text(QStringLiteral("Edit%1").arg(i));
+            return texts;
+        };
+        const QStringList shown = figures();
         c->BitBtn5Click();
         QCOMPARE(env->messageTexts(), QStringList{message});
         if (arrange.startsWith(u"begin"))
             env->exec(QStringLiteral("rollback"));
+        QCOMPARE(GlobalSettings->str_sfyr, QStringLiteral("前一位收费员"));
+        QCOMPARE(figures(), shown);
         QCOMPARE(c->result(), 0); // still open
         QCOMPARE(bills()[0].value("sds2").toDouble(), 150.0);
         QCOMPARE(lines(djh), QStringList{QStringLiteral("水费=136")});

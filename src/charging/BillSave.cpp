@@ -17,10 +17,11 @@ namespace {
 
 namespace Map = ChargeEntryFieldMap;
 
+using Map::controlOf;
+
 // The remembered entries, in the order the save copies them: the first group before the property-fee
 // fields are filled (the quantity is remembered as the clerk left it), the second after.
-QString controlOf(const QString& column) { return QString::fromLatin1(Map::byColumn(column)->control); }
-
+//
 // the collector and the operator, the shown meters' prices, the property fee's quantity, then the
 // prices the hidden meters remember
 const QStringList& rememberedFirst()
@@ -133,7 +134,7 @@ BillStore::Bill buildBill(TFormxzsf& d, bool propertyShown)
 
     // a hidden property-fee group is saved without a fee
     const auto amount = [&](const QString& column) {
-        return !propertyShown && column.startsWith(u"wy") ? 0.0 : value.amount(column);
+        return !propertyShown && ChargeEntryFieldMap::isPropertyFee(column) ? 0.0 : value.amount(column);
     };
     const QString dyf = value.text(QStringLiteral("dyf"));
     BillStore::Bill bill;
@@ -229,15 +230,21 @@ void saveChargeEntry(TFormxzsf& d)
 
     // every figure converted and in range before anything is written, the settings file included:
     // a refused save leaves the dialog and the settings as the clerk left them
+    // a bill that is not stored leaves the dialog and the remembered entries as the clerk left them
+    const auto undo = [&](bool settingsWritten) {
+        for (auto it = before.crbegin(); it != before.crend(); ++it)
+            *it->first = it->second;
+        for (const QString& control : filled)
+            d.setTextKeepingFigures(control, QString());
+        if (settingsWritten)
+            GlobalSettings->saveSettings();
+    };
     const bool propertyShown = d.propertyShown();
     BillStore::Bill bill;
     try {
         bill = buildBill(d, propertyShown);
     } catch (const AppError& e) {
-        for (auto it = before.crbegin(); it != before.crend(); ++it)
-            *it->first = it->second;
-        for (const QString& control : filled)
-            d.setTextKeepingFigures(control, QString());
+        undo(false);
         Messages::error(e.text());
         return;
     }
@@ -251,6 +258,7 @@ void saveChargeEntry(TFormxzsf& d)
         result = writer.save(bill);
         stored = writer.number();
     } catch (const AppError& e) {
+        undo(true);
         Messages::error(e.text());
         return;
     }
@@ -260,6 +268,7 @@ void saveChargeEntry(TFormxzsf& d)
         Messages::plain(QStringLiteral("单号%1已被其他收费单使用，本单已保存为新单号%2。").arg(bill.billNumber(), stored));
     }
     if (result == BillStore::SaveResult::RefusedAudited) {
+        undo(true);
         Messages::plain(QStringLiteral("此记录已经审核了，不能再修改！"));
         return;
     }
@@ -267,13 +276,11 @@ void saveChargeEntry(TFormxzsf& d)
     d.forgetProposedNumber();
 
     if (GlobalSettings->askToPrintAfterSave()) {
-        static const Receipt receipts[] = {Receipt::All, Receipt::WaterElectricity, Receipt::Water,
-                                           Receipt::Electricity, Receipt::Property};
         const int chosen = TFormdyts::choose(&d);
         if (chosen >= 1 && chosen <= 5) {
             bool shown = false;
             // a print that stops leaves the dialog as it stands: the bill is stored, nothing more runs
-            if (!runReceiptPrint(d, receipts[chosen - 1], &shown))
+            if (!runReceiptPrint(d, receiptOfChoice(chosen), &shown))
                 return;
             if (shown)
                 TFormdyts::rememberPrinted(chosen);
