@@ -15,6 +15,8 @@
 #include "common/Clock.h"
 #include "data/BillStore.h"
 #include "data/Session.h"
+#include "data/SplitRead.h"
+#include "data/SqliteStatement.h"
 #include "data/Tdbhouse.h"
 #include "settings/TGlobal.h"
 #include "ui/DataGrid.h"
@@ -134,6 +136,18 @@ int main(int argc, char** argv)
     v.equal("twenty years: bills listed", w.grid()->recordCount(), allCount);
     v.equal("twenty years: the total in fen", fen(w.totalText()), allFen);
     v.equal("twenty years: every bill of the scale database", allCount, qint64(ScaleDatabase::kBills));
+    v.check("twenty years: the rows in the order of the list's statement read whole", [&] {
+        SqliteStatement whole(list.sqlText());
+        for (const auto& [name, value] : list.params())
+            whole.bind(name, value);
+        int row = 0;
+        for (; whole.next(); ++row)
+            if (row >= w.grid()->recordCount() ||
+                w.grid()->value(row, QStringLiteral("iid")).toLongLong() != whole.field(QStringLiteral("iid")).toLongLong())
+                return false;
+        return row == w.grid()->recordCount();
+    }());
+    std::printf("  ranges of the list read at once on this machine: %d\n", SplitRead::partsForThisMachine());
     const QString plain = plainStatement(list);
     const double stepPlain = median(runs, [&] { BenchTools::stepAll(plain, list.params()); });
     const double stepList = median(runs, [&] { BenchTools::stepAll(list.sqlText(), list.params()); });
@@ -166,6 +180,9 @@ int main(int argc, char** argv)
             "MB");
     printPlan("the list's statement", list.sqlText(), list.params());
     printPlan("the plain statement", plain, list.params());
+    QVector<std::pair<QString, QVariant>> range = list.params();
+    range << std::pair{QStringLiteral("lo"), QVariant(qlonglong(2))} << std::pair{QStringLiteral("hi"), QVariant(qlonglong(500))};
+    printPlan("a range of the list's statement", list.split().rangedSql, range);
 
     // ---- the default query
     from->setText(defaultFrom);

@@ -2,7 +2,10 @@
 #include "TestEnv.h"
 
 #include "common/AppError.h"
+#include "data/SplitRead.h"
+#include "data/SqliteStatement.h"
 #include "data/Tdbhouse.h"
+#include "ui/GridModel.h"
 #include "ui/DataGrid.h"
 
 #include <QComboBox>
@@ -15,6 +18,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <sqlite3.h>
 
 namespace {
 
@@ -375,6 +379,132 @@ private slots:
             lock.exec(QStringLiteral("rollback"));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    }
+
+    // A long ordered query read in ranges of its first sort field on several connections gives every
+    // row of the plain read, typed, in its order: NULL first, integers and reals among each other, then
+    // texts, then blobs; ties on the whole order in the index's order; several batches a part. The
+    // ranges really are read apart, or the check would prove nothing.
+    void splitReadGivesThePlainRead_data()
+    {
+        QTest::addColumn<int>("parts");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("used");
+        // 13 different keys besides NULL
+        const QString mixed = QStringLiteral(
+            "case k % 15 when 0 then null when 1 then 1 when 2 then 2.5 when 3 then 3 when 4 then -7 "
+            "when 5 then 'b' when 6 then 'B' when 7 then '张' when 8 then 'a' when 9 then x'00' "
+            "when 10 then 10 when 11 then 'ab' when 12 then 0.5 when 13 then '' else 100 end");
+        QTest::newRow("two parts") << 2 << mixed << 2;
+        QTest::newRow("three parts") << 3 << mixed << 3;
+        QTest::newRow("four parts") << 4 << mixed << 4;
+        QTest::newRow("more parts than keys") << 40 << QStringLiteral("k % 3") << 3;
+        QTest::newRow("one key and NULL: read whole") << 4 << QStringLiteral("case when k % 2 = 0 then 7 end") << 1;
+        QTest::newRow("NULL alone: read whole") << 4 << QStringLiteral("null") << 1;
+    }
+
+    void splitReadGivesThePlainRead()
+    {
+        QFETCH(int, parts);
+        QFETCH(QString, keys);
+        QFETCH(int, used);
+        TestEnv env;
+        numbers(env, 9000);
+        env.exec(QStringLiteral("create table s (key, n INTEGER, s TEXT)"));
+        env.exec(QStringLiteral("create index s_order on s (key, n)"));
+        env.exec(QStringLiteral("insert into s select %1, k % 4, s from n order by random()").arg(keys));
+        TQuery q(QStringLiteral("qs"), Tdbhouse::connectionName());
+        const QString select = QStringLiteral("select key, n, s, rowid as r from s where n >= :low");
+        const QString order = QStringLiteral(" order by key, n");
+        q.setSql(select + order);
+        q.setSplit({select + QStringLiteral(" and (:lo is null or key>= :lo) and (:hi is null or key< :hi "
+                                            "or (:lo is null and key is null))") + order,
+                    QStringLiteral("select distinct key from s where key is not null order by key")});
+        q.setParam(QStringLiteral("low"), 1);
+
+        GridModel model;
+        {
+            SplitRead read(q, parts);
+            QCOMPARE(int(read.parts().size()), used);
+            model.setResult(read);
+            QVERIFY(read.parts().empty());
+        }
+        QSqlQuery plain(QSqlDatabase::database(Tdbhouse::connectionName()));
+        QVERIFY(plain.prepare(select + order));
+        plain.bindValue(QStringLiteral(":low"), 1);
+        QVERIFY(plain.exec());
+        int row = 0;
+        for (; plain.next(); ++row)
+            for (int f = 0; f < 4; ++f) {
+                const QVariant expected = plain.value(f), got = model.value(row, f);
+                QCOMPARE(got.isNull(), expected.isNull());
+                if (!expected.isNull())
+                    QCOMPARE(got, expected);
+            }
+        QCOMPARE(model.rowCount(), row);
+        QCOMPARE(row, 6750);
+        // the result's order comes back after a sort
+        model.setSortKeys({{QStringLiteral("r"), Qt::DescendingOrder}});
+        model.setSortKeys({});
+        QCOMPARE(model.value(0, 3), plain.first() ? plain.value(3) : QVariant());
+        QVERIFY(plain.last());
+        QCOMPARE(model.value(row - 1, 3), plain.value(3));
+    }
+
+    // The ranges read one state of the file: no other connection commits while they are read, and
+    // the program's connection is free for its next transaction as soon as the rows are in. Inside
+    // a transaction the query is read whole on the program's connection, which alone sees its rows.
+    // An error in a range read on another thread closes the model and reaches the caller.
+    void splitReadHoldsOneStateOfTheFile()
+    {
+        TestEnv env;
+        numbers(env, 3000);
+        TQuery q(QStringLiteral("qs"), Tdbhouse::connectionName());
+        const auto prepare = [&q](const QString& value) {
+            const QString select = QStringLiteral("select k, %1 as v from n").arg(value);
+            q.setSql(select + QStringLiteral(" order by k"));
+            q.setSplit({select + QStringLiteral(" where (:lo is null or k>= :lo) and (:hi is null or k< :hi)"
+                                                " order by k"),
+                        QStringLiteral("select distinct k from n order by k")});
+        };
+        prepare(QStringLiteral("s"));
+
+        sqlite3* writer = nullptr;
+        QCOMPARE(sqlite3_open_v2(dbhouse->path().toUtf8().constData(), &writer, SQLITE_OPEN_READWRITE, nullptr),
+                 SQLITE_OK);
+        const auto write = [writer] {
+            return sqlite3_exec(writer, "insert into n values (-1, 'w')", nullptr, nullptr, nullptr);
+        };
+        GridModel model;
+        {
+            SplitRead read(q, 3);
+            QCOMPARE(int(read.parts().size()), 3);
+            QCOMPARE(write(), SQLITE_BUSY);
+            model.setResult(read);
+            QCOMPARE(write(), SQLITE_OK);
+        }
+        QCOMPARE(model.rowCount(), 3000);
+        sqlite3_close(writer);
+        {
+            Tdbhouse::Transaction transaction;
+            SqliteStatement(QStringLiteral("insert into n values (0, 'mine')")).exec();
+            SplitRead read(q, 3);
+            QCOMPARE(int(read.parts().size()), 1);
+            model.setResult(read);
+            QCOMPARE(model.rowCount(), 3002);
+            QCOMPARE(model.value(1, 1).toString(), QStringLiteral("mine"));
+        }
+
+        // row 2900 overflows, in the last range
+        prepare(QStringLiteral("case when k = 2900 then abs(-9223372036854775807 - 1) else k end"));
+        SplitRead read(q, 3);
+        QCOMPARE(int(read.parts().size()), 3);
+        QVERIFY_THROWS_EXCEPTION(DbError, model.setResult(read));
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(!model.isOpen());
+        QVERIFY(read.parts().empty());
+        Tdbhouse::Transaction after;
+        after.commit();
     }
 
     void tickColumnStoresEachClick()

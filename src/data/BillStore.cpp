@@ -269,6 +269,10 @@ const QString kListChargeType = QStringLiteral(" and bclx= :bclx ");
 const QString kListCharged = QStringLiteral(" and dyf= :dyf ");
 const QString kListAudited = QStringLiteral(" and shf= :shf ");
 const QString kListOrder = QStringLiteral(" order by xh,nf,djh ");
+// A long list is read in ranges of its first sort field at once (SplitRead); the NULLs sort first.
+const QString kListRange =
+    QStringLiteral(" and (:lo is null or xh>= :lo) and (:hi is null or xh< :hi or (:lo is null and xh is null)) ");
+const QString kListRangeBounds = QStringLiteral("select distinct xh from d_djb where xh is not null order by xh ");
 
 // Only ticked rows are written: the period's untick stays quick however many bills it spans.
 const QString kClearTicks = QStringLiteral("update d_djb set sfxz= :t0 where drq>= :rq0 and drq<= :rq1 and sfxz<>0 ");
@@ -571,6 +575,7 @@ void BillStore::prepareList(TQuery& list, const ListFilter& filter)
     list.clearSql();
     list.addSql(kListSelect.arg(kListFields.join(QLatin1Char(','))));
     addListConditions(list, filter);
+    list.setSplit({list.sqlText() + kListRange + kListOrder, kListRangeBounds});
     list.addSql(kListOrder);
 }
 

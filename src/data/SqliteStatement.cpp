@@ -9,7 +9,9 @@
 #include <QSqlField>
 #include <sqlite3.h>
 
-SqliteStatement::SqliteStatement(const QString& sql) : m_db(Tdbhouse::sqliteHandle())
+SqliteStatement::SqliteStatement(const QString& sql) : SqliteStatement(Tdbhouse::sqliteHandle(), sql) {}
+
+SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql) : m_db(db)
 {
     if (sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * sizeof(char16_t)), &m_stmt, nullptr) != SQLITE_OK) {
         const QString error = lastError();

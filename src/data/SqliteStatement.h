@@ -15,6 +15,8 @@ class SqliteStatement {
 public:
     // Throws DbError when the connection is not open or the statement is refused.
     explicit SqliteStatement(const QString& sql);
+    // The same on another connection (a reading connection of its own, see SplitRead).
+    SqliteStatement(sqlite3* db, const QString& sql);
     ~SqliteStatement();
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;

@@ -43,6 +43,7 @@ void TQuery::clearSql()
 {
     m_sql.clear();
     m_params.clear();
+    m_split = {};
 }
 
 void TQuery::addSql(const QString& piece) { m_sql << piece; }

@@ -39,6 +39,18 @@ public:
     // keeps the rows its own way (a grid): no copy of every value by the driver. This object stays
     // closed. Throws DbError.
     std::unique_ptr<SqliteStatement> cursor() const;
+    // How a long read of this query may be split into ranges of its leading sort field, read at once
+    // on several connections (SplitRead): the same statement with a condition that keeps the rows of
+    // the field from :lo (included) to :hi (excluded), a NULL bound meaning an open end, and the open
+    // lower end including the rows where the field is NULL; and a query of the field's distinct values
+    // other than NULL, in the statement's order of the field. Empty: the query is read whole.
+    // clearSql() forgets it.
+    struct Split {
+        QString rangedSql;
+        QString boundariesSql;
+    };
+    void setSplit(Split split) { m_split = std::move(split); }
+    const Split& split() const { return m_split; }
     // Runs an insert, update or delete; returns the number of rows it changed. Throws DbError.
     int execSql();
 
@@ -69,6 +81,7 @@ private:
     QString m_connection;
     QStringList m_sql;
     QVector<std::pair<QString, QVariant>> m_params;
+    Split m_split;
     QSqlRecord m_columns;
     QVector<QSqlRecord> m_rows;
     int m_pos = 0;

@@ -1,6 +1,7 @@
 #include "ui/DataGrid.h"
 
 #include "common/NumberText.h"
+#include "data/SplitRead.h"
 #include "data/SqliteStatement.h"
 #include "data/Tdbhouse.h"
 #include "ui/GridFindDialog.h"
@@ -263,15 +264,15 @@ void DataGrid::load()
         m_model->clear();
     }
     viewport()->repaint();
-    std::unique_ptr<SqliteStatement> cursor;
+    std::unique_ptr<SplitRead> read;
     try {
-        cursor = m_query->cursor();
+        read = std::make_unique<SplitRead>(*m_query, SplitRead::partsForThisMachine());
     } catch (...) {
         m_model->clear();
         throw;
     }
     // a failure while reading closes the model itself
-    m_model->setResult(*cursor);
+    m_model->setResult(*read);
 }
 
 void DataGrid::refresh()

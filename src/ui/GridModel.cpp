@@ -2,6 +2,7 @@
 
 #include "common/AppError.h"
 #include "common/MoneySum.h"
+#include "data/SplitRead.h"
 #include "data/SqliteStatement.h"
 #include "data/TQuery.h"
 #include "ui/Messages.h"
@@ -695,50 +696,86 @@ private:
     QVector<QVariant> m_others;
 };
 
-// Stores read batches on worker threads while the caller reads the next one: each column of a batch
-// by one worker, the batches in order, so the rows come out as a store by the caller alone would make
-// them. The storing of a long list (its texts and repeated cells looked up) then costs about no time
-// beside the stepping. A result of one batch is stored by the caller, without threads.
+// Stores read batches on worker threads while their readers read the next ones: each column of a batch
+// by one worker, one batch after the other, so the rows of a reader come out in its order and its
+// columns as a store by that reader alone would make them. The storing of a long list (its texts and
+// repeated cells looked up) then costs about no time beside the stepping. A result of one batch is
+// stored by its reader, without threads.
+//
+// Several readers (the parts of a split read) hand their batches over as they fill them; each batch
+// takes the next records of the store, and order() puts the records back in the parts' order.
 class BatchStore {
 public:
-    BatchStore(GridModel::Rows& rows, int width) : m_rows(rows), m_width(width), m_filling(width), m_stored(width) {}
+    BatchStore(GridModel::Rows& rows, int width, int parts)
+        : m_rows(rows), m_width(width), m_stored(width), m_stretches(size_t(parts))
+    {
+    }
     ~BatchStore() { stop(); }
 
-    ReadBatch& filling() { return m_filling; }
-
-    // The filled batch goes to the workers once they are done with the one before.
-    void handOver()
+    // A reader's filled batch (of `part`) goes to the workers once they are done with the one before;
+    // the reader gets an empty batch back. The last batch of a reader, when no worker has been needed
+    // yet, is stored by the reader itself. False when the read has failed meanwhile: the batch is
+    // dropped and the reader is to stop.
+    bool handOver(ReadBatch& batch, int part, bool last)
     {
-        if (m_workers.empty())
-            start();
+        if (batch.rows() == 0)
+            return !failed();
         std::unique_lock lock(m_mutex);
         m_done.wait(lock, [this] { return m_busy == 0; });
-        if (m_failure)
-            std::rethrow_exception(m_failure);
-        std::swap(m_filling, m_stored);
+        if (m_failure) {
+            batch.clear();
+            return false;
+        }
+        m_stretches[size_t(part)].push_back({m_rows.count, batch.rows()});
+        m_rows.count += batch.rows();
+        if (last && m_workers.empty()) {
+            for (int f = 0; f < m_width; ++f)
+                batch.store(m_rows, f);
+            batch.clear();
+            return true;
+        }
+        if (m_workers.empty())
+            start();
+        std::swap(batch, m_stored);
         m_nextField = 0;
         m_busy = int(m_workers.size());
         ++m_generation;
         lock.unlock();
         m_ready.notify_all();
-        m_filling.clear();
+        batch.clear();
+        return true;
     }
 
-    // Every row read is stored when it returns; a worker's failure is thrown here.
+    // A reader's failure: the other readers stop at their next row or hand-over, and finish() throws
+    // the first failure.
+    void fail(std::exception_ptr failure)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_failure)
+            m_failure = std::move(failure);
+        m_failed = true;
+    }
+    bool failed() const { return m_failed.load(std::memory_order_relaxed); }
+
+    // Every row handed over is stored when it returns (the readers are done); a failure is thrown here.
     void finish()
     {
-        if (m_workers.empty()) {
-            for (int f = 0; f < m_width; ++f)
-                m_filling.store(m_rows, f);
-            m_filling.clear();
-            return;
-        }
-        if (m_filling.rows() > 0)
-            handOver();
         std::unique_lock lock(m_mutex);
         m_done.wait(lock, [this] { return m_busy == 0; });
         if (m_failure)
             std::rethrow_exception(m_failure);
+    }
+
+    // The records in the result's order: the parts one after the other, each in its own order.
+    QVector<int> order() const
+    {
+        QVector<int> records;
+        records.reserve(m_rows.count);
+        for (const auto& stretches : m_stretches)
+            for (const auto& [first, rows] : stretches)
+                for (int r = first; r < first + rows; ++r)
+                    records.append(r);
+        return records;
     }
 
 private:
@@ -749,7 +786,7 @@ private:
             m_workers.emplace_back([this] { work(); });
     }
 
-    // Also on an error of the caller: a batch under way is finished, then every worker ends.
+    // Also on an error of a reader: a batch under way is finished, then every worker ends.
     void stop()
     {
         {
@@ -773,24 +810,25 @@ private:
                     return;
                 seen = m_generation;
             }
+            std::exception_ptr failure;
             try {
                 for (int f = m_nextField++; f < m_width; f = m_nextField++)
                     m_stored.store(m_rows, f);
             } catch (...) {
-                const std::lock_guard lock(m_mutex);
-                if (!m_failure)
-                    m_failure = std::current_exception();
+                failure = std::current_exception();
             }
+            if (failure)
+                fail(failure);
             const std::lock_guard lock(m_mutex);
             if (--m_busy == 0)
-                m_done.notify_one();
+                m_done.notify_all();
         }
     }
 
     GridModel::Rows& m_rows;
     const int m_width;
-    ReadBatch m_filling;
     ReadBatch m_stored;  // the workers' while m_busy > 0
+    std::vector<std::vector<std::pair<int, int>>> m_stretches;  // a part's batches: first record, rows
     std::vector<std::thread> m_workers;
     std::mutex m_mutex;
     std::condition_variable m_ready;
@@ -799,6 +837,7 @@ private:
     quint64 m_generation = 0;
     int m_busy = 0;
     bool m_stopping = false;
+    std::atomic<bool> m_failed = false;
     std::exception_ptr m_failure;
 };
 
@@ -840,13 +879,24 @@ void GridModel::releaseRows()
     m_rows.reset();
     m_order.clear();
     m_order.squeeze();
+    m_resultOrder.clear();
+    m_resultOrder.squeeze();
+}
+
+void GridModel::inResultOrder()
+{
+    if (m_resultOrder.isEmpty()) {
+        m_order.resize(m_rows ? m_rows->count : 0);
+        std::iota(m_order.begin(), m_order.end(), 0);
+    } else {
+        m_order = m_resultOrder;
+    }
 }
 
 void GridModel::afterLoad()
 {
     m_rows->finish();
-    m_order.resize(m_rows->count);
-    std::iota(m_order.begin(), m_order.end(), 0);
+    inResultOrder();
     m_sortKeys.clear();
     m_open = true;
     mapColumns();
@@ -870,33 +920,68 @@ void GridModel::setResult(const QStringList& fields, const QVector<QSqlRecord>& 
     endResetModel();
 }
 
-void GridModel::setResult(SqliteStatement& statement)
+void GridModel::setResult(SqliteStatement& statement) { load({&statement}, [] {}); }
+
+void GridModel::setResult(SplitRead& read) { load(read.parts(), [&read] { read.end(); }); }
+
+void GridModel::load(const std::vector<SqliteStatement*>& parts, const std::function<void()>& readDone)
 {
     beginResetModel();
     // the old rows go before the new ones come: never both at once
     releaseRows();
     try {
-        const int width = statement.columnCount();
+        const int width = parts.front()->columnCount();
         m_fields.clear();
         for (int f = 0; f < width; ++f)
-            m_fields << statement.columnName(f);
+            m_fields << parts.front()->columnName(f);
         m_rows = std::make_unique<Rows>(width);
-        // ended before the rows go, also on an error
-        BatchStore store(*m_rows, width);
-        bool first = true;
-        while (statement.next()) {
-            if (first) {
-                for (int f = 0; f < width; ++f)
-                    m_rows->columns[size_t(f)].null = nullOf(statement.columnType(f));
-                first = false;
+        // a column's type as the first row of the result gives it
+        std::vector<QVector<QMetaType>> types(parts.size());
+        {
+            // ended before the rows go, also on an error
+            BatchStore store(*m_rows, width, int(parts.size()));
+            const auto readPart = [&](size_t part) {
+                try {
+                    SqliteStatement& statement = *parts[part];
+                    ReadBatch batch(width);
+                    while (!store.failed() && statement.next()) {
+                        if (types[part].isEmpty())
+                            for (int f = 0; f < width; ++f)
+                                types[part].append(statement.columnType(f));
+                        batch.add(statement);
+                        if (batch.full() && !store.handOver(batch, int(part), false))
+                            return;
+                    }
+                    store.handOver(batch, int(part), true);
+                } catch (...) {
+                    store.fail(std::current_exception());
+                }
+            };
+            std::vector<std::thread> readers;
+            try {
+                for (size_t part = 1; part < parts.size(); ++part)
+                    readers.emplace_back(readPart, part);
+            } catch (...) {
+                store.fail(std::current_exception());
             }
-            store.filling().add(statement);
-            ++m_rows->count;
-            if (store.filling().full())
-                store.handOver();
+            // the first part is on the program's connection: read on this thread
+            readPart(0);
+            for (std::thread& t : readers)
+                t.join();
+            store.finish();
+            if (parts.size() > 1)
+                m_resultOrder = store.order();
         }
-        store.finish();
+        for (const QVector<QMetaType>& first : types) {
+            if (first.isEmpty())
+                continue;
+            for (int f = 0; f < width; ++f)
+                m_rows->columns[size_t(f)].null = nullOf(first[f]);
+            break;
+        }
+        readDone();
     } catch (...) {
+        readDone();
         releaseRows();
         m_fields.clear();
         m_sortKeys.clear();
@@ -1026,7 +1111,7 @@ void GridModel::setSortKeys(const QList<SortKey>& keys)
 
 void GridModel::applySort()
 {
-    std::iota(m_order.begin(), m_order.end(), 0);
+    inResultOrder();
     QVector<std::pair<int, Qt::SortOrder>> keys;
     for (const SortKey& k : m_sortKeys)
         keys.append({fieldIndex(k.field), k.order});

@@ -7,7 +7,9 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <vector>
 
+class SplitRead;
 class SqliteStatement;
 
 // One column of a grid: the result field it shows, its title, its width in pixels (0: as wide as its
@@ -61,6 +63,10 @@ public:
     // closed and DbError is thrown. A long result is stored on worker threads, in batches, while the
     // statement steps on (the statement itself stays on the calling thread).
     void setResult(SqliteStatement& statement);
+    // The same for the parts of a split read, each stepped on a thread of its own (the first on the
+    // calling thread); the rows are the parts' one after the other. The read is ended (its read
+    // locks given back) before the model tells its views of the new rows.
+    void setResult(SplitRead& read);
     // No result at all (a closed data set), as opposed to an empty one.
     void clear();
     bool isOpen() const { return m_open; }
@@ -81,7 +87,7 @@ public:
     // Changes one value of a loaded row (a field of the result, shown or not); false for an unknown
     // field or row. The database is not touched.
     bool setValue(int row, const QString& field, const QVariant& value);
-    // Index of the row in the result's own order.
+    // The stored record a row shows, whatever the sort; -1 for no row.
     int recordIndex(int row) const { return m_order.value(row, -1); }
     bool hasField(const QString& field) const { return fieldIndex(field) >= 0; }
     // Every field of the result, shown or not, in its order.
@@ -117,13 +123,16 @@ private:
     int fieldIndex(const QString& field) const;
     QVariant cell(int record, int field) const;
     void mapColumns();
+    void load(const std::vector<SqliteStatement*>& parts, const std::function<void()>& readDone);
     void applySort();
+    void inResultOrder();
     void releaseRows();
     void afterLoad();
 
     QStringList m_fields;
     std::unique_ptr<Rows> m_rows;   // the values, column by column
     QVector<int> m_order;           // shown row -> record
+    QVector<int> m_resultOrder;     // the records in the result's order, when they are stored otherwise
     QList<GridColumn> m_columns;
     bool m_columnsFromResult = true;
     QVector<int> m_columnField;     // column -> field index, -1 when the result lacks it
