@@ -926,6 +926,11 @@ void GridModel::setResult(SplitRead& read) { load(read.parts(), [&read] { read.e
 
 void GridModel::load(const std::vector<SqliteStatement*>& parts, const std::function<void()>& readDone)
 {
+    // a read already ended has no statement left
+    if (parts.empty()) {
+        clear();
+        return;
+    }
     beginResetModel();
     // the old rows go before the new ones come: never both at once
     releaseRows();
