@@ -51,6 +51,14 @@ class BillSaveTest : public QObject {
                 "Edit76=2单元", "Edit2=M-7", "ComboBox10=李四", "cbdy=是"};
     }
     static QStringList water() { return {"Edit9=100", "Edit10=150", "Edit12=18", "Edit14=2", "esbzsm=3月1日-3月31日"}; }
+    // The figures of the meter rows and items as the dialog shows them.
+    static QStringList figures(const TFormxzsf& d)
+    {
+        QStringList texts;
+        for (int i = 9; i <= 31; ++i)
+            texts << d.text(QStringLiteral("Edit%1").arg(i));
+        return texts;
+    }
 
     QList<QSqlRecord> bills() const { return env->rows(QStringLiteral("select * from d_djb order by iid")); }
     QStringList lines(const QString& djh) const
@@ -359,17 +367,11 @@ private slots:
         enter(*d, entries);
         QFile::remove(GlobalSettings->iniPath());
         const QString collector = GlobalSettings->str_sfyr, price = GlobalSettings->strjysdj;
-        const auto figures = [&d] {
-            QStringList texts;
-            for (int i = 9; i <= 31; ++i)
-                texts << d->text(QStringLiteral("Edit%1").arg(i));
-            return texts;
-        };
-        const QStringList shown = figures();
+        const QStringList shown = figures(*d);
         d->BitBtn5Click();
         QCOMPARE(env->messageTexts(), QStringList{message});
         // not even a "0" in an empty field, which a loss would turn into a charge at the next correction
-        QCOMPARE(figures(), shown);
+        QCOMPARE(figures(*d), shown);
         QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djb")).toInt(), 0);
         QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_mxb")).toInt(), 0);
         QVERIFY(!QFile::exists(GlobalSettings->iniPath()));
@@ -412,19 +414,13 @@ private slots:
         c->setText(QStringLiteral("Edit10"), QStringLiteral("999"));
         // a bill not stored leaves the remembered entries and the empty fields as they were
         GlobalSettings->str_sfyr = QStringLiteral("前一位收费员");
-        const auto figures = [&c] {
-            QStringList texts;
-            for (int i = 9; i <= 31; ++i)
-                texts << c->text(QStringLiteral("Edit%1").arg(i));
-            return texts;
-        };
-        const QStringList shown = figures();
+        const QStringList shown = figures(*c);
         c->BitBtn5Click();
         QCOMPARE(env->messageTexts(), QStringList{message});
         if (arrange.startsWith(u"begin"))
             env->exec(QStringLiteral("rollback"));
         QCOMPARE(GlobalSettings->str_sfyr, QStringLiteral("前一位收费员"));
-        QCOMPARE(figures(), shown);
+        QCOMPARE(figures(*c), shown);
         QCOMPARE(c->result(), 0); // still open
         QCOMPARE(bills()[0].value("sds2").toDouble(), 150.0);
         QCOMPARE(lines(djh), QStringList{QStringLiteral("水费=136")});
