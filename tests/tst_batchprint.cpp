@@ -243,7 +243,7 @@ private slots:
         env->exec(QStringLiteral("update d_djb set sfxz = 1 where djh = 'P01'"));
         child<QLineEdit>(w, "Edit3")->setText(QStringLiteral("2026-13-01"));
         runItem(w, "MenuItem14");
-        QCOMPARE(env->messageTexts(), QStringList{"'2026-13-01' 不是有效的日期"});
+        QCOMPARE(env->messageTexts(), QStringList{"结束日期：'2026-13-01' 不是有效的日期"});
         QVERIFY(env->dialogsShown.isEmpty());
         QCOMPARE(ticked(), QStringLiteral("P01"));
 

@@ -279,9 +279,11 @@ private slots:
         QTest::newRow("no date basis") << C{{"ccbb1", "click"}} << "请钩选好是按填单日期还是收费日期查询" << false;
         QTest::newRow("empty start") << C{{"Edit2", ""}} << "日期不能为空！" << false;
         QTest::newRow("empty end") << C{{"Edit3", ""}} << "日期不能为空！" << false;
-        QTest::newRow("no such day") << C{{"Edit2", "2024-02-30"}} << "'2024-02-30' 不是有效的日期" << true;
-        QTest::newRow("year") << C{{"Edit4", "20x6"}} << "'20x6' 不是有效的整数" << true;
-        QTest::newRow("month") << C{{"ComboBox2", "六"}} << "'六' 不是有效的整数" << true;
+        // each refusal names the filter it is about
+        QTest::newRow("no such day") << C{{"Edit2", "2024-02-30"}} << "开始日期：'2024-02-30' 不是有效的日期" << true;
+        QTest::newRow("no such end day") << C{{"Edit3", "2024-02-30"}} << "结束日期：'2024-02-30' 不是有效的日期" << true;
+        QTest::newRow("year") << C{{"Edit4", "1e5"}} << "年份：'1e5' 不是有效的整数" << true;
+        QTest::newRow("month") << C{{"ComboBox2", "六"}} << "月份：'六' 不是有效的整数" << true;
     }
 
     void refusedQueriesChangeNothing()
@@ -512,7 +514,7 @@ private slots:
                                         << "" << "";
         QTest::newRow("other text") << "N6" << "已收" << "" << QStringList{"收费状态只能选择是或否！"} << before
                                     << datesBefore << "D02 D03" << "";
-        QTest::newRow("no such day") << "MenuItem9" << "是" << "2026-02-30" << QStringList{"'2026-02-30' 不是有效的日期"}
+        QTest::newRow("no such day") << "MenuItem9" << "是" << "2026-02-30" << QStringList{"收费日期：'2026-02-30' 不是有效的日期"}
                                      << before << datesBefore << "D02 D03" << "";
         QTest::newRow("returned") << "N6" << "" << "" << QStringList{} << before << datesBefore << "" << "";
         // a bill audited meanwhile keeps its status: refused alone, passed over in the walks

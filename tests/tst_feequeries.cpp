@@ -295,17 +295,19 @@ private slots:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
-        QTest::newRow("no such day") << "Edit2" << "2025-02-30";
-        QTest::newRow("not a date") << "Edit3" << "明天";
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("no such day") << "Edit2" << "2025-02-30" << "开始日期";
+        QTest::newRow("not a date") << "Edit3" << "明天" << "结束日期";
     }
     void dateThatIsNoDateIsRefused()
     {
         QFETCH(QString, field);
         QFETCH(QString, text);
+        QFETCH(QString, caption);
         TFormsdcx* w = openDetail();
         set(w, field, text);
         click(w, "BitBtn1");
-        QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("'%1' 不是有效的日期").arg(text)});
+        QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("%1：'%2' 不是有效的日期").arg(caption, text)});
         QCOMPARE(env->messages[0].kind, Messages::Kind::Error);
         QVERIFY(!w->grid()->isDataOpen());
         // nothing to export or print then
@@ -699,7 +701,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("from empty") << "" << "2025-06-15" << "日期不能为空！";
         QTest::newRow("to empty") << "2025-01-01" << "" << "日期不能为空！";
-        QTest::newRow("not a date") << "2025-13-01" << "2025-06-15" << "'2025-13-01' 不是有效的日期";
+        QTest::newRow("not a date") << "2025-13-01" << "2025-06-15" << "开始日期：'2025-13-01' 不是有效的日期";
     }
     void reconciliationRefusesEmptyOrWrongDates()
     {

@@ -103,7 +103,13 @@ const QList<GridColumn> kColumns = {
 };
 
 // A typed date as the statements bind it; a text that is no date stops the command before it changes anything.
-QString checkedDate(const QString& text) { return DateText::fromDateTime(QueryFilters::requiredDate(text)); }
+QString checkedDate(const QString& text, const QString& caption)
+{
+    return DateText::fromDateTime(QueryFilters::requiredDate(text, caption));
+}
+// The period's bounds by the names the clerk knows them by, whichever date they filter.
+const QString kFromCaption = QStringLiteral("开始日期");
+const QString kToCaption = QStringLiteral("结束日期");
 
 QLabel* redLabel(QWidget* parent, const QString& text, bool bold)
 {
@@ -362,7 +368,7 @@ void TFormdjgl::showTotal() { total->setText(NumberText::format(dbgrid3->gridMod
 
 std::pair<QString, QString> TFormdjgl::checkedPeriod() const
 {
-    return {checkedDate(Edit2->text()), checkedDate(Edit3->text())};
+    return {checkedDate(Edit2->text(), kFromCaption), checkedDate(Edit3->text(), kToCaption)};
 }
 
 void TFormdjgl::clearPeriodTicks(const std::pair<QString, QString>& period)
@@ -379,16 +385,16 @@ BillStore::ListFilter TFormdjgl::readFilter() const
     BillStore::ListFilter f;
     f.search = Edit1->text();
     f.byCollectionDate = ccbb2->isChecked();
-    f.from = checkedDate(Edit2->text());
-    f.to = checkedDate(Edit3->text());
+    f.from = checkedDate(Edit2->text(), kFromCaption);
+    f.to = checkedDate(Edit3->text(), kToCaption);
     const auto chosen = [](const QComboBox* c) { return QueryFilters::condition(c).value_or(QString()); };
     f.area = chosen(ComboBox1);
     f.building = chosen(ComboBox3);
     f.unit = chosen(ComboBox4);
     if (!Edit4->text().isEmpty())
-        f.year = NumberText::toInteger(Edit4->text());
+        f.year = QueryFilters::wholeNumber(Edit4->text(), QStringLiteral("年份"));
     if (ComboBox2->currentText() != QueryFilters::kAll)
-        f.month = NumberText::toInteger(ComboBox2->currentText());
+        f.month = QueryFilters::wholeNumber(ComboBox2->currentText(), QStringLiteral("月份"));
     f.operatorName = chosen(cbczy);
     f.chargeType = chosen(ComboBox13);
     f.charged = rb2->isChecked() ? kYes : rb3->isChecked() ? kNo : QString();
@@ -607,7 +613,7 @@ void TFormdjgl::chargeStatus(Scope scope)
                 QVariant sfrq(QMetaType::fromType<QString>());
                 if (dyf == kYes) {
                     try {
-                        sfrq = checkedDate(dialog.collectionDate());
+                        sfrq = checkedDate(dialog.collectionDate(), QStringLiteral("收费日期"));
                     } catch (const AppError& e) {
                         Messages::error(e.text());
                         refused = true;

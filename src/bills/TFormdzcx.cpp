@@ -70,8 +70,8 @@ void TFormdzcx::BitBtn42Click()
         return;
     }
     const Reading reading(this);
-    const QDateTime from = QueryFilters::requiredDate(Edit56);
-    const QDateTime to = QueryFilters::requiredDate(Edit57);
+    const QDateTime from = QueryFilters::requiredDate(Edit56, QStringLiteral("开始日期"));
+    const QDateTime to = QueryFilters::requiredDate(Edit57, QStringLiteral("结束日期"));
     const double total = FeeQueryStore::prepareReconciliation(dbhouse->qdzcx, from, to);
     openList(dbhouse->qdzcx);
     m_total->setText(NumberText::format(total));

@@ -206,8 +206,8 @@ void TFormsdcx::BitBtn1Click()
     FeeQueryStore::FeeDetailFilter f;
     f.household = Edit1->text();
     f.byCollectionDate = ccbb4->isChecked();
-    f.from = QueryFilters::dateBound(Edit2);
-    f.to = QueryFilters::dateBound(Edit3);
+    f.from = QueryFilters::dateBound(Edit2, QStringLiteral("开始日期"));
+    f.to = QueryFilters::dateBound(Edit3, QStringLiteral("结束日期"));
     f.area = QueryFilters::condition(ComboBox1);
     f.building = QueryFilters::condition(ComboBox4);
     f.unit = QueryFilters::condition(ComboBox5);

@@ -92,8 +92,8 @@ void TFormxhtj::iniClick()
         return;
     }
     const Reading reading(this);
-    const QDateTime from = QueryFilters::requiredDate(Edit12);
-    const QDateTime to = QueryFilters::requiredDate(Edit13);
+    const QDateTime from = QueryFilters::requiredDate(Edit12, QStringLiteral("开始日期"));
+    const QDateTime to = QueryFilters::requiredDate(Edit13, QStringLiteral("结束日期"));
     std::optional<QString> operatorName;
     if (cbczy->currentText() != kEveryRecord)
         operatorName = cbczy->currentText();

@@ -1,5 +1,7 @@
 #include "ui/QueryFilters.h"
 
+#include "common/NumberText.h"
+
 #include "common/AppError.h"
 #include "common/DateText.h"
 #include "data/ColumnLengths.h"
@@ -140,21 +142,36 @@ std::optional<QString> condition(const QLineEdit* edit)
     return edit->text();
 }
 
-QDateTime dateBound(const QLineEdit* edit)
+QDateTime dateBound(const QLineEdit* edit, const QString& caption)
 {
     if (edit->text().isEmpty())
         return {};
-    return requiredDate(edit);
+    return requiredDate(edit, caption);
 }
 
-QDateTime requiredDate(const QLineEdit* edit) { return requiredDate(edit->text()); }
+QDateTime requiredDate(const QLineEdit* edit, const QString& caption) { return requiredDate(edit->text(), caption); }
 
-QDateTime requiredDate(const QString& text)
+// As the charge dialog names a refused figure: the caption, the text, what it is not.
+static AppError refusal(const QString& caption, const QString& text, const QString& what)
+{
+    return AppError(QStringLiteral("%1：'%2' %3").arg(caption, text, what));
+}
+
+QDateTime requiredDate(const QString& text, const QString& caption)
 {
     const QDateTime date = DateText::toDateTime(text);
     if (!date.isValid())
-        throw AppError(QStringLiteral("'%1' 不是有效的日期").arg(text));
+        throw refusal(caption, text, QStringLiteral("不是有效的日期"));
     return date;
+}
+
+qint64 wholeNumber(const QString& text, const QString& caption)
+{
+    try {
+        return NumberText::toInteger(text);
+    } catch (const AppError&) {
+        throw refusal(caption, text, QStringLiteral("不是有效的整数"));
+    }
 }
 
 QList<QLabel*> addStatusPanels(QWidget* window, QBoxLayout* layout, const QString& name, const QStringList& texts)

@@ -65,10 +65,12 @@ std::optional<QString> condition(const QComboBox* combo);
 // The text of an edit field as a condition: none when empty.
 std::optional<QString> condition(const QLineEdit* edit);
 // A date bound typed into a field: invalid (no bound) when empty. A text that is not a date throws
-// AppError naming it, before anything is queried.
-QDateTime dateBound(const QLineEdit* edit);
-QDateTime requiredDate(const QLineEdit* edit);  // the same, for a field that is not empty
-QDateTime requiredDate(const QString& text);    // the same, for a typed text from elsewhere
+// AppError naming the field by its caption and the text, before anything is queried.
+QDateTime dateBound(const QLineEdit* edit, const QString& caption);
+QDateTime requiredDate(const QLineEdit* edit, const QString& caption);  // the same, for a field that is not empty
+QDateTime requiredDate(const QString& text, const QString& caption);    // the same, for a typed text from elsewhere
+// A whole number typed into a filter (year, month); AppError naming the caption and the text otherwise.
+qint64 wholeNumber(const QString& text, const QString& caption);
 
 // A status bar of panels under a list, named `name`, each panel 150 wide; the panels are returned in
 // order and named <name>_panel0, <name>_panel1, ...
