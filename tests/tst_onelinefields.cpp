@@ -171,7 +171,7 @@ private slots:
     }
 
     // Pasted into the operator window: the code, name and ID land as one line; the ID's key filter
-    // takes only what its keys would give.
+    // takes a paste whole or not at all.
     void pastedOperatorFields()
     {
         main->window->runMenuCommand(QStringLiteral("s_xzczy"));
@@ -183,10 +183,13 @@ private slots:
         paste(child<QLineEdit>(w, "DBEdit1"), QStringLiteral("ab\ncd"));
         paste(child<QLineEdit>(w, "DBEdit2"), QStringLiteral("李\r\n四"));
         paste(child<QLineEdit>(w, "DBEdit3"), QStringLiteral("0a\n7x2"));
+        QCOMPARE(child<QLineEdit>(w, "DBEdit3")->text(), QString());
+        paste(child<QLineEdit>(w, "DBEdit3"), QStringLiteral("072"));
         QCOMPARE(child<QLineEdit>(w, "DBEdit3")->text(), QStringLiteral("072"));
         QString password;
         env->dialogs.push_back([&password](QDialog* d) {
             paste(child<QLineEdit>(d, "Edit1"), QStringLiteral("4x\n2"));
+            paste(child<QLineEdit>(d, "Edit1"), QStringLiteral("42"));
             password = child<QLineEdit>(d, "Edit1")->text();
             click(d, "BitBtn1");
             return d->result();
@@ -224,30 +227,35 @@ private slots:
         QCOMPARE(QDir(AppPaths::programDir()).entryList({QStringLiteral("*\n*")}, QDir::Dirs), QStringList());
     }
 
-    // The menu of a filtered field pastes through the filter as Control+V does.
+    // The menu of a filtered field pastes through the filter as Control+V does: whole or not at all.
     void pasteFromTheFieldsMenuIsFiltered()
     {
         QLineEdit field;
         TextFields::singleLine(&field);
         installKeyFilter(&field, KeyFilterDigits);
         field.show();
-        QGuiApplication::clipboard()->setText(QStringLiteral("1a2\n3"));
-        bool pasted = false;
-        QTimer::singleShot(0, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
+        const auto pasteByMenu = [&field](const QString& text) {
+            QGuiApplication::clipboard()->setText(text);
+            bool pasted = false;
+            QTimer::singleShot(0, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
 
-            for (QAction* a : menu->actions())
-                if (a->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste"))) {
-                    a->trigger();
-                    pasted = true;
-                }
-            menu->close();
-        });
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), field.mapToGlobal(QPoint(2, 2)));
-        QApplication::sendEvent(&field, &event);
-        QVERIFY(pasted);
+                for (QAction* a : menu->actions())
+                    if (a->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste"))) {
+                        a->trigger();
+                        pasted = true;
+                    }
+                menu->close();
+            });
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), field.mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(&field, &event);
+            return pasted;
+        };
+        QVERIFY(pasteByMenu(QStringLiteral("1a2\n3")));
+        QCOMPARE(field.text(), QString());
+        QVERIFY(pasteByMenu(QStringLiteral("123")));
         QCOMPARE(field.text(), QStringLiteral("123"));
         // text set by code is the program's own: the filter leaves it alone
         field.setText(QStringLiteral("-1.5"));

@@ -432,8 +432,11 @@ private slots:
         QApplication::sendEvent(&edit, &commit);
         QCOMPARE(edit.text(), QStringLiteral("2.3"));
 
-        // pasted text loses what the keys could not type
+        // pasted text goes in whole or not at all: a letter or a break refuses all of it
         QApplication::clipboard()->setText(QStringLiteral("a-b\n4"));
+        QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit.text(), QStringLiteral("2.3"));
+        QApplication::clipboard()->setText(QStringLiteral("-4"));
         QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(edit.text(), QStringLiteral("2.3-4"));
     }

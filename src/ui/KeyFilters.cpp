@@ -1,6 +1,7 @@
 #include "ui/KeyFilters.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -32,7 +33,7 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // Pasted text goes through the filter as typed text does: the field keeps what the keys would give.
+        // Pasted text is taken whole or not at all: "1e5" with its letter dropped would be another number.
         if (auto* line = qobject_cast<QLineEdit*>(watched); line && !line->isReadOnly()) {
             switch (event->type()) {
             case QEvent::KeyPress:
@@ -85,9 +86,14 @@ private:
 
     void paste(QLineEdit* line, QClipboard::Mode mode) const
     {
-        const QString kept = filtered(QGuiApplication::clipboard()->text(mode));
-        if (!kept.isEmpty())
-            line->insert(kept);
+        const QString pasted = QGuiApplication::clipboard()->text(mode);
+        if (pasted.isEmpty())
+            return;
+        if (filtered(pasted) != pasted) {
+            QApplication::beep();
+            return;
+        }
+        line->insert(pasted);
     }
 
     // The field's own menu, with its paste going through the filter.

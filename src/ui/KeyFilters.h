@@ -23,7 +23,8 @@ using KeyFilter = void (*)(QChar&);
 // Puts the filter in front of an edit field: key presses whose character the filter refuses never reach
 // it, and input-method commits lose the refused characters (a Chinese input method bypasses key presses).
 // Keys without a character (arrows, Delete, shortcuts) pass. Text pasted into a one-line field (by key,
-// its menu or the middle button) loses the refused characters too; the field takes no dropped text.
+// its menu or the middle button) goes in whole when the filter takes every character of it, else not at
+// all: the field keeps its text. The field takes no dropped text.
 // Text set by code is not filtered.
 // Enter is refused by every filter: a window that acts on Enter (or Escape) in the field installs its own
 // event filter after this one, so that it runs first. The filter belongs to the field.
