@@ -61,7 +61,7 @@ int main(int argc, char** argv)
         d.setText(QStringLiteral("ComboBox13"), QStringLiteral("水电物业费"));
 
         const auto [readMedian, readMax] = timeRuns(int(numbers.size()), [&](int i) {
-            BillStore::lastBillUpTo(numbers[i], lastYear);
+            BillStore::lastReadingsUpTo(numbers[i], lastYear);
         });
         const auto [lookMedian, lookMax] = timeRuns(int(numbers.size()), [&](int i) {
             d.setText(QStringLiteral("Edit4"), numbers[i]);

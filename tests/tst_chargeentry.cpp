@@ -360,8 +360,9 @@ private slots:
         QCOMPARE(d->text("Edit16"), previousElectricity);
     }
 
-    // The reading carried over is the current reading of the household's bill entered last with a
-    // year up to the bill's year, whatever its month; without one the fields are emptied.
+    // The reading carried over, meter by meter, is the current reading of the household's bill entered
+    // last with a year up to the bill's year that read the meter (not 0, not NULL), whatever its month;
+    // without one the fields are emptied.
     void previousReadings_data()
     {
         QTest::addColumn<QString>("year");
@@ -369,7 +370,7 @@ private slots:
         QTest::addColumn<QString>("electricity");
         QTest::addColumn<QString>("water2");
         QTest::addColumn<QString>("electricity5");
-        QTest::newRow("2024: the last entered, a later month") << "2024" << "0" << "" << "0" << "0";
+        QTest::newRow("2024: the last entered that read each meter") << "2024" << "400" << "6000" << "7" << "9";
         QTest::newRow("2023: nothing of 2024") << "2023" << "300" << "5000" << "7" << "9";
         QTest::newRow("2022: no bill, nothing stale") << "2022" << "" << "" << "0" << "0";
     }
@@ -386,7 +387,7 @@ private slots:
         addBill(QStringLiteral("501"), 2023, 12, 300, 5000, 7, 9);
         addBill(QStringLiteral("501"), 2025, 1, 999, 9999);
         addBill(QStringLiteral("501"), 2024, 5, 400, 6000);
-        addBill(QStringLiteral("501"), 2024, 1, 0, QVariant());  // entered last: later month above does not count
+        addBill(QStringLiteral("501"), 2024, 1, 0, QVariant());  // entered last, but read no meter
         addBill(QStringLiteral("5011"), 2024, 6, 77, 77);
         auto d = newBillDialog();
         chargeType(*d, QStringLiteral("水电费"));
@@ -718,7 +719,8 @@ private slots:
         QCOMPARE(focused(*d), QStringLiteral("Edit32"));
     }
 
-    // A stored bill fills the dialog as the bill list's change command does.
+    // A stored bill fills the dialog as the bill list's change command does, with its figures as stored:
+    // nothing is recomputed (its usage stays 0 beside the current reading).
     void fillFromBill()
     {
         env->exec(QStringLiteral(
@@ -732,9 +734,9 @@ private slots:
         d->show();
         QVERIFY(d->findChild<QWidget*>(QStringLiteral("BitBtn3"))->isHidden());
         const QList<std::pair<const char*, QString>> expected = {
-            {"Edit3", "SD2402010010003"}, {"Edit1", "2024"}, {"ComboBox1", "2"}, {"Edit8", "2024-02-01 08:30:00"},
+            {"Edit3", "SD2402010010003"}, {"Edit1", "2024"}, {"ComboBox1", "02"}, {"Edit8", "2024-02-01 08:30:00"},
             {"Edit5", "12"}, {"Edit4", "101"}, {"Edit6", "王五"}, {"Edit9", "100"}, {"Edit10", "150"},
-            {"Edit15", "136"}, {"Edit16", "0"}, {"Edit17", "20.5"}, {"Edit18", "20.5"}, {"Edit68", "1"},
+            {"Edit15", "136"}, {"Edit16", "0"}, {"Edit17", "20.5"}, {"Edit18", "0"}, {"Edit68", "1"},
             {"ComboBox2", "卫生费"}, {"ComboBox6", "卫生费"}, {"Edit23", "12.5"}, {"ComboBox11", "李四"},
             {"ComboBox10", "王收"}, {"Edit28", "80"}, {"Edit29", "1.5"}, {"Edit30", "1"}, {"Edit31", "120"},
             {"combobox12", "二月"}, {"ComboBox13", "水电物业费"}, {"Edit33", "0"}, {"cbdy", "否"}, {"esbzsm", "1-2月"},

@@ -87,6 +87,9 @@ QString ChargeBill::shownText(const QString& column) const
     const bool numberForm = (row && (row->shown || control == row->multiplierField())) || column == u"zje"
                             || (f && f->type == ChargeEntryFieldMap::Type::Double && ChargeEntryFieldMap::isPropertyFee(column));
     const QVariant v = stored(column);
+    // the month as a new bill presets it, so that a receipt's period reads 202606 either way
+    if (column == u"yf" && !v.isNull() && v.toLongLong() >= 1 && v.toLongLong() <= 9)
+        return QStringLiteral("%1").arg(v.toLongLong(), 2, 10, QLatin1Char('0'));
     if (numberForm)
         return v.isNull() ? QStringLiteral("0") : NumberText::format(v.toDouble());
     if (f && f->type == ChargeEntryFieldMap::Type::DateTime && DateText::toDateTime(v).isValid())

@@ -61,7 +61,7 @@ public:
 
     // A column as the dialog shows it when a stored bill is changed: the figures of the shown meters,
     // the multipliers, the total and the property fee in number form (NULL as "0"), dates as the
-    // dialog writes them, the rest as stored. From the dialog, its text.
+    // dialog writes them, the month with two digits, the rest as stored. From the dialog, its text.
     QString shownText(const QString& column) const;
 
     // The property-fee figures print: the group shows in the dialog, a stored bill's fee is above 0.

@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlField>
 #include <QVBoxLayout>
 
@@ -719,8 +720,9 @@ bool TFormxzsf::copyPreviousReadings()
         throw AppError(QStringLiteral("年份不能为空！"));
     if (!year)
         throw AppError(QStringLiteral("年份“%1”不是有效的整数！").arg(yearText));
-    // Without a bill of the household up to this year, readings of another household must not stay.
-    const std::optional<QSqlRecord> last = BillStore::lastBillUpTo(text(QStringLiteral("Edit4")), *year);
+    // Meter by meter, the last bill that read the meter: a bill of another charge type, or one whose
+    // reading was left empty, is passed over. Without one, readings of another household must not stay.
+    const std::optional<QSqlRecord> last = BillStore::lastReadingsUpTo(text(QStringLiteral("Edit4")), *year);
     const QSqlRecord bill = last.value_or(QSqlRecord());
     const bool water = type == WaterElectricity || type == WaterElectricityProperty || type == Water;
     const bool electricity = type == WaterElectricity || type == WaterElectricityProperty || type == Electricity;
@@ -765,6 +767,10 @@ void TFormxzsf::ComboBox13Change()
 void TFormxzsf::fillFromBill(const QSqlRecord& bill)
 {
     m_proposedNumber.clear();
+    // the stored figures as they stand: only a figure the clerk edits afterwards recomputes, so a
+    // changed rounding setting alters nothing the clerk does not touch
+    const bool before = std::exchange(m_keepFigures, true);
+    const auto restore = qScopeGuard([this, before] { m_keepFigures = before; });
     const ChargeBill stored = ChargeBill::fromRow(bill);
     for (const Map::Field& f : Map::fields())
         if (!Map::isPropertyFee(name(f.column)) && qstrcmp(f.control, "ComboBox13") != 0)
@@ -782,4 +788,10 @@ void TFormxzsf::fillFromBill(const QSqlRecord& bill)
         setText(QStringLiteral("combobox12"), QString());
     }
     setText(QStringLiteral("ComboBox13"), textOf(bill, "bclx"));
+    // an empty hidden figure reads as 0, as the recomputation would have written it
+    for (const Map::MeterRow& row : Map::meterRows())
+        if (!row.shown)
+            for (int i = 0; i < Map::kFigures; ++i)
+                if (text(row.field(Map::Figure(i))).isEmpty())
+                    setText(row.field(Map::Figure(i)), QStringLiteral("0"));
 }

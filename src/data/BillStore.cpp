@@ -18,10 +18,18 @@ namespace {
 
 // ---- previous readings (charge entry) ----
 
-// The last row of "where hh= :hh and nf<= :nf order by iid": the highest iid comes from the covering
-// index on (hh, nf, iid) alone, then the one bill by its row id, instead of sorting every earlier bill.
-const QString SelectLastBillUpTo = QStringLiteral(
-    "select * from d_djb where iid= (select max(iid) from d_djb where  hh= :hh and nf<= :nf ) ");
+// Each meter's current reading in the household's bill entered last (highest iid) up to the year
+// that read it (not 0, not NULL), as the meter-reading sheet finds it; and whether it has a bill up to
+// the year at all. Each look-up walks the household's bills back on the index (hh, iid).
+const QString kLastReadingsUpTo = QStringLiteral(
+    "select (select max(iid) from d_djb where  hh= :hh and nf<= :nf ) as iid "
+    ",(select sds2 from d_djb where  hh= :hh and +nf<= :nf and sds2<> :t1  order by iid desc limit 1) as sds2 "
+    ",(select sds2_2 from d_djb where  hh= :hh and +nf<= :nf and sds2_2<> :t1  order by iid desc limit 1) as sds2_2 "
+    ",(select dds2 from d_djb where  hh= :hh and +nf<= :nf and dds2<> :t1  order by iid desc limit 1) as dds2 "
+    ",(select dds2_2 from d_djb where  hh= :hh and +nf<= :nf and dds2_2<> :t1  order by iid desc limit 1) as dds2_2 "
+    ",(select dds2_3 from d_djb where  hh= :hh and +nf<= :nf and dds2_3<> :t1  order by iid desc limit 1) as dds2_3 "
+    ",(select dds2_4 from d_djb where  hh= :hh and +nf<= :nf and dds2_4<> :t1  order by iid desc limit 1) as dds2_4 "
+    ",(select dds2_5 from d_djb where  hh= :hh and +nf<= :nf and dds2_5<> :t1  order by iid desc limit 1) as dds2_5 ");
 
 // ---- save of a bill with its fee lines; receipt buffers ----
 
@@ -346,14 +354,14 @@ void addListConditions(TQuery& q, const BillStore::ListFilter& f)
 
 // ---- previous readings (charge entry) ----
 
-std::optional<QSqlRecord> BillStore::lastBillUpTo(const QString& hh, qint64 year)
+std::optional<QSqlRecord> BillStore::lastReadingsUpTo(const QString& hh, qint64 year)
 {
-    SqliteStatement q(SelectLastBillUpTo);
-    q.bind(QStringLiteral("hh"), hh).bind(QStringLiteral("nf"), year);
-    std::optional<QSqlRecord> last;
-    if (q.next())
-        last = q.record();
-    return last;
+    SqliteStatement q(kLastReadingsUpTo);
+    q.bind(QStringLiteral("hh"), hh).bind(QStringLiteral("nf"), year).bind(QStringLiteral("t1"), 0);
+    std::optional<QSqlRecord> readings;
+    if (q.next() && !q.value(0).isNull())
+        readings = q.record();
+    return readings;
 }
 
 // ---- save of a bill with its fee lines; receipt buffers ----

@@ -17,9 +17,11 @@ class TQuery;
 namespace BillStore {
 // ---- previous readings (charge entry) ----
 
-// The bill of the household entered last (highest iid) among its bills of the year or earlier,
-// whatever their month and charge type; none when it has no such bill. Runs through qsq.
-std::optional<QSqlRecord> lastBillUpTo(const QString& hh, qint64 year);
+// The previous readings of a household's meters, meter by meter: the current reading (sds2, sds2_2,
+// dds2, dds2_2 ... dds2_5) of its bill entered last (highest iid) among its bills of the year or
+// earlier, whatever their month and charge type, that read the meter (not 0); NULL where no bill did.
+// None when the household has no bill up to the year.
+std::optional<QSqlRecord> lastReadingsUpTo(const QString& hh, qint64 year);
 
 // ---- save of a bill with its fee lines; receipt buffers ----
 
