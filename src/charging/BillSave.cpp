@@ -12,6 +12,8 @@
 #include "settings/TGlobal.h"
 #include "ui/Messages.h"
 
+#include <QLineEdit>
+
 
 namespace {
 
@@ -131,6 +133,14 @@ BillStore::Bill buildBill(TFormxzsf& d, bool propertyShown)
                 << QStringLiteral("Edit31");
     for (const QString& c : numbers)
         ChargeEntryValues::number(d, c);
+    // a further charge with more decimals than amounts have would leave the total apart from the sum
+    // of the lines; on a stored bill, one read from it and not typed over is the bill's own
+    const bool newBill = !d.proposedNumber().isEmpty();
+    for (int k = 1; k <= 4; ++k) {
+        const QString c = controlOf(QStringLiteral("xmje%1").arg(k));
+        if (newBill || d.findChild<QLineEdit*>(c)->isModified())
+            ChargeEntryValues::withinDecimals(d, c, GlobalSettings->amountDecimals());
+    }
 
     // a hidden property-fee group is saved without a fee
     const auto amount = [&](const QString& column) {

@@ -5,6 +5,7 @@
 #include "common/DateText.h"
 #include "common/NumberText.h"
 
+#include <cmath>
 #include <limits>
 
 namespace ChargeEntryValues {
@@ -23,9 +24,13 @@ QString rowOf(const QString& control, const QString& column)
     return {};
 }
 
+[[noreturn]] void refuse(const QString& control, const QString& text, const QString& what)
+{
+    throw AppError(QStringLiteral("%1：'%2' %3").arg(caption(control), text, what));
+}
 [[noreturn]] void refuse(const QString& control, const QString& text, const char* what)
 {
-    throw AppError(QStringLiteral("%1：'%2' %3").arg(caption(control), text, QString::fromUtf8(what)));
+    refuse(control, text, QString::fromUtf8(what));
 }
 
 }
@@ -65,6 +70,19 @@ double number(const ChargeFields& fields, const QString& control)
     if (!NumberText::withinReceiptRange(*v))
         refuse(control, text, "超出范围（整数部分最多九位）");
     return *v;
+}
+
+void withinDecimals(const ChargeFields& fields, const QString& control, int decimals)
+{
+    const double v = number(fields, control);
+    // amounts are below 1e9, so a few decimals more keep the product exact enough to tell
+    const double scaled = v * std::pow(10.0, decimals);
+    if (std::fabs(scaled - std::nearbyint(scaled)) <= 1e-6)
+        return;
+    const QString text = fields.text(control);
+    if (decimals == 0)
+        refuse(control, text, "只能是整数（金额按整元计）");
+    refuse(control, text, QStringLiteral("最多只能有 %1 位小数").arg(decimals));
 }
 
 QVariant dateTime(const ChargeFields& fields, const QString& control)
