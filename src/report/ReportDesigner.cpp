@@ -743,6 +743,9 @@ void ReportDesigner::applyObject()
         ob->frame = {m_frame[0]->isChecked(), m_frame[1]->isChecked(), m_frame[2]->isChecked(),
                      m_frame[3]->isChecked(), m_frameWidth->value()};
         ob->format.kind = FormatKind(m_formatKind->currentIndex());
+        // places chosen here are fixed: they no longer follow the decimal places of amounts
+        if (ob->format.decimals != m_decimals->value())
+            ob->format.amountDecimals = false;
         ob->format.decimals = m_decimals->value();
         ob->format.blankZero = m_blankZero->isChecked();
         ob->format.datePattern = m_datePattern->text();

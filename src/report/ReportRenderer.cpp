@@ -8,6 +8,7 @@
 #include "ui/Fonts.h"
 #include "data/Tdbhouse.h"
 #include "report/ReportSources.h"
+#include "settings/TGlobal.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -67,7 +68,12 @@ QString formatValue(const QVariant& value, const ValueFormat& format)
         break;
     case FormatKind::Number:
         if (const std::optional<double> d = numberOf(value)) {
-            QString s = QString::number(*d, 'f', format.decimals);
+            // an amount prints as the bill holds it: to the places amounts are rounded to, and no fewer
+            // than the figure has (a bill stored before the setting changed, a hidden meter's amount)
+            int decimals = format.amountDecimals && GlobalSettings ? GlobalSettings->amountDecimals() : format.decimals;
+            while (format.amountDecimals && decimals < 9 && QString::number(*d, 'f', decimals).toDouble() != *d)
+                ++decimals;
+            QString s = QString::number(*d, 'f', decimals);
             const bool zero = s.toDouble() == 0.0;
             if (zero && format.blankZero)
                 return {};

@@ -203,6 +203,7 @@ Object readObject(const QJsonObject& o, const QString& path)
         if (decimals != std::floor(decimals))
             fail(join(fp, QStringLiteral("decimals")), QStringLiteral("应为整数"));
         ob.format.decimals = int(decimals);
+        ob.format.amountDecimals = boolean(f, fp, "amountDecimals", false);
         ob.format.blankZero = boolean(f, fp, "blankZero", false);
         ob.format.datePattern = text(f, fp, "pattern", ob.format.datePattern, 100);
         if (ob.format.kind == FormatKind::Date && ob.format.datePattern.isEmpty())
@@ -310,11 +311,15 @@ QJsonObject writeObject(const Object& ob)
                                                       {QStringLiteral("right"), ob.frame.right},
                                                       {QStringLiteral("bottom"), ob.frame.bottom},
                                                       {QStringLiteral("width"), rounded(ob.frame.width)}});
-    if (ob.format != ValueFormat())
-        o.insert(QStringLiteral("format"), QJsonObject{{QStringLiteral("kind"), kFormatKinds.at(int(ob.format.kind))},
-                                                       {QStringLiteral("decimals"), ob.format.decimals},
-                                                       {QStringLiteral("blankZero"), ob.format.blankZero},
-                                                       {QStringLiteral("pattern"), ob.format.datePattern}});
+    if (ob.format != ValueFormat()) {
+        QJsonObject f{{QStringLiteral("kind"), kFormatKinds.at(int(ob.format.kind))},
+                      {QStringLiteral("decimals"), ob.format.decimals},
+                      {QStringLiteral("blankZero"), ob.format.blankZero},
+                      {QStringLiteral("pattern"), ob.format.datePattern}};
+        if (ob.format.amountDecimals)
+            f.insert(QStringLiteral("amountDecimals"), true);
+        o.insert(QStringLiteral("format"), f);
+    }
     return o;
 }
 

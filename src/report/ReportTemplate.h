@@ -17,7 +17,8 @@
 //                          "font": {"family", "size" (pt), "bold"}, "align": "left|center|right",
 //                          "valign": "top|middle|bottom", "wrap": bool,
 //                          "frame": {"left", "top", "right", "bottom": bool, "width"},
-//                          "format": {"kind": "none|number|date", "decimals", "blankZero", "pattern"},
+//                          "format": {"kind": "none|number|date", "decimals", "amountDecimals": bool,
+//                                     "blankZero", "pattern"},
 //                          "lineWidth" (line, rect)}]}]}
 // The master band repeats for each row of its source; for each master row the detail header, one detail
 // band per linked row of the detail source, and the detail footer follow.
@@ -49,6 +50,7 @@ struct Frame {
 struct ValueFormat {
     FormatKind kind = FormatKind::None;
     int decimals = 2;        // Number
+    bool amountDecimals = false; // Number: the decimal places of amounts (s_xsd) in place of `decimals`
     bool blankZero = false;  // Number: a zero prints as nothing
     QString datePattern = QStringLiteral("yyyy-MM-dd"); // Date
     bool operator==(const ValueFormat&) const = default;
