@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlRecord>
 #include <QTest>
@@ -76,11 +77,16 @@ class BillSaveTest : public QObject {
     // Queues the print choice n and the preview, which prints to a PDF; returns that PDF's path.
     QString queuePrint(int choice)
     {
-        const QString pdf = pdfOfPreview();
         env->dialogs.push_back([choice](QDialog* d) {
             d->findChild<QRadioButton*>(QStringLiteral("rb%1").arg(choice))->setChecked(true);
             return int(QDialog::Accepted);
         });
+        return queuePreview();
+    }
+    // Queues the preview alone.
+    QString queuePreview()
+    {
+        const QString pdf = pdfOfPreview();
         env->dialogs.push_back([pdf](QDialog* d) {
             auto* preview = qobject_cast<ReportPreview*>(d);
             if (!preview)
@@ -700,6 +706,207 @@ private slots:
         QVERIFY2(printed.contains(QStringLiteral("￥%1").arg(QString::number(total.toDouble(), 'f', 2))), qPrintable(printed));
         QVERIFY2(!printed.contains(QStringLiteral("59.4")), qPrintable(printed));
         QCOMPARE(GlobalSettings->strdywz, QStringLiteral("1"));
+    }
+
+    // Meter by meter, the previous reading is the current reading of the last bill that read the meter:
+    // a bill between that read only the other meter, or none, is passed over.
+    void previousReadingFromTheLastBillThatReadIt_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("between");
+        QTest::addColumn<QString>("water");
+        QTest::addColumn<QString>("electricity");
+        QTest::newRow("物业费 between") << "物业费" << QStringList{"ComboBox6=垃圾费", "Edit23=100"} << "263" << "1200";
+        QTest::newRow("水费 between") << "水费" << QStringList{"Edit10=270"} << "270" << "1200";
+        QTest::newRow("电费 between") << "电费" << QStringList{"Edit17=1270"} << "263" << "1270";
+    }
+    void previousReadingFromTheLastBillThatReadIt()
+    {
+        QFETCH(QString, type);
+        QFETCH(QStringList, between);
+        QFETCH(QString, water);
+        QFETCH(QString, electricity);
+        env->exec(QStringLiteral("insert into d_khmcb (xh, hh, hm, sfmj, sdj, ddj) values (1, '1-101', '王五', '否', 2.8, 0.6)"));
+        env->exec(QStringLiteral("insert into d_djb (djh, hh, nf, yf, sds2, dds2) values ('M05', '1-101', 2024, 2, 263, 1200)"));
+        const auto lookedUp = [](const QString& chargeType) {
+            auto d = newBillDialog();
+            d->setText(QStringLiteral("ComboBox13"), chargeType);
+            d->setText(QStringLiteral("Edit4"), QStringLiteral("1-101"));
+            d->BitBtn1Click();
+            return d;
+        };
+        {
+            auto d = lookedUp(type);
+            enter(*d, between);
+            d->BitBtn5Click();
+            QCOMPARE(env->messageTexts(), QStringList());
+        }
+        auto d = lookedUp(QStringLiteral("水电费"));
+        QCOMPARE(d->text(QStringLiteral("Edit9")), water);
+        QCOMPARE(d->text(QStringLiteral("Edit16")), electricity);
+        // 7 m³ and the loss of 18 at 2.8
+        enter(*d, {"Edit12=18", QStringLiteral("Edit10=%1").arg(water.toInt() + 7)});
+        QCOMPARE(d->text(QStringLiteral("Edit11")), QStringLiteral("7"));
+        QCOMPARE(d->text(QStringLiteral("Edit15")), QStringLiteral("70"));
+    }
+
+    // A further charge typed with more decimals than amounts have is refused with the places allowed,
+    // so that the total stays the sum of the fee lines; nothing is written.
+    void itemDecimalsBySetting_data()
+    {
+        QTest::addColumn<QString>("places");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("whole yuan, 10.5") << "0" << "10.5" << "项目1 金额：'10.5' 只能是整数（金额按整元计）";
+        QTest::newRow("whole yuan, 10") << "0" << "10" << "";
+        QTest::newRow("1, 10.05") << "1" << "10.05" << "项目1 金额：'10.05' 最多只能有 1 位小数";
+        QTest::newRow("1, 10.5") << "1" << "10.5" << "";
+        QTest::newRow("2, 10.005") << "2" << "10.005" << "项目1 金额：'10.005' 最多只能有 2 位小数";
+        QTest::newRow("2, 10.01") << "2" << "10.01" << "";
+        QTest::newRow("3, 10.0005") << "3" << "10.0005" << "项目1 金额：'10.0005' 最多只能有 3 位小数";
+        QTest::newRow("3, 10.005") << "3" << "10.005" << "";
+    }
+    void itemDecimalsBySetting()
+    {
+        QFETCH(QString, places);
+        QFETCH(QString, amount);
+        QFETCH(QString, message);
+        GlobalSettings->s_xsd = places;
+        auto d = newBillDialog();
+        enter(*d, household() + water() + QStringList{"Edit14=2.0001", "ComboBox6=垃圾费"});
+        QTest::keyClicks(d->findChild<QLineEdit*>(QStringLiteral("Edit23")), amount);
+        d->BitBtn5Click();
+        if (!message.isEmpty()) {
+            QCOMPARE(env->messageTexts(), QStringList{message});
+            QCOMPARE(d->text(QStringLiteral("Edit23")), amount);
+            QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djb")).toInt(), 0);
+            return;
+        }
+        QCOMPARE(env->messageTexts(), QStringList());
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_mxb")).toInt(), 2);
+        QCOMPARE(valueText(env->scalar(QStringLiteral("select zje from d_djb"))),
+                 valueText(env->scalar(QStringLiteral("select sum(je) from d_mxb"))));
+    }
+
+    // A stored bill reopened after the decimal places changed shows and keeps its own figures; only a
+    // figure typed over is held to the new places. Its month reads with two digits, as a new bill's.
+    void storedBillReopenedAfterTheSettingChanged()
+    {
+        auto d = newBillDialog();
+        enter(*d, household() + QStringList{"Edit9=100", "Edit10=118.7", "Edit12=0", "Edit14=2.8", "Edit16=1000",
+                                            "Edit17=1070.7", "Edit19=0", "Edit21=0.6", "ComboBox6=垃圾费", "Edit23=10.5"});
+        const QString djh = d->text(QStringLiteral("Edit3"));
+        d->BitBtn5Click();
+        const auto stored = [this] {
+            return env->rows(QStringLiteral("select sje, dje, xmje1, zje, yf from d_djb")).value(0);
+        };
+        const QStringList figuresStored = {"52.36", "42.42", "10.5", "105.28", "3"};
+        const auto texts = [](const QSqlRecord& r) {
+            QStringList out;
+            for (int i = 0; i < r.count(); ++i)
+                out << valueText(r.value(i));
+            return out;
+        };
+        QCOMPARE(texts(stored()), figuresStored);
+        const QStringList linesStored = lines(djh);
+
+        GlobalSettings->s_xsd = QStringLiteral("0");
+        GlobalSettings->s_dyts = QStringLiteral("是");
+        auto changed = changeBillDialog(env->rows(QStringLiteral("select * from d_djb"))[0]);
+        QCOMPARE(changed->text(QStringLiteral("Edit15")), QStringLiteral("52.36"));
+        QCOMPARE(changed->text(QStringLiteral("Edit22")), QStringLiteral("42.42"));
+        QCOMPARE(changed->text(QStringLiteral("Edit27")), QStringLiteral("105.28"));
+        QCOMPARE(changed->text(QStringLiteral("ComboBox1")), QStringLiteral("03"));
+        changed->setText(QStringLiteral("Edit32"), QStringLiteral("只改备注"));
+        const QString pdf = queuePrint(1);
+        changed->BitBtn5Click();
+        QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("修改成功！")});
+        QCOMPARE(texts(stored()), figuresStored);
+        QCOMPARE(lines(djh), linesStored);
+        QCOMPARE(env->scalar(QStringLiteral("select nfyf from tb_khb2")).toString(), QStringLiteral("202403"));
+        const QString printed = pdfText(pdf);
+        QVERIFY2(printed.contains(QStringLiteral("202403")) && printed.contains(QStringLiteral("￥105.28")), qPrintable(printed));
+
+        // the item typed over is held to whole yuan now
+        env->clearMessages();
+        GlobalSettings->s_dyts = QStringLiteral("否");
+        auto again = changeBillDialog(env->rows(QStringLiteral("select * from d_djb"))[0]);
+        auto* item = again->findChild<QLineEdit*>(QStringLiteral("Edit23"));
+        item->selectAll();
+        QTest::keyClicks(item, QStringLiteral("10.5"));
+        again->BitBtn5Click();
+        QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("项目1 金额：'10.5' 只能是整数（金额按整元计）")});
+    }
+
+    // Every amount of every receipt, of the dialog and of the bill list's batch prints, reads as the bill
+    // holds it at 0, 1, 2 and 3 decimal places: water, electricity, the property fee, the item and each
+    // receipt's total.
+    void receiptsAtTheDecimalPlaces_data()
+    {
+        QTest::addColumn<QString>("places");
+        QTest::addColumn<QStringList>("amounts"); // water, electricity, property fee, item, total,
+                                                  // water + electricity, item + property fee
+        QTest::newRow("whole yuan") << "0" << QStringList{"53", "43", "100", "10", "206", "96", "110"};
+        QTest::newRow("1") << "1" << QStringList{"53.0", "42.4", "99.4", "10.0", "204.8", "95.4", "109.4"};
+        QTest::newRow("2") << "2" << QStringList{"52.98", "42.43", "99.38", "10.00", "204.79", "95.41", "109.38"};
+        QTest::newRow("3") << "3" << QStringList{"52.983", "42.427", "99.377", "10.000", "204.787", "95.410", "109.377"};
+    }
+    void receiptsAtTheDecimalPlaces()
+    {
+        QFETCH(QString, places);
+        QFETCH(QStringList, amounts);
+        const QString w = amounts[0], e = amounts[1], p = amounts[2], item = amounts[3], total = amounts[4],
+                      we = amounts[5], ip = amounts[6];
+        env.reset();
+        std::unique_ptr<MainWindowFixture> main;
+        QVERIFY(startLoggedIn(env, main));
+        installShippedTemplates(*env);
+        GlobalSettings->s_xsd = places;
+        GlobalSettings->s_dyts = QStringLiteral("否");
+        // what each receipt must print, in the dialog's and the batch's order of layouts
+        const QList<QStringList> expected = {
+            {w, e, item, QStringLiteral("物业费:") + p, QStringLiteral("￥") + total},
+            {w, e, QStringLiteral("￥") + we},
+            {w, QStringLiteral("￥") + w},
+            {e, QStringLiteral("￥") + e},
+            {item, p, QStringLiteral("￥") + ip}};
+        const auto check = [](const QString& pdf, const QStringList& figures) {
+            const QString text = pdfText(pdf);
+            for (const QString& f : figures) {
+                const QRegularExpression alone(QStringLiteral("(?<![\\d.])%1(?![\\d.])").arg(QRegularExpression::escape(f)));
+                QVERIFY2(text.contains(alone), qPrintable(f + QStringLiteral(" not in:\n") + text));
+            }
+        };
+        auto d = newBillDialog();
+        enter(*d, household() + QStringList{"Edit9=100", "Edit10=118.7", "Edit12=0", "Edit14=2.8333", "Edit16=1000",
+                                            "Edit17=1070.7", "Edit19=0", "Edit21=0.6001", "ComboBox6=垃圾费",
+                                            "Edit23=10", "gb1=show", "Edit28=80.5", "Edit29=1.2345", "Edit30=1"});
+        QCOMPARE(d->text(QStringLiteral("Edit27")), QString::number(total.toDouble()));
+        d->BitBtn5Click();
+        QCOMPARE(env->messageTexts(), QStringList());
+        TFormdjgl* list = openBillList(*main);
+        QVERIFY(list);
+        list->grid()->setCurrentRow(0);
+        // the five receipts of the dialog, opened on the stored bill
+        int printed = 0;
+        env->dialogs.push_back([&](QDialog* entry) {
+            for (int choice = 1; choice <= 5; ++choice) {
+                const QString pdf = queuePreview();
+                if (runReceiptPrint(*static_cast<TFormxzsf*>(entry), receiptOfChoice(choice)))
+                    ++printed;
+                check(pdf, expected[choice - 1]);
+            }
+            return int(QDialog::Rejected);
+        });
+        click(list, "spSkinButton2");
+        QCOMPARE(printed, 5);
+        for (int layout = 1; layout <= 5; ++layout) {
+            const QString pdf = queuePrint(layout);
+            runItem(list, "MenuItem12");
+            check(pdf, expected[layout - 1]);
+        }
+        QCOMPARE(env->messageTexts(), QStringList());
+        main.reset();
     }
 
     // As the clerk works: the bill list's 新增, a bill entered and saved while the list shows it behind

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -717,6 +718,32 @@ private slots:
         QCOMPARE(env->dialogsShown, QStringList({"BrDateForm", "BrDateForm"}));
         QCOMPARE(d->text("Edit8"), QStringLiteral("2024-02-29"));
         QCOMPARE(focused(*d), QStringLiteral("Edit32"));
+    }
+
+    // A paste into a filtered field is taken whole or not at all: the field keeps its text.
+    void pasteTakenWholeOrNotAtAll_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("exponent") << "1e5" << "5";
+        QTest::newRow("huge exponent") << "1e308" << "5";
+        QTest::newRow("blank inside") << "12 34" << "5";
+        QTest::newRow("full-width digits") << "１２３" << "5";
+        QTest::newRow("a reading") << "263.5" << "263.5";
+    }
+    void pasteTakenWholeOrNotAtAll()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        auto d = newBillDialog();
+        d->show();
+        auto* current = d->findChild<QLineEdit*>(QStringLiteral("Edit10"));
+        current->setText(QStringLiteral("5"));
+        QGuiApplication::clipboard()->setText(pasted);
+        current->setFocus();
+        current->selectAll();
+        QTest::keySequence(current, QKeySequence::Paste);
+        QCOMPARE(current->text(), shown);
     }
 
     // A stored bill fills the dialog as the bill list's change command does, with its figures as stored:
