@@ -730,6 +730,8 @@ private slots:
         QTest::newRow("blank inside") << "12 34" << "5";
         QTest::newRow("full-width digits") << "１２３" << "5";
         QTest::newRow("a reading") << "263.5" << "263.5";
+        QTest::newRow("a cell copied from a workbook") << "263.5\r\n" << "263.5";
+        QTest::newRow("a line break inside") << "26\n3.5" << "5";
     }
     void pasteTakenWholeOrNotAtAll()
     {

@@ -86,7 +86,10 @@ private:
 
     void paste(QLineEdit* line, QClipboard::Mode mode) const
     {
-        const QString pasted = QGuiApplication::clipboard()->text(mode);
+        QString pasted = QGuiApplication::clipboard()->text(mode);
+        // a cell copied from a workbook ends in a line break that is no part of its value
+        while (pasted.endsWith(u'\n') || pasted.endsWith(u'\r'))
+            pasted.chop(1);
         if (pasted.isEmpty())
             return;
         if (filtered(pasted) != pasted) {
