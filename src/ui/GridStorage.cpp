@@ -22,21 +22,6 @@ int rank(const QVariant& v) { return v.isNull() ? 0 : isNumber(v) ? 1 : 2; }
 
 }
 
-bool isNumber(const QVariant& v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QVariant nullOf(QMetaType declared)
 {
     switch (declared.id()) {

@@ -7,6 +7,7 @@
 
 #include "common/MoneySum.h"
 #include "data/SqliteStatement.h"
+#include "ui/CellValues.h"
 
 #include <QByteArrayView>
 #include <QMetaType>
@@ -19,7 +20,7 @@
 
 namespace GridStorage {
 
-bool isNumber(const QVariant& v);
+using CellValues::isNumber;
 // NULL of a declared type (integer, real or text), so that a NULL amount still reads as a number.
 QVariant nullOf(QMetaType declared);
 // Numbers by value, text in Chinese (pinyin) order without regard to case; NULL first, then numbers,
