@@ -1,6 +1,7 @@
 #include "TestEnv.h"
 #include "ReadOnlyFile.h"
 
+#include "app/MainCommands.h"
 #include "common/AppError.h"
 #include "common/AppPaths.h"
 #include "common/DateText.h"
@@ -100,6 +101,26 @@ private slots:
         QCOMPARE(env.scalar(QStringLiteral("select count(*) from d_gsmcb")).toInt(), 1);
         QCOMPARE(env.scalar(QStringLiteral("select userid from userk where dm='admin'")).toString(),
                  QStringLiteral("001"));
+    }
+
+    void catalogueListsTheMainMenuCommands()
+    {
+        TestEnv env;
+        QStringList tops, menuTops;
+        for (const QSqlRecord& r : env.rows(QStringLiteral("select ownerename, ownercname from fcd order by rowid")))
+            tops << r.value(0).toString() + '/' + r.value(1).toString();
+        for (const MainCommands::Menu& m : MainCommands::menus())
+            menuTops << QString::fromLatin1(m.name) + '/' + QString::fromUtf8(m.caption);
+        QCOMPARE(tops, menuTops);
+        QStringList subs, commands;
+        for (const QSqlRecord& r : env.rows(QStringLiteral("select ownerename, funcename, funccname from scd order by rowid")))
+            subs << r.value(0).toString() + '/' + r.value(1).toString() + '/' + r.value(2).toString();
+        for (const MainCommands::Menu& m : MainCommands::menus())
+            for (const MainCommands::Command& c : MainCommands::commands())
+                if (!c.separator() && qstrcmp(c.menu, m.name) == 0)
+                    commands << QString::fromLatin1(c.menu) + '/' + QString::fromLatin1(c.name) + '/' +
+                                    QString::fromUtf8(c.caption);
+        QCOMPARE(subs, commands);
     }
 
     void newRowsReadNotAuditedAndNotTicked()

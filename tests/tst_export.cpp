@@ -167,6 +167,21 @@ private slots:
         QCOMPARE(grid->currentIndex().row(), 0);
     }
 
+    void statisticsExportHoldsTheVisibleColumnsOnly()
+    {
+        TestEnv env(false);
+        auto grid = makeGrid({"姓名", "卡号", "金额"},
+                             {{"张三", "K1", 12.5}, {"李四", "K2", QVariant(QMetaType::fromType<double>())}});
+        grid->setColumnHidden(1, true);
+        env.answerFileDialog(env.path("stat.xls"));
+        QVERIFY(ExportGridToExcelOle(grid.get()));
+
+        // no gap for the hidden column, no cell for the NULL
+        const QStringList cells{"L 0,0 姓名", "L 0,1 金额", "L 1,0 张三", "N 1,1 12.5", "L 2,0 李四", "EOF"};
+        QCOMPARE(recordTexts(env.path("stat.xls")), exportHead() + cells);
+        QCOMPARE(env.messageTexts(), QStringList{"数据导出完毕！"});
+    }
+
     void realReaderOpensExportOfWholeSqlList()
     {
         TestEnv env;

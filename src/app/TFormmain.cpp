@@ -1,20 +1,7 @@
 #include "app/TFormmain.h"
 
-#include "admin/Tuserfm.h"
-#include "admin/Tyhsqglfm.h"
-#include "admin/TFormxtbf.h"
-#include "admin/TFormxtcsh.h"
-#include "admin/TFormzxbz.h"
+#include "app/MainCommands.h"
 #include "app/Tloginfm.h"
-#include "basicdata/TFormdyzl.h"
-#include "basicdata/TFormqtcs.h"
-#include "basicdata/TFormsbyhgl.h"
-#include "basicdata/TFormsfxmgl.h"
-#include "bills/TFormdjgl.h"
-#include "bills/TFormdzcx.h"
-#include "bills/TFormsdcx.h"
-#include "bills/TFormsfhzcx.h"
-#include "bills/TFormxhtj.h"
 #include "common/AppError.h"
 #include "common/AppPaths.h"
 #include "common/AppTitle.h"
@@ -47,37 +34,6 @@
 namespace {
 
 TFormmain* g_main = nullptr;
-
-struct MenuRow {
-    const char* name;
-    const char* caption;
-    bool separator;
-};
-
-struct MenuGroup {
-    const char* name;
-    const char* caption;
-    std::vector<MenuRow> items;
-};
-
-const std::vector<MenuGroup>& menuTree()
-{
-    static const std::vector<MenuGroup> tree = {
-        {"m_jcsjgl", "基础数据管理",
-         {{"s_khzlgl", "住户信息登记", false}, {"N18", "收费项目设置", false}, {"s_qtsz", "其它设置", false},
-          {"N2", "导入住户资料", false}}},
-        {"m_rccl", "收费管理", {{"N13", "单据管理", false}}},
-        {"m_sjtj", "费用查询管理",
-         {{"s_sjtj", "费用明细查询", false}, {"s_xhmxcx", "费用汇总查询", false}, {"N5", "-", true},
-          {"N6", "财务收费对帐查询", false}}},
-        {"m_czygl", "操作员管理", {{"s_xzczy", "编辑操作员", false}, {"s_czysqgl", "操作员授权管理", false}}},
-        {"m_xtwh", "系统维护",
-         {{"s_sjbf", "数据备份和恢复", false}, {"N3", "-", true}, {"s_csh", "系统初始化", false}}},
-        {"About", "在线帮助",
-         {{"N9", "软件操作帮助", false}, {"N4", "在线帮助", false}, {"N116", "-", true}, {"n22", "退出", false}}},
-    };
-    return tree;
-}
 
 // The MDI area shows the background picture stretched over the client area.
 class BackgroundMdiArea : public QMdiArea {
@@ -141,30 +97,10 @@ TFormmain::TFormmain(QWidget* parent) : QMainWindow(parent)
     buildStatusBar();
     lockCommands();
 
-    setOpener(QStringLiteral("N18"), [this] { openChild(Formsfxmgl, true); });
-    setOpener(QStringLiteral("s_khzlgl"), [this] { openChild(Formsbyhgl, true); });
-    setOpener(QStringLiteral("s_qtsz"), [this] { openChild(Formqtcs, false); });
-    setOpener(QStringLiteral("s_xzczy"), [this] { openChild(userfm, true); });
-    setOpener(QStringLiteral("s_czysqgl"), [this] { openChild(yhsqglfm, true); });
-    setOpener(QStringLiteral("N13"), [this] { openChild(Formdjgl, true); });
-    setOpener(QStringLiteral("s_sjtj"), [this] { openChild(Formsdcx, true); });
-    setOpener(QStringLiteral("s_xhmxcx"), [this] { openChild(Formsfhzcx, true); });
-    setOpener(QStringLiteral("N6"), [this] { openChild(Formdzcx, true); });
-    setOpener(QStringLiteral("TFormxhtj"), [this] { openChild(Formxhtj, true); });
-    const auto openImport = [this] {
-        TFormdyzl dialog(this);
-        Messages::runModal(&dialog);
-    };
-    setOpener(QStringLiteral("N2"), openImport);
-    setOpener(QStringLiteral("s_sjbf"), [this] { openChild(Formxtbf, false); });
-    setOpener(QStringLiteral("s_csh"), [this] { openChild(Formxtcsh, true); });
-    // the support window alone has the system menu and can be minimised
-    setOpener(QStringLiteral("N4"), [this] {
-        openChild(Formzxbz, false,
-                  kNoBorderIcons | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                      Qt::WindowCloseButtonHint);
-    });
-    setOpener(QStringLiteral("TFormdyzl"), openImport);
+    for (const auto* list : {&MainCommands::commands(), &MainCommands::windowsWithoutItem()})
+        for (const MainCommands::Command& c : *list)
+            if (!c.separator())
+                setOpener(QString::fromLatin1(c.name), [this, run = c.run] { run(*this); });
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
@@ -183,23 +119,25 @@ void TFormmain::buildMenu()
 {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    for (const MenuGroup& g : menuTree()) {
+    for (const MainCommands::Menu& g : MainCommands::menus()) {
         QMenu* menu = bar->addMenu(QString::fromUtf8(g.caption));
         menu->setObjectName(QString::fromLatin1(g.name) + QStringLiteral("_menu"));
         QAction* top = menu->menuAction();
         top->setObjectName(QString::fromLatin1(g.name));
         m_items.insert(top->objectName(), top);
-        for (const MenuRow& r : g.items) {
-            QAction* a = r.separator ? menu->addSeparator() : menu->addAction(QString::fromUtf8(r.caption));
-            a->setObjectName(QString::fromLatin1(r.name));
+        for (const MainCommands::Command& c : MainCommands::commands()) {
+            if (qstrcmp(c.menu, g.name) != 0)
+                continue;
+            QAction* a = c.separator() ? menu->addSeparator() : menu->addAction(QString::fromUtf8(c.caption));
+            a->setObjectName(QString::fromLatin1(c.name));
+            a->setVisible(!c.hidden);
             m_items.insert(a->objectName(), a);
-            if (!r.separator) {
+            if (!c.separator()) {
                 const QString name = a->objectName();
                 connect(a, &QAction::triggered, this, [this, name] { runMenuCommand(name); });
             }
         }
     }
-    m_items.value(QStringLiteral("N3"))->setVisible(false);
     m_items.value(QStringLiteral("N9"))->setShortcut(QKeySequence(Qt::Key_F1));
     m_items.value(QStringLiteral("N9"))->setShortcutContext(Qt::ApplicationShortcut);
 }
@@ -243,21 +181,9 @@ void TFormmain::buildNavigation()
         if (b.checks) {
             const QString checks = QString::fromLatin1(b.checks);
             const QString opens = QString::fromLatin1(b.opens);
-            connect(button, &QPushButton::clicked, this, [this, checks, opens] {
-                runGuardedCommand(checks, [this, opens] {
-                    // the hidden windows open without a menu item of their own
-                    if (opens == QLatin1String("TFormdyzl") || opens == QLatin1String("TFormxhtj")) {
-                        Messages::guard([&] {
-                            if (opens == QLatin1String("TFormxhtj"))
-                                CloseOtherChildForms();
-                            if (auto open = m_openers.value(opens))
-                                open();
-                        });
-                        return;
-                    }
-                    runMenuCommand(opens);
-                });
-            });
+            Q_ASSERT(MainCommands::find(checks) && MainCommands::find(opens));
+            connect(button, &QPushButton::clicked, this,
+                    [this, checks, opens] { runGuardedCommand(checks, [this, opens] { runMenuCommand(opens); }); });
         }
         v->addWidget(button);
         button->setVisible(b.visible);
@@ -382,15 +308,9 @@ void TFormmain::runMenuCommand(const QString& item)
     if (QAction* a = menuItem(item); a && !a->isEnabled())
         return;
     Messages::guard([&] {
-        if (item == QLatin1String("n22")) {
-            close();
-            return;
-        }
-        if (item == QLatin1String("N9")) {
-            N9Click();
-            return;
-        }
-        CloseOtherChildForms();
+        const MainCommands::Command* command = MainCommands::find(item);
+        if (!command || !command->keepsWindows)
+            CloseOtherChildForms();
         // a window whose part of the system is not installed opens nothing
         if (auto open = m_openers.value(item))
             open();

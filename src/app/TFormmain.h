@@ -33,7 +33,8 @@ public:
     void CloseOtherChildForms();
     void CloseAllChildForms() { CloseOtherChildForms(); }
 
-    // Runs the command of a menu item by its name, as choosing it would; nothing while it is disabled.
+    // Runs the command of a menu item (or of a window without an item) by its name, as choosing it would;
+    // nothing while its item is disabled.
     void runMenuCommand(const QString& item);
 
     // Until a login admits someone no command works: every menu command (and with it its shortcut)
@@ -49,7 +50,8 @@ public:
     // Shows a window as a child of the frame in the frame given; maximised unless it keeps its own size.
     QMdiSubWindow* addChildWindow(QWidget* form, bool maximised, Qt::WindowFlags frame = kNoBorderIcons);
 
-    // The command that opens a window, by menu item name (or window class for the hidden buttons).
+    // The command that opens a window, by menu item name (or window class for the hidden buttons); the
+    // main window sets every command of MainCommands.
     void setOpener(const QString& item, std::function<void()> opener);
 
     // Creates a child window into its global reference unless that is set already.
@@ -61,6 +63,9 @@ public:
             addChildWindow(reference, maximised, frame);
         }
     }
+
+    // "软件操作帮助": the help folder.
+    void N9Click();
 
     // Asked by the login's "退出" and by a database that cannot be opened.
     void requestTerminate();
@@ -83,7 +88,6 @@ private:
     void FormShow();
     void Timer1Timer();
     void automaticBackup();
-    void N9Click();
 
     QMdiArea* m_mdi = nullptr;
     ExPanel* m_panel = nullptr;

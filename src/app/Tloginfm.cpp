@@ -1,5 +1,6 @@
 #include "app/Tloginfm.h"
 
+#include "app/MainCommands.h"
 #include "app/TFormmain.h"
 #include "common/DateText.h"
 #include "common/NumberText.h"
@@ -241,7 +242,6 @@ void Tloginfm::PermissionGate(TFormmain* mainWindow)
     // Deny by default: an operator holds the commands granted to him, the help commands and nothing
     // else. The administrator without grants (as the new database makes him) holds every command.
     const bool everything = granted.isEmpty() && OperatorStore::isAdministrator(code);
-    static const QStringList help = {QStringLiteral("N9"), QStringLiteral("N4"), QStringLiteral("n22")};
 
     // a clean menu: nothing of an earlier operator's menu carries over
     mainWindow->lockCommands();
@@ -252,7 +252,7 @@ void Tloginfm::PermissionGate(TFormmain* mainWindow)
         for (QAction* sub : top->menu()->actions()) {
             const QString& name = sub->objectName();
             // names compare exactly: a grant that differs in letter case grants nothing
-            sub->setEnabled(everything || granted.contains(name) || help.contains(name));
+            sub->setEnabled(everything || granted.contains(name) || MainCommands::isHelp(name));
         }
     }
     mainWindow->setNavigationEnabled(true);

@@ -14,8 +14,6 @@
 
 namespace {
 
-// Row numbers of the workbook are 16 bits; the titles take row 0.
-constexpr int kMaxWorkbookRows = 65535;
 constexpr qsizetype kFlushChars = 256 * 1024;
 
 using CellValues::isInteger;
@@ -292,19 +290,13 @@ void writeRtf(const GridExport::Sheet& sheet, const QString& fileName)
 
 XlsFile::LabelChanges writeExcel(const GridExport::Sheet& sheet, const QString& fileName)
 {
-    if (sheet.rowCount() > kMaxWorkbookRows)
+    if (sheet.rowCount() > GridExport::kWorkbookRows)
         throw AppError(QStringLiteral("列表有%1行，Excel文件最多只能容纳%2行数据，请缩小查询范围或导出为其它格式。")
                            .arg(sheet.rowCount())
-                           .arg(kMaxWorkbookRows));
-    std::unique_ptr<XlsFile> f = XlsCreate(fileName);
-    for (int c = 0; c < sheet.columnCount(); ++c)
-        XlsWriteLabel(*f, 0, quint16(c), sheet.title(c));
-    for (int r = 0; r < sheet.rowCount(); ++r)
-        for (int c = 0; c < sheet.columnCount(); ++c)
-            XlsCells::write(*f, quint16(r + 1), quint16(c), sheet.value(r, c), XlsCells::Null::NoCell);
-    XlsClose(*f);
-    return f->labelChanges;
+                           .arg(GridExport::kWorkbookRows));
+    return GridExport::writeWorkbook(sheet, fileName, sheet.rowCount());
 }
+
 }
 
 namespace GridExport {
@@ -334,13 +326,15 @@ QString withExtension(const QString& fileName, Format format)
     return fileName + u'.' + ext;
 }
 
-Sheet::Sheet(const QTableView* grid) : m_model(grid->model())
+Sheet::Sheet(const QTableView* grid, Layout layout) : m_model(grid->model()), m_layout(layout)
 {
     const QHeaderView* header = grid->horizontalHeader();
     for (int v = 0; v < header->count(); ++v) {
         const int logical = header->logicalIndex(v);
         if (!grid->isColumnHidden(logical))
             m_columns << logical;
+        else if (layout == Layout::ListColumns)
+            m_columns << -1;
     }
 }
 
@@ -348,12 +342,13 @@ int Sheet::rowCount() const { return m_model ? m_model->rowCount() : 0; }
 
 QString Sheet::title(int column) const
 {
-    return m_model->headerData(m_columns[column], Qt::Horizontal, Qt::DisplayRole).toString();
+    return holds(column) ? m_model->headerData(m_columns[column], Qt::Horizontal, Qt::DisplayRole).toString()
+                         : QString();
 }
 
 QVariant Sheet::value(int row, int column) const
 {
-    return m_model->data(m_model->index(row, m_columns[column]), Qt::EditRole);
+    return holds(column) ? m_model->data(m_model->index(row, m_columns[column]), Qt::EditRole) : QVariant();
 }
 
 XlsFile::LabelChanges write(const Sheet& sheet, Format format, const QString& fileName)
@@ -375,6 +370,29 @@ XlsFile::LabelChanges write(const Sheet& sheet, Format format, const QString& fi
         break;
     }
     return {};
+}
+
+XlsFile::LabelChanges writeWorkbook(const Sheet& sheet, const QString& fileName, int rows,
+                                    const std::function<void()>& afterCell)
+{
+    rows = std::min(rows, kWorkbookRows);
+    const XlsCells::Null null =
+        sheet.layout() == Layout::ListColumns ? XlsCells::Null::ZeroOrEmptyLabel : XlsCells::Null::NoCell;
+    std::unique_ptr<XlsFile> f = XlsCreate(fileName);
+    XlsWriteFormat(*f, QStringLiteral("yyyy-mm-dd hh:mm:ss"));
+    for (int c = 0; c < sheet.columnCount(); ++c)
+        if (sheet.holds(c))
+            XlsWriteLabel(*f, 0, quint16(c), sheet.title(c));
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < sheet.columnCount(); ++c) {
+            if (sheet.holds(c))
+                XlsCells::write(*f, quint16(r + 1), quint16(c), sheet.value(r, c), null);
+            if (afterCell)
+                afterCell();
+        }
+    }
+    XlsClose(*f);
+    return f->labelChanges;
 }
 
 }

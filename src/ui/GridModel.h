@@ -11,6 +11,9 @@
 
 class SplitRead;
 class SqliteStatement;
+namespace GridStorage {
+class Rows;
+}
 
 // One column of a grid: the result field it shows, its title, its width in pixels (0: as wide as its
 // title needs) and whether it is shown.
@@ -23,7 +26,8 @@ struct GridColumn {
     Qt::Alignment alignment{};
 };
 
-// A read-only table over rows that are all loaded at once (a statement object's result).
+// A read-only table over rows that are all loaded at once (a statement object's result). The rows are
+// read by GridLoading and held by GridStorage; this is the Qt model over them.
 //
 // Rows are held compactly, column by column: each different value of a column (8 bytes and a type
 // byte) once, and a one- or two-byte place of it a row while the column has at most 65,536 of them
@@ -117,8 +121,6 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
-    class Rows;
-
 private:
     int fieldIndex(const QString& field) const;
     QVariant cell(int record, int field) const;
@@ -130,7 +132,7 @@ private:
     void afterLoad();
 
     QStringList m_fields;
-    std::unique_ptr<Rows> m_rows;   // the values, column by column
+    std::unique_ptr<GridStorage::Rows> m_rows;  // the values, column by column
     QVector<int> m_order;           // shown row -> record
     QVector<int> m_resultOrder;     // the records in the result's order, when they are stored otherwise
     QList<GridColumn> m_columns;

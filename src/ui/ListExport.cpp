@@ -1,7 +1,7 @@
 #include "ui/ListExport.h"
 
 #include "common/AppError.h"
-#include "workbook/Biff2Writer.h"
+#include "ui/GridExport.h"
 #include "ui/Messages.h"
 #include "ui/Shell.h"
 #include "ui/WaitCursor.h"
@@ -11,16 +11,12 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QPointer>
 #include <QTableView>
-#include <QVector>
 #include <algorithm>
 
 namespace {
 
-// Row numbers are 16 bits: the title in row 0 leaves room for 65535 records.
-constexpr int kMaxRecords = 65535;
 // The window repaints during a long export; pumping after every cell would make the export itself slow.
 constexpr qint64 kPumpIntervalMs = 10;
 
@@ -78,7 +74,7 @@ QString finishedText(int records, int written, const XlsFile::LabelChanges& chan
     return text;
 }
 
-Outcome exportList(QTableView* view)
+Outcome exportList(QTableView* view, GridExport::Layout layout)
 {
     if (!view || !view->model())
         return Outcome::Nothing;
@@ -94,53 +90,34 @@ Outcome exportList(QTableView* view)
     while (model->canFetchMore({}))
         model->fetchMore({});
     const int records = model->rowCount();
-    const int written = std::min(records, kMaxRecords);
-
-    // Sheet column c is the grid's c-th column as shown; -1 where that column is hidden.
-    const QHeaderView* header = grid->horizontalHeader();
-    QVector<int> columns;
-    for (int c = 0; c < model->columnCount(); ++c) {
-        const int logical = header->logicalIndex(c);
-        columns << (grid->isColumnHidden(logical) ? -1 : logical);
-    }
+    const int written = std::min(records, GridExport::kWorkbookRows);
+    const GridExport::Sheet sheet(grid, layout);
 
     WaitCursor cursor;
     ListWatch watch(model, written);
     XlsFile::LabelChanges changes;
     try {
-        std::unique_ptr<XlsFile> f = XlsCreate(fileName);
-        XlsWriteFormat(*f, QStringLiteral("yyyy-mm-dd hh:mm:ss"));
-        for (int c = 0; c < columns.size(); ++c)
-            if (columns[c] >= 0)
-                XlsWriteLabel(*f, 0, quint16(c),
-                              model->headerData(columns[c], Qt::Horizontal, Qt::DisplayRole).toString());
-
         QElapsedTimer sincePump;
-        for (int r = 0; r < written; ++r) {
-            for (int c = 0; c < columns.size(); ++c) {
-                if (columns[c] >= 0)
-                    XlsCells::write(*f, quint16(r + 1), quint16(c),
-                                    model->data(model->index(r, columns[c]), Qt::EditRole),
-                                    XlsCells::Null::ZeroOrEmptyLabel);
-                if (!sincePump.isValid() || sincePump.hasExpired(kPumpIntervalMs)) {
-                    QCoreApplication::processEvents();
-                    sincePump.start();
-                    if (watch.changed())
-                        throw AppError(QStringLiteral("列表在导出过程中发生了变化，文件没有保存，请重新导出。"));
-                }
+        changes = GridExport::writeWorkbook(sheet, fileName, written, [&] {
+            if (!sincePump.isValid() || sincePump.hasExpired(kPumpIntervalMs)) {
+                QCoreApplication::processEvents();
+                sincePump.start();
+                if (watch.changed())
+                    throw AppError(QStringLiteral("列表在导出过程中发生了变化，文件没有保存，请重新导出。"));
             }
-        }
-
+        });
         if (grid && grid->model() == model) {
             int column = grid->currentIndex().column();
             if (column < 0 || grid->isColumnHidden(column)) {
-                const auto visible = std::find_if(columns.cbegin(), columns.cend(), [](int l) { return l >= 0; });
-                column = visible == columns.cend() ? 0 : *visible;
+                column = 0;
+                for (int c = 0; c < sheet.columnCount(); ++c)
+                    if (sheet.holds(c)) {
+                        column = sheet.modelColumn(c);
+                        break;
+                    }
             }
             grid->setCurrentIndex(model->index(0, column));
         }
-        XlsClose(*f);
-        changes = f->labelChanges;
     } catch (const AppError& e) {
         cursor.restore();
         Messages::error(e.text());
@@ -155,8 +132,11 @@ Outcome exportList(QTableView* view)
 
 }
 
-void ExportDataSetToXls(QTableView* grid) { exportList(grid); }
+void ExportDataSetToXls(QTableView* grid) { exportList(grid, GridExport::Layout::ListColumns); }
 
-void ExportDataSetToXlsEh(QTableView* grid) { exportList(grid); }
+void ExportDataSetToXlsEh(QTableView* grid) { exportList(grid, GridExport::Layout::ListColumns); }
 
-bool ExportGridToExcelOle(QTableView* grid) { return exportList(grid) != Outcome::Failed; }
+bool ExportGridToExcelOle(QTableView* grid)
+{
+    return exportList(grid, GridExport::Layout::VisibleColumns) != Outcome::Failed;
+}
