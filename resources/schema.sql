@@ -1,6 +1,7 @@
 -- The database of the property billing system. The one place where its tables are written.
 -- Text compares without regard to ASCII letter case, as the office's data always has.
 
+-- Households: number, name, building and unit, floor area and their own water and electricity prices.
 CREATE TABLE d_khmcb (
   rid    INTEGER PRIMARY KEY AUTOINCREMENT,
   xh     INTEGER,
@@ -19,6 +20,7 @@ CREATE TABLE d_khmcb (
 CREATE INDEX d_khmcb_hh ON d_khmcb (hh);
 CREATE INDEX d_khmcb_xh ON d_khmcb (xh);
 
+-- Charge items: name, charge type and price.
 CREATE TABLE d_sfxmb (
   iid    INTEGER PRIMARY KEY AUTOINCREMENT,
   xmmc   TEXT COLLATE NOCASE,
@@ -26,6 +28,7 @@ CREATE TABLE d_sfxmb (
   dj     REAL
 );
 
+-- Bills: one row a bill, with its meter readings, usages, amounts, further charges, total, audit and charge status.
 CREATE TABLE d_djb (
   djh     TEXT COLLATE NOCASE,
   nf      INTEGER,
@@ -83,6 +86,7 @@ CREATE INDEX d_djb_list ON d_djb (xh, nf, djh, drq, sfrq);
 CREATE INDEX d_djb_ticked ON d_djb (drq) WHERE sfxz <> 0;
 CREATE INDEX d_djb_ticked_sfrq ON d_djb (sfrq) WHERE sfxz <> 0;
 
+-- Fee lines: one row a fee of a bill (a meter, a further charge, the property fee), what the queries add up.
 CREATE TABLE d_mxb (
   iid   INTEGER PRIMARY KEY AUTOINCREMENT,
   djh   TEXT COLLATE NOCASE,
@@ -117,6 +121,7 @@ CREATE INDEX d_mxb_drq ON d_mxb (drq);
 CREATE INDEX d_mxb_sfrq ON d_mxb (sfrq, xmlb, dyf, je);
 CREATE INDEX d_mxb_nf ON d_mxb (nf, xmlb, xqmc, czy, yf, dyf, je);
 
+-- Operators: code, name, password hash, ID (part of every bill number).
 CREATE TABLE userk (
   dm        TEXT COLLATE NOCASE,
   loginuser TEXT COLLATE NOCASE,
@@ -131,6 +136,7 @@ CREATE TABLE userk (
 CREATE UNIQUE INDEX userk_dm ON userk (dm);
 CREATE UNIQUE INDEX userk_userid ON userk (userid);
 
+-- Grants: the menu commands granted to each operator; an administrator without rows holds them all.
 CREATE TABLE yhqxb (
   loginuser TEXT COLLATE NOCASE,
   funcename TEXT COLLATE NOCASE,
@@ -138,22 +144,26 @@ CREATE TABLE yhqxb (
 );
 CREATE INDEX yhqxb_loginuser ON yhqxb (loginuser);
 
+-- The main menus of the permission catalogue, in menu order.
 CREATE TABLE fcd (
   ownerename TEXT COLLATE NOCASE,
   ownercname TEXT COLLATE NOCASE
 );
 
+-- The commands of each main menu in the permission catalogue, in menu order.
 CREATE TABLE scd (
   ownerename TEXT COLLATE NOCASE,
   funcename  TEXT COLLATE NOCASE,
   funccname  TEXT COLLATE NOCASE
 );
 
+-- The company title printed on receipts and notices (one row).
 CREATE TABLE d_gsmcb (
   gsmc TEXT COLLATE NOCASE
 );
 
 -- Print buffers: a print empties and refills the buffer its template reads.
+-- Print buffer of the receipts: one row a bill.
 CREATE TABLE d_djbdy (
   djh TEXT, sgdh TEXT, hh TEXT, hm TEXT, xqmc TEXT, lxdh TEXT,
   nf INTEGER, yf INTEGER, xh INTEGER,
@@ -171,6 +181,7 @@ CREATE TABLE d_djbdy (
   xmbzsm1 TEXT, xmbzsm2 TEXT, xmbzsm3 TEXT, xmbzsm4 TEXT
 );
 
+-- Print buffer of the notices: one row a bill.
 CREATE TABLE tb_khb2 (
   hh TEXT, hm TEXT, xqmc TEXT,
   xh INTEGER,
@@ -186,11 +197,13 @@ CREATE TABLE tb_khb2 (
   xmbzsm1 TEXT, xmbzsm2 TEXT, xmbzsm3 TEXT, xmbzsm4 TEXT
 );
 
+-- Print buffer of the notices' fee lines, linked to their bill by its number.
 CREATE TABLE tb_mxb2 (
   djh TEXT, xmmc TEXT, ds1 TEXT, ds2 TEXT, cjdl TEXT, sh TEXT, hjsl TEXT,
   dj TEXT, je TEXT, bl TEXT, bzsm TEXT
 );
 
+-- Print buffer of the meter-reading sheets: one row a household and meter.
 CREATE TABLE x_cbmxb (
   iid  INTEGER PRIMARY KEY AUTOINCREMENT,
   yhbh TEXT,
@@ -206,11 +219,13 @@ CREATE TABLE x_cbmxb (
 );
 
 -- Tables of windows that are never shown; their statements still need them.
+-- Stores.
 CREATE TABLE jf_ckb (
   iid  INTEGER PRIMARY KEY AUTOINCREMENT,
   ckmc TEXT COLLATE NOCASE
 );
 
+-- Consumption of members by card.
 CREATE TABLE jf_xhgmb (
   khxm TEXT COLLATE NOCASE,
   khkh TEXT COLLATE NOCASE,
@@ -221,6 +236,7 @@ CREATE TABLE jf_xhgmb (
   czy  TEXT COLLATE NOCASE
 );
 
+-- Products with their prices and store.
 CREATE TABLE jf_spmcb (
   spbh TEXT COLLATE NOCASE,
   spmc TEXT COLLATE NOCASE,
@@ -232,6 +248,7 @@ CREATE TABLE jf_spmcb (
   ckmc TEXT COLLATE NOCASE
 );
 
+-- Stock of products by store.
 CREATE TABLE jf_kcb (
   spbh TEXT COLLATE NOCASE,
   spmc TEXT COLLATE NOCASE,
