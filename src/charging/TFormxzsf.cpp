@@ -416,7 +416,11 @@ void TFormxzsf::prepareForNew()
 
 void TFormxzsf::prepareForChange(const QSqlRecord& bill)
 {
-    BitBtn3Click();
+    // a change needs no new number: the bill's own replaces it
+    try {
+        BitBtn3Click();
+    } catch (const BillNumbersUsedUp&) {
+    }
     findChild<QWidget*>(QStringLiteral("BitBtn3"))->hide();
     setOperator();
     fillFromBill(bill);
@@ -553,7 +557,14 @@ void TFormxzsf::BitBtn3Click()
 
     // 1, 2
     clear(QStringLiteral("Edit2"));
-    m_proposedNumber = NextBillNumber();
+    m_storedRow = QSqlRecord();
+    std::optional<BillNumbersUsedUp> usedUp;
+    try {
+        m_proposedNumber = NextBillNumber();
+    } catch (const BillNumbersUsedUp& e) {
+        m_proposedNumber.clear();
+        usedUp = e;
+    }
     setText(QStringLiteral("Edit3"), m_proposedNumber);
     // 3
     clear(QStringLiteral("Edit4"));
@@ -617,6 +628,8 @@ void TFormxzsf::BitBtn3Click()
             setText(name(f.control), cbbc->isChecked() ? *Map::setting(s, f) : QString());
     // 18: the loss of electricity meter 1 always starts at 0
     setText(QStringLiteral("Edit19"), QStringLiteral("0"));
+    if (usedUp)
+        throw *usedUp;
 }
 
 // ---- household lookup and next household
@@ -765,6 +778,7 @@ void TFormxzsf::ComboBox13Change()
 void TFormxzsf::fillFromBill(const QSqlRecord& bill)
 {
     m_proposedNumber.clear();
+    m_storedRow = bill;
     const ChargeBill stored = ChargeBill::fromRow(bill);
     for (const Map::Field& f : Map::fields())
         if (!Map::isPropertyFee(name(f.column)) && qstrcmp(f.control, "ComboBox13") != 0)

@@ -29,6 +29,8 @@ const QString SelectLastBillUpTo = QStringLiteral(
 const QString kCountBill = QStringLiteral(
     "select count(*) as expr1001, coalesce(sum(shf = '是'), 0) as audited from d_djb where djh= :djh ");
 const QString kDeleteLines = QStringLiteral("delete from d_mxb where djh= :djh ");
+// The bill's row as a save leaves it; the latest of a number that more than one bill carries.
+const QString kSavedRow = QStringLiteral("select * from d_djb where djh= :djh order by iid desc limit 1 ");
 
 const QString kInsertBill = QStringLiteral(
     "insert into d_djb(djh,nf,yf,sgdh,drq,xh,hh,hm,xqmc,lxdh,sds1,sds2,sdl,ssh,shjsl,sdj,sje \n"
@@ -401,8 +403,33 @@ const QVector<BillStore::Written>& BillStore::writtenColumns()
     return written;
 }
 
+namespace {
+
+// Whether a bill's row is still the one a change was made from: every column as stored, NULL apart
+// from 0 and the empty text. The selection tick is no part of the bill: every counter's query clears
+// the ticks of its period, and a save never writes it.
+bool sameBill(const QSqlRecord& now, const QSqlRecord& before)
+{
+    if (now.count() != before.count())
+        return false;
+    for (int i = 0; i < now.count(); ++i) {
+        const QString column = now.fieldName(i);
+        if (column.compare(u"sfxz", Qt::CaseInsensitive) == 0)
+            continue;
+        const QVariant a = now.value(i), b = before.value(column);
+        if (!before.contains(column) || a.isNull() != b.isNull() || a != b)
+            return false;
+    }
+    return true;
+}
+
+}
+
 struct BillStore::Writer::Statements {
     SqliteStatement count{kCountBill};
+    SqliteStatement billRow{kBillRow};
+    SqliteStatement savedRow{kSavedRow};
+    QSqlRecord saved;
     SqliteStatement deleteLines{kDeleteLines};
     SqliteStatement insertBill{kInsertBill};
     SqliteStatement updateBill{kUpdateBill};
@@ -458,17 +485,34 @@ BillStore::SaveResult BillStore::Writer::save(const Bill& bill)
     // the write lock first: two counters saving one number must not both find it new
     Tdbhouse::Transaction transaction(Tdbhouse::Transaction::Mode::Immediate);
     const SaveResult result = write(bill);
-    if (result != SaveResult::RefusedAudited)
+    if (result != SaveResult::RefusedAudited && result != SaveResult::RefusedChanged
+        && result != SaveResult::RefusedGone)
         transaction.commit();
     return result;
 }
 
 const QString& BillStore::Writer::number() const { return d->number; }
 
+const QSqlRecord& BillStore::Writer::row() const { return d->saved; }
+
 BillStore::SaveResult BillStore::Writer::write(const Bill& bill)
 {
     const QVariant djh = bill.value(QStringLiteral("djh"));
     d->number = djh.toString();
+    d->saved = QSqlRecord();
+
+    if (bill.basis) {
+        // read again under the write lock: what another counter did since the dialog read the bill
+        // is never overwritten, and a bill deleted meanwhile is not brought back
+        d->billRow.bind(QStringLiteral("iid"), bill.basis->value(QStringLiteral("iid")));
+        const bool found = d->billRow.next();
+        const bool same = found && sameBill(d->billRow.record(), *bill.basis);
+        d->billRow.reset();
+        if (!found)
+            return SaveResult::RefusedGone;
+        if (!same)
+            return SaveResult::RefusedChanged;
+    }
 
     // one row of two counts; an empty result reads as none
     d->count.bindAt(0, stored(djh));
@@ -540,6 +584,11 @@ BillStore::SaveResult BillStore::Writer::write(const Bill& bill)
     d->linesCharged.bind(QStringLiteral("dyf"), stored(carried[kLineBillColumns.indexOf(QStringLiteral("dyf"))]));
     d->linesCharged.bind(QStringLiteral("djh"), stored(djh));
     d->linesCharged.exec();
+
+    d->savedRow.bind(QStringLiteral("djh"), stored(djh));
+    if (d->savedRow.next())
+        d->saved = d->savedRow.record();
+    d->savedRow.reset();
     return existing > 0 ? SaveResult::Updated : SaveResult::Inserted;
 }
 

@@ -50,13 +50,17 @@ struct Bill {
     // replacing that bill. A number the clerk typed keeps the rule that an existing number
     // means a change.
     bool numberProposed = false;
+    // A change made from a stored bill: its whole row as the dialog read it. The change is written
+    // only over that very row; changed, charged, audited or deleted at another counter meanwhile, it
+    // is refused (RefusedChanged, RefusedGone) and nothing is written.
+    std::optional<QSqlRecord> basis;
 
     QVariant value(const QString& column) const; // throws AppError for a column not in the bill
     QString billNumber() const { return value(QStringLiteral("djh")).toString(); }
 };
 
 // Renumbered: inserted, under the next free number of its prefix (Writer::number()).
-enum class SaveResult { Inserted, Renumbered, Updated, RefusedAudited };
+enum class SaveResult { Inserted, Renumbered, Updated, RefusedAudited, RefusedChanged, RefusedGone };
 
 // The statements of the save, prepared once for as long as the writer lives. The connection must
 // stay open meanwhile.
@@ -75,6 +79,9 @@ public:
     SaveResult write(const Bill& bill);
     // The number the last save stored the bill under.
     const QString& number() const;
+    // The bill's whole row as the last save left it, read inside its transaction: the basis of a
+    // further change from the same dialog.
+    const QSqlRecord& row() const;
 
 private:
     struct Statements;
