@@ -521,6 +521,53 @@ private slots:
         QCOMPARE(bills()[0].value("dyf").toString(), QStringLiteral("否"));
     }
 
+    // The day's last number: the bill saved under it stays that household's bill, the dialog then
+    // holds no number, and a counter whose proposed last number was taken meanwhile saves nothing.
+    // A change needs no new number.
+    void lastNumberOfTheDay()
+    {
+        const QString prefix = newBillDialog()->text(QStringLiteral("Edit3")).chopped(4);
+        env->exec(QStringLiteral("insert into d_djb (djh, hh, zje, dyf, shf) values (?, '9-909', 1, '否', '否')"),
+                  {prefix + QStringLiteral("9998")});
+        const QString last = prefix + QStringLiteral("9999");
+        auto a = newBillDialog();
+        auto b = newBillDialog();
+        QCOMPARE(a->text(QStringLiteral("Edit3")), last);
+
+        enter(*a, household() + water());
+        a->BitBtn5Click();
+        QCOMPARE(env->messageTexts(),
+                 QStringList{QStringLiteral("本单已保存，单号为%1。当天的自动单号已用完，今天无法再生成新单号！").arg(last)});
+        QCOMPARE(a->text(QStringLiteral("Edit3")), QString());
+        QCOMPARE(a->text(QStringLiteral("Edit4")), QString()); // reset for the next bill all the same
+        env->clearMessages();
+        enter(*a, household() + QStringList{"Edit4=1-102", "Edit6=赵六", "Edit9=90", "Edit10=95"});
+        a->BitBtn5Click();
+        QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("自动单号不能为空！")});
+        QCOMPARE(env->scalar(QStringLiteral("select hh from d_djb where djh = ?"), {last}).toString(),
+                 QStringLiteral("1-101"));
+        QCOMPARE(lines(last), QStringList{QStringLiteral("水费=136")});
+
+        // the other counter was offered the same last number
+        env->clearMessages();
+        enter(*b, household() + QStringList{"Edit4=1-102", "Edit6=赵六"} + water());
+        b->BitBtn5Click();
+        QCOMPARE(env->messageTexts(),
+                 QStringList{QStringLiteral("单号%1已被其他收费单使用，当天的自动单号已用完，本单没有保存！").arg(last)});
+        QCOMPARE(b->text(QStringLiteral("Edit3")), QString());
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djb")).toInt(), 2);
+        QCOMPARE(env->scalar(QStringLiteral("select hh from d_djb where djh = ?"), {last}).toString(),
+                 QStringLiteral("1-101"));
+
+        env->clearMessages();
+        auto c = changeBillDialog(BillStore::bill(bills()[1].value("iid").toLongLong()));
+        QCOMPARE(c->text(QStringLiteral("Edit3")), last);
+        c->setText(QStringLiteral("Edit10"), QStringLiteral("160"));
+        c->BitBtn5Click();
+        QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("修改成功！")});
+        QCOMPARE(lines(last), QStringList{QStringLiteral("水费=156")});
+    }
+
     // A long number with quotes is stored as typed, bound and never pasted into the statement.
     void oddBillNumber()
     {
