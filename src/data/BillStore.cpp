@@ -649,41 +649,59 @@ QSqlRecord BillStore::bill(qint64 iid)
     return row.next() ? row.record() : QSqlRecord();
 }
 
-void BillStore::setAudited(const QVector<BillKey>& bills, const QString& shf)
+bool BillStore::AuditedIs::admits(const QVariant& shf) const
 {
-    Tdbhouse::Transaction transaction;
-    SqliteStatement bill(kAuditBill);
-    SqliteStatement lines(kAuditLines);
-    for (const BillKey& b : bills) {
-        bill.bind(QStringLiteral("shf"), shf).bind(QStringLiteral("djh"), b.djh).exec();
-        lines.bind(QStringLiteral("shf"), shf).bind(QStringLiteral("djh"), b.djh).exec();
-    }
-    transaction.commit();
+    const bool same = !shf.isNull() && shf.toString() == value;
+    return equal ? same : !same;
 }
 
-BillStore::ChargeResult BillStore::setCharged(const QVector<BillKey>& bills, const QString& dyf, const QVariant& sfrq)
+namespace {
+
+// Runs `change` for each bill whose stored audited flag `rule` admits, read again under the write
+// lock, so that no counter can audit or un-audit a bill between its check and its change.
+BillStore::FlagResult changeAdmitted(const QVector<BillStore::BillKey>& bills, const BillStore::AuditedIs& rule,
+                                     const std::function<void(const BillStore::BillKey&)>& change)
 {
-    // the write lock first, so that no counter can audit a bill between its check and its change
     Tdbhouse::Transaction transaction(Tdbhouse::Transaction::Mode::Immediate);
     SqliteStatement audited(kBillAudited);
-    SqliteStatement bill(kChargeBill);
-    SqliteStatement lines(kChargeLines);
-    ChargeResult result;
-    for (const BillKey& b : bills) {
+    BillStore::FlagResult result;
+    for (const BillStore::BillKey& b : bills) {
         audited.bind(QStringLiteral("iid"), b.iid);
         const bool found = audited.next();
-        const bool frozen = found && audited.value(0).toString() == QStringLiteral("是");
+        const bool admitted = found && rule.admits(audited.value(0));
         audited.reset();
-        if (!found || frozen) {
-            ++(found ? result.audited : result.gone);
+        if (!admitted) {
+            ++(found ? result.refused : result.gone);
             continue;
         }
-        bill.bind(QStringLiteral("dyf"), dyf).bind(QStringLiteral("sfrq"), sfrq).bind(QStringLiteral("iid"), b.iid).exec();
-        lines.bind(QStringLiteral("dyf"), dyf).bind(QStringLiteral("sfrq"), sfrq).bind(QStringLiteral("djh"), b.djh).exec();
+        change(b);
         ++result.changed;
     }
     transaction.commit();
     return result;
+}
+
+}
+
+BillStore::FlagResult BillStore::setAudited(const QVector<BillKey>& bills, const QString& shf, const AuditedIs& rule)
+{
+    SqliteStatement bill(kAuditBill);
+    SqliteStatement lines(kAuditLines);
+    return changeAdmitted(bills, rule, [&](const BillKey& b) {
+        bill.bind(QStringLiteral("shf"), shf).bind(QStringLiteral("djh"), b.djh).exec();
+        lines.bind(QStringLiteral("shf"), shf).bind(QStringLiteral("djh"), b.djh).exec();
+    });
+}
+
+BillStore::FlagResult BillStore::setCharged(const QVector<BillKey>& bills, const QString& dyf, const QVariant& sfrq,
+                                            const AuditedIs& rule)
+{
+    SqliteStatement bill(kChargeBill);
+    SqliteStatement lines(kChargeLines);
+    return changeAdmitted(bills, rule, [&](const BillKey& b) {
+        bill.bind(QStringLiteral("dyf"), dyf).bind(QStringLiteral("sfrq"), sfrq).bind(QStringLiteral("iid"), b.iid).exec();
+        lines.bind(QStringLiteral("dyf"), dyf).bind(QStringLiteral("sfrq"), sfrq).bind(QStringLiteral("djh"), b.djh).exec();
+    });
 }
 
 BillStore::DeleteResult BillStore::deleteBill(const BillKey& b)
@@ -711,11 +729,11 @@ int BillStore::fillBatchBuffer(const QVector<qint64>& bills, const std::function
     int written = 0;
     for (qint64 iid : bills) {
         read.bind(QStringLiteral("iid"), iid);
-        // a bill deleted since it was listed is not printed
+        // a bill deleted since it was listed is not printed, nor one audited meanwhile
         const bool found = read.next();
         const QSqlRecord bill = found ? read.record() : QSqlRecord();
         read.reset();
-        if (!found)
+        if (!found || !AuditedIs{QStringLiteral("否")}.admits(bill.value(QStringLiteral("shf"))))
             continue;
         const BufferRow values = row(bill);
         if (!insert) {
