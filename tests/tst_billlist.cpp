@@ -456,6 +456,25 @@ private slots:
             QCOMPARE(w->grid()->currentText(QStringLiteral("djh")), QStringLiteral("D02"));
     }
 
+    // Another counter holds the write lock past the wait: the query shows the list and its total as
+    // they were, on the same row, and says it was not read again; it never speaks of a save.
+    void queryUnderAnotherCountersWrite()
+    {
+        TFormdjgl* w = openBillList(*main);
+        const QString listedBefore = joined(w), total = w->totalText();
+        w->grid()->setCurrentRow(2);
+        set(w, {{"Edit1", "1-"}});
+        env->exec(QStringLiteral("begin immediate"));
+        click(w, "spSkinButton4");
+        env->exec(QStringLiteral("rollback"));
+        QCOMPARE(env->messageTexts(), QStringList{"数据库正被其他程序使用（已锁定），列表没有刷新，请稍后再查询。"});
+        QCOMPARE(joined(w), listedBefore);
+        QCOMPARE(w->totalText(), total);
+        QCOMPARE(w->grid()->currentRow(), 2);
+        click(w, "spSkinButton4");
+        QCOMPARE(joined(w), QStringLiteral("D01 D02"));
+    }
+
     // The list was read, then another counter changed audited flags: each command acts on each bill
     // by its flag as it stands when it acts. The current row is D04, D01 and D03 are ticked.
     void auditByTheFlagAsItStands_data()

@@ -105,6 +105,21 @@ const QList<GridColumn> kColumns = {
 // A typed date as the statements bind it; a text that is no date stops the command before it changes anything.
 QString checkedDate(const QString& text) { return DateText::fromDateTime(QueryFilters::requiredDate(text)); }
 
+// A step of the bill query; false when another program holds the database. A query saves nothing,
+// so it says that the list was not read again, not that nothing was saved.
+bool queryStep(const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const DbError& e) {
+        if (!e.locked())
+            throw;
+        Messages::plain(QStringLiteral("数据库正被其他程序使用（已锁定），列表没有刷新，请稍后再查询。"));
+        return false;
+    }
+}
+
 QLabel* redLabel(QWidget* parent, const QString& text, bool bold)
 {
     auto* l = new QLabel(text, parent);
@@ -408,11 +423,18 @@ void TFormdjgl::BitBtn1Click()
     }
     // every value is checked before the ticks are cleared or the list is closed
     const BillStore::ListFilter filter = readFilter();
+    const int row = dbgrid3->currentRow();
     const Reading reading(this);
-    clearPeriodTicks({filter.from, filter.to});
+    // another counter holds the database: the last query's list comes back, read again as it was
+    if (!queryStep([&] { clearPeriodTicks({filter.from, filter.to}); })) {
+        reopenList();
+        dbgrid3->setCurrentRow(row);
+        return;
+    }
     m_queried = true;
     BillStore::prepareList(dbhouse->qdjcx, filter);
-    openList(dbhouse->qdjcx);
+    if (!queryStep([this] { openList(dbhouse->qdjcx); }))
+        return;
     showTotal();
 }
 
