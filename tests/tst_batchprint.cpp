@@ -215,6 +215,31 @@ private slots:
         QCOMPARE(env->dialogsShown, QStringList({"Formdyts", "ReportPreview", "Formdyts"}));
     }
 
+    // The list was read, then another counter audited P01 and un-audited P03: each bill is printed
+    // or passed over by its flag as it stands when the print runs, for the listed and the ticked.
+    void auditedFlagAsItStandsAtThePrint_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QStringList>("printed");
+        QTest::newRow("listed") << "MenuItem12" << QStringList{"P02", "P03", "P04"};
+        QTest::newRow("ticked") << "MenuItem15" << QStringList{"P03"};
+    }
+    void auditedFlagAsItStandsAtThePrint()
+    {
+        QFETCH(QString, item);
+        QFETCH(QStringList, printed);
+        TFormdjgl* w = openBillList(*main);
+        for (int r = 0; r < w->grid()->recordCount(); ++r)
+            if (QStringList{"P01", "P03"}.contains(w->grid()->text(r, QStringLiteral("djh"))))
+                clickTick(w->grid(), r, QStringLiteral("sfxz"));
+        env->exec(QStringLiteral("update d_djb set shf = case djh when 'P01' then '是' else '否' end "
+                                 "where djh in ('P01', 'P03')"));
+        choose(1);
+        env->dialogs.push_back([](QDialog*) { return int(QDialog::Rejected); });
+        runItem(w, item.toLatin1().constData());
+        QCOMPARE(buffer(QStringLiteral("djh")), printed);
+    }
+
     void refusalsLeaveTheBufferAlone()
     {
         TFormdjgl* w = openBillList(*main);

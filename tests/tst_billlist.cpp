@@ -133,6 +133,14 @@ class BillListTest : public QObject {
             clickTick(w->grid(), listed(w).indexOf(QString::fromLatin1(djh)), QStringLiteral("sfxz"));
     }
     QString ticked() const { return storedTicks(*env); }
+    // Another counter sets the audited flags of bills and their lines: "D01=是 D03=否".
+    void setShfElsewhere(const QString& flags) const
+    {
+        for (const QString& f : flags.split(u' ', Qt::SkipEmptyParts))
+            for (const char* table : {"d_djb", "d_mxb"})
+                env->exec(QStringLiteral("update %1 set shf = ? where djh = ?").arg(QLatin1String(table)),
+                          {f.section(u'=', 1), f.section(u'=', 0, 0)});
+    }
 
 private slots:
     void init()
@@ -450,6 +458,58 @@ private slots:
             QCOMPARE(w->grid()->currentText(QStringLiteral("djh")), QStringLiteral("D02"));
     }
 
+    // Another counter holds the write lock past the wait: the query shows the list and its total as
+    // they were, on the same row, and says it was not read again; it never speaks of a save.
+    void queryUnderAnotherCountersWrite()
+    {
+        TFormdjgl* w = openBillList(*main);
+        const QString listedBefore = joined(w), total = w->totalText();
+        w->grid()->setCurrentRow(2);
+        set(w, {{"Edit1", "1-"}});
+        env->exec(QStringLiteral("begin immediate"));
+        click(w, "spSkinButton4");
+        env->exec(QStringLiteral("rollback"));
+        QCOMPARE(env->messageTexts(), QStringList{"数据库正被其他程序使用（已锁定），列表没有刷新，请稍后再查询。"});
+        QCOMPARE(joined(w), listedBefore);
+        QCOMPARE(w->totalText(), total);
+        QCOMPARE(w->grid()->currentRow(), 2);
+        click(w, "spSkinButton4");
+        QCOMPARE(joined(w), QStringLiteral("D01 D02"));
+    }
+
+    // The list was read, then another counter changed audited flags: each command acts on each bill
+    // by its flag as it stands when it acts. The current row is D04, D01 and D03 are ticked.
+    void auditByTheFlagAsItStands_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("audited");
+        QTest::newRow("single, audited") << "N1" << "D04=是" << "此条记录已经审核过，不用再审核" << "D03 D04";
+        QTest::newRow("single, un-audited") << "N1" << "D04=否 D03=否" << "审核成功！" << "D04";
+        QTest::newRow("all listed, one un-audited") << "N3" << "D03=否" << "审核成功！" << "D01 D02 D03 D04";
+        QTest::newRow("un-audit all, one audited") << "MenuItem3" << "D02=是" << "取消成功！" << "";
+        QTest::newRow("un-audit ticked, one audited") << "N10" << "D01=是" << "取消成功！" << "";
+    }
+    void auditByTheFlagAsItStands()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, message);
+        QFETCH(QString, audited);
+        TFormdjgl* w = openBillList(*main);
+        tickInGrid(w, {"D01", "D03"});
+        w->grid()->setCurrentRow(3);
+        setShfElsewhere(meanwhile);
+        runItem(w, item.toLatin1().constData());
+        QCOMPARE(env->messageTexts().mid(1), QStringList{message});
+        QStringList shf;
+        for (const QSqlRecord& r : env->rows(QStringLiteral("select djh from d_djb where shf = '是' order by djh")))
+            shf << r.value(0).toString();
+        QCOMPARE(shf.join(u' '), audited);
+        QCOMPARE(linesApart(QStringLiteral("shf")), 0);
+    }
+
     // A bill deleted elsewhere while the list shows it: the single audit and un-audit report that
     // it is gone, never a success, and the list drops it.
     void singleAuditOfABillDeletedMeanwhile_data()
@@ -496,7 +556,7 @@ private slots:
         QTest::addColumn<QString>("charged");
         QTest::addColumn<QString>("dates");
         QTest::addColumn<QString>("tickedAfter");
-        QTest::addColumn<QString>("auditedMeanwhile");  // at another counter, after the list was read
+        QTest::addColumn<QString>("shfMeanwhile");  // "bill=flag" at another counter, after the list was read
         // current row D04 (flag empty), last clicked D02; D02 and D03 (audited) ticked
         const QString before = "D01=是 D02=否 D03=是 D04= D05=是 D06=否";
         const QString datesBefore = "D01=2026-05-12 D02=NULL D03=2025-06-20 D04=2027-06-16 D05=2026-01-01 D06=NULL";
@@ -520,13 +580,17 @@ private slots:
         // a bill audited meanwhile keeps its status: refused alone, passed over in the walks
         QTest::newRow("single, audited meanwhile") << "MenuItem7" << "是" << "2026-06-14"
                                                    << QStringList{"此记录已经审核了，不能再修改！"} << before << datesBefore
-                                                   << "D02 D03" << "D04";
+                                                   << "D02 D03" << "D04=是";
         QTest::newRow("all listed, audited meanwhile")
             << "MenuItem9" << "是" << "2026-06-14" << QStringList{"操作成功！"} << "D01=是 D02=是 D03=是 D04= D05=是 D06=否"
             << "D01=2026-06-14 D02=2026-06-14 D03=2025-06-20 D04=2027-06-16 D05=2026-01-01 D06=NULL" << "D02 D03"
-            << "D04";
+            << "D04=是";
         QTest::newRow("ticked, audited meanwhile") << "N6" << "是" << "2026-06-14" << QStringList{"操作成功！"} << before
-                                                   << datesBefore << "" << "D02";
+                                                   << datesBefore << "" << "D02=是";
+        // un-audited meanwhile, a listed audited bill is changed like the others
+        QTest::newRow("ticked, un-audited meanwhile")
+            << "N6" << "是" << "2026-06-14" << QStringList{"操作成功！"} << "D01=是 D02=是 D03=是 D04= D05=是 D06=否"
+            << "D01=2026-05-12 D02=2026-06-14 D03=2026-06-14 D04=2027-06-16 D05=2026-01-01 D06=NULL" << "" << "D03=否";
     }
 
     void chargeStatus()
@@ -538,15 +602,12 @@ private slots:
         QFETCH(QString, charged);
         QFETCH(QString, dates);
         QFETCH(QString, tickedAfter);
-        QFETCH(QString, auditedMeanwhile);
+        QFETCH(QString, shfMeanwhile);
         TFormdjgl* w = openBillList(*main);
         tickInGrid(w, {"D02", "D03"});
         clickRow(w, QStringLiteral("D02"));
         w->grid()->setCurrentRow(3);
-        if (!auditedMeanwhile.isEmpty()) {
-            env->exec(QStringLiteral("update d_djb set shf = '是' where djh = ?"), {auditedMeanwhile});
-            env->exec(QStringLiteral("update d_mxb set shf = '是' where djh = ?"), {auditedMeanwhile});
-        }
+        setShfElsewhere(shfMeanwhile);
         QString preset, today;
         env->dialogs.push_back([&](QDialog* d) {
             preset = child<QComboBox>(d, "ComboBox1")->currentText();
@@ -573,8 +634,9 @@ private slots:
         QCOMPARE(ticked(), tickedAfter);
         QCOMPARE(w->grid()->currentText(QStringLiteral("djh")), QStringLiteral("D02"));
         // the list is read again
-        if (!auditedMeanwhile.isEmpty())
-            QCOMPARE(w->grid()->text(int(listed(w).indexOf(auditedMeanwhile)), QStringLiteral("shf")), QStringLiteral("是"));
+        for (const QString& f : shfMeanwhile.split(u' ', Qt::SkipEmptyParts))
+            QCOMPARE(w->grid()->text(int(listed(w).indexOf(f.section(u'=', 0, 0))), QStringLiteral("shf")),
+                     f.section(u'=', 1));
     }
 
     // A click on a bill's tick box makes that bill current: the commands on the current bill act on it.

@@ -432,6 +432,148 @@ private slots:
         QCOMPARE(lines(djh), QStringList{QStringLiteral("水费=136")});
     }
 
+    // Both tables as text, to see that a refused save wrote nothing.
+    QString storedBills() const
+    {
+        QStringList out;
+        for (const char* table : {"d_djb", "d_mxb"})
+            for (const QSqlRecord& r : env->rows(QStringLiteral("select * from %1 order by iid").arg(QLatin1String(table)))) {
+                QStringList values;
+                for (int i = 0; i < r.count(); ++i)
+                    values << (r.isNull(i) ? QStringLiteral("NULL") : valueText(r.value(i)));
+                out << values.join(u'|');
+            }
+        return out.join(u'\n');
+    }
+
+    // Two counters opened the same bill; the other counter acted first, then this one saves a
+    // change of the remark only. What the other did stands; only the tick is no part of the bill.
+    void changeAfterAnotherCounter_data()
+    {
+        QTest::addColumn<QStringList>("other");
+        QTest::addColumn<QString>("message");
+        const QString changed = QStringLiteral("此单据已被其他收费台修改，请关闭后重新打开再修改！");
+        QTest::newRow("changed") << QStringList{"update d_djb set sds2 = 195.75, sdl = 95.75, sje = 227.5, zje = 227.5",
+                                                "update d_mxb set je = 227.5"}
+                                 << changed;
+        QTest::newRow("charged") << QStringList{"update d_djb set dyf = '是', sfrq = '2024-03-16'",
+                                                "update d_mxb set dyf = '是', sfrq = '2024-03-16'"}
+                                 << changed;
+        QTest::newRow("audited") << QStringList{"update d_djb set shf = '是'", "update d_mxb set shf = '是'"} << changed;
+        QTest::newRow("remark only") << QStringList{"update d_djb set zbzsm = '另一台'"} << changed;
+        QTest::newRow("deleted") << QStringList{"delete from d_mxb", "delete from d_djb"}
+                                 << QStringLiteral("此记录已经不存在了！");
+        QTest::newRow("deleted, number used again")
+            << QStringList{"delete from d_mxb", "delete from d_djb",
+                           "insert into d_djb (djh, hh, zje, dyf, shf) select djh, '2-202', 88, '否', '否' from d_djbdy"}
+            << QStringLiteral("此记录已经不存在了！");
+        QTest::newRow("ticked") << QStringList{"update d_djb set sfxz = 1"} << QStringLiteral("修改成功！");
+    }
+    void changeAfterAnotherCounter()
+    {
+        QFETCH(QStringList, other);
+        QFETCH(QString, message);
+        auto d = newBillDialog();
+        enter(*d, household() + water() + QStringList{"cbdy=否"});
+        const QString djh = d->text(QStringLiteral("Edit3"));
+        d->BitBtn5Click();
+        // the number, for the row that takes it again
+        env->exec(QStringLiteral("insert into d_djbdy (djh) values (?)"), {djh});
+        auto c = changeBillDialog(BillStore::bill(bills()[0].value("iid").toLongLong()));
+        c->setText(QStringLiteral("Edit32"), QStringLiteral("只改备注"));
+        for (const QString& sql : other)
+            env->exec(sql);
+        const QString before = storedBills();
+        c->BitBtn5Click();
+        QCOMPARE(env->messageTexts(), QStringList{message});
+        if (message != u"修改成功！") {
+            QCOMPARE(storedBills(), before);
+            QCOMPARE(c->result(), 0); // still open
+            return;
+        }
+        QCOMPARE(bills()[0].value("zbzsm").toString(), QStringLiteral("只改备注"));
+        QCOMPARE(lines(djh), QStringList{QStringLiteral("水费=136")});
+    }
+
+    // A change saved from a dialog that stays open (its receipt failed) is the basis of the next save
+    // from it; what another counter does after that is again refused.
+    void secondCorrectionFromOneDialog()
+    {
+        auto d = newBillDialog();
+        enter(*d, household() + water());
+        d->BitBtn5Click();
+        env->exec(QStringLiteral("create trigger refuse before insert on tb_khb2 begin select raise(abort, '缓冲拒绝'); end"));
+        GlobalSettings->s_dyts = QStringLiteral("是");
+        queuePrint(1);
+        auto c = changeBillDialog(BillStore::bill(bills()[0].value("iid").toLongLong()));
+        c->setText(QStringLiteral("Edit10"), QStringLiteral("160"));
+        c->BitBtn5Click();
+        QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("数据库操作失败，本次操作没有完成。\n缓冲拒绝")});
+        QCOMPARE(bills()[0].value("sje").toDouble(), 156.0);
+
+        env->clearMessages();
+        GlobalSettings->s_dyts = QStringLiteral("否");
+        c->setText(QStringLiteral("Edit10"), QStringLiteral("170"));
+        c->BitBtn5Click();
+        QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("修改成功！")});
+        QCOMPARE(bills()[0].value("sje").toDouble(), 176.0);
+
+        env->clearMessages();
+        env->exec(QStringLiteral("update d_djb set dyf = '否', sfrq = null"));
+        c->setText(QStringLiteral("Edit10"), QStringLiteral("180"));
+        c->BitBtn5Click();
+        QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("此单据已被其他收费台修改，请关闭后重新打开再修改！")});
+        QCOMPARE(bills()[0].value("sje").toDouble(), 176.0);
+        QCOMPARE(bills()[0].value("dyf").toString(), QStringLiteral("否"));
+    }
+
+    // The day's last number: the bill saved under it stays that household's bill, the dialog then
+    // holds no number, and a counter whose proposed last number was taken meanwhile saves nothing.
+    // A change needs no new number.
+    void lastNumberOfTheDay()
+    {
+        const QString prefix = newBillDialog()->text(QStringLiteral("Edit3")).chopped(4);
+        env->exec(QStringLiteral("insert into d_djb (djh, hh, zje, dyf, shf) values (?, '9-909', 1, '否', '否')"),
+                  {prefix + QStringLiteral("9998")});
+        const QString last = prefix + QStringLiteral("9999");
+        auto a = newBillDialog();
+        auto b = newBillDialog();
+        QCOMPARE(a->text(QStringLiteral("Edit3")), last);
+
+        enter(*a, household() + water());
+        a->BitBtn5Click();
+        QCOMPARE(env->messageTexts(),
+                 QStringList{QStringLiteral("本单已保存，单号为%1。当天的自动单号已用完，今天无法再生成新单号！").arg(last)});
+        QCOMPARE(a->text(QStringLiteral("Edit3")), QString());
+        QCOMPARE(a->text(QStringLiteral("Edit4")), QString()); // reset for the next bill all the same
+        env->clearMessages();
+        enter(*a, household() + QStringList{"Edit4=1-102", "Edit6=赵六", "Edit9=90", "Edit10=95"});
+        a->BitBtn5Click();
+        QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("自动单号不能为空！")});
+        QCOMPARE(env->scalar(QStringLiteral("select hh from d_djb where djh = ?"), {last}).toString(),
+                 QStringLiteral("1-101"));
+        QCOMPARE(lines(last), QStringList{QStringLiteral("水费=136")});
+
+        // the other counter was offered the same last number
+        env->clearMessages();
+        enter(*b, household() + QStringList{"Edit4=1-102", "Edit6=赵六"} + water());
+        b->BitBtn5Click();
+        QCOMPARE(env->messageTexts(),
+                 QStringList{QStringLiteral("单号%1已被其他收费单使用，当天的自动单号已用完，本单没有保存！").arg(last)});
+        QCOMPARE(b->text(QStringLiteral("Edit3")), QString());
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djb")).toInt(), 2);
+        QCOMPARE(env->scalar(QStringLiteral("select hh from d_djb where djh = ?"), {last}).toString(),
+                 QStringLiteral("1-101"));
+
+        env->clearMessages();
+        auto c = changeBillDialog(BillStore::bill(bills()[1].value("iid").toLongLong()));
+        QCOMPARE(c->text(QStringLiteral("Edit3")), last);
+        c->setText(QStringLiteral("Edit10"), QStringLiteral("160"));
+        c->BitBtn5Click();
+        QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("修改成功！")});
+        QCOMPARE(lines(last), QStringList{QStringLiteral("水费=156")});
+    }
+
     // A long number with quotes is stored as typed, bound and never pasted into the statement.
     void oddBillNumber()
     {

@@ -420,6 +420,43 @@ private slots:
         QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_mxb")).toInt(), 2 * kCounterBills);
     }
 
+    // Two counters change one bill at once, each from the row it read: a change is written only
+    // over the row it was made from, so no counter's change is lost. Each change adds one to the
+    // reading it read; the reading counts every change stored.
+    void twoCountersChangeOneBill()
+    {
+        {
+            BillStore::Writer w;
+            BillStore::Bill b = bill(QStringLiteral("SD2403150010001"));
+            set(b, QStringLiteral("sds2"), 0.0);
+            w.save(b);
+        }
+        QList<QProcess*> counters;
+        for (int i = 0; i < 2; ++i) {
+            auto* counter = new QProcess(this);
+            counter->setProgram(QCoreApplication::applicationFilePath());
+            counter->setArguments({QStringLiteral("--changer"), env->path(QStringLiteral("dat/vederuv.db"))});
+            counter->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            counters << counter;
+        }
+        for (QProcess* counter : counters)
+            counter->start();
+        int stored = 0, refused = 0;
+        for (QProcess* counter : counters) {
+            QVERIFY(counter->waitForFinished(60000));
+            QCOMPARE(counter->exitCode(), 0);
+            const QStringList counts = QString::fromLatin1(counter->readAllStandardOutput()).split(u' ');
+            stored += counts.value(0).toInt();
+            refused += counts.value(1).toInt();
+        }
+        // the counters did meet on the bill, or the test proves nothing
+        QVERIFY(refused > 0);
+        QCOMPARE(stored + refused, 2 * kCounterBills);
+        QCOMPARE(env->scalar(QStringLiteral("select sds2 from d_djb")).toInt(), stored);
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djb")).toInt(), 1);
+        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_mxb")).toInt(), 1);
+    }
+
     // kill -9 in the middle of a loop of saves: the file stays sound and every bill is whole.
     void killedSaveLeavesWholeBills()
     {
@@ -508,6 +545,39 @@ static int counter(const QString& path)
     return 0;
 }
 
+// A counter of the two-counter change test: reads the bill, takes the clerk's time, and saves its
+// reading plus one over the row it read. Prints the changes stored and refused.
+static int changer(const QString& path)
+{
+    Tdbhouse db;
+    db.open(path);
+    dbhouse = &db;
+    BillStore::Writer w;
+    const qint64 iid = 1; // the one bill of a fresh database
+    int stored = 0, refused = 0;
+    for (int i = 0; i < kCounterBills; ++i) {
+        const QSqlRecord read = BillStore::bill(iid);
+        BillStore::Bill b;
+        for (const QString& c : BillStore::billColumns())
+            b.columns.append({c, c == u"sds2" ? QVariant(read.value(c).toDouble() + 1) : read.value(c)});
+        b.yearText = QStringLiteral("2024");
+        b.monthText = QStringLiteral("3");
+        BillStore::FeeLine l;
+        l.name = QStringLiteral("水费");
+        l.amount = i + 1;
+        b.lines << l;
+        b.basis = read;
+        QThread::msleep(3);
+        switch (w.save(b)) {
+        case BillStore::SaveResult::Updated: ++stored; break;
+        case BillStore::SaveResult::RefusedChanged: ++refused; break;
+        default: return 1;
+        }
+    }
+    std::printf("%d %d", stored, refused);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -515,6 +585,14 @@ int main(int argc, char** argv)
         return saveLoop(QString::fromLocal8Bit(argv[2]));
     if (argc == 3 && QByteArray(argv[1]) == "--counter")
         return counter(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && QByteArray(argv[1]) == "--changer") {
+        try {
+            return changer(QString::fromLocal8Bit(argv[2]));
+        } catch (const AppError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 2;
+        }
+    }
     BillStoreTest t;
     return QTest::qExec(&t, argc, argv);
 }

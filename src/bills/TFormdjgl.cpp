@@ -111,6 +111,21 @@ QString checkedDate(const QString& text, const QString& caption)
 const QString kFromCaption = QStringLiteral("开始日期");
 const QString kToCaption = QStringLiteral("结束日期");
 
+// A step of the bill query; false when another program holds the database. A query saves nothing,
+// so it says that the list was not read again, not that nothing was saved.
+bool queryStep(const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const DbError& e) {
+        if (!e.locked())
+            throw;
+        Messages::plain(QStringLiteral("数据库正被其他程序使用（已锁定），列表没有刷新，请稍后再查询。"));
+        return false;
+    }
+}
+
 QLabel* redLabel(QWidget* parent, const QString& text, bool bold)
 {
     auto* l = new QLabel(text, parent);
@@ -414,11 +429,18 @@ void TFormdjgl::BitBtn1Click()
     }
     // every value is checked before the ticks are cleared or the list is closed
     const BillStore::ListFilter filter = readFilter();
+    const int row = dbgrid3->currentRow();
     const Reading reading(this);
-    clearPeriodTicks({filter.from, filter.to});
+    // another counter holds the database: the last query's list comes back, read again as it was
+    if (!queryStep([&] { clearPeriodTicks({filter.from, filter.to}); })) {
+        reopenList();
+        dbgrid3->setCurrentRow(row);
+        return;
+    }
     m_queried = true;
     BillStore::prepareList(dbhouse->qdjcx, filter);
-    openList(dbhouse->qdjcx);
+    if (!queryStep([this] { openList(dbhouse->qdjcx); }))
+        return;
     showTotal();
 }
 
@@ -443,12 +465,12 @@ BillStore::BillKey TFormdjgl::currentBill() const
     return {dbgrid3->currentValue(QStringLiteral("iid")).toLongLong(), dbgrid3->currentText(QStringLiteral("djh"))};
 }
 
-QVector<BillStore::BillKey> TFormdjgl::walk(Scope scope, const QString& shf) const
+QVector<BillStore::BillKey> TFormdjgl::walk(Scope scope) const
 {
+    if (scope == Scope::Current)
+        return {currentBill()};
     QVector<BillStore::BillKey> bills;
     for (int r = 0; r < dbgrid3->recordCount(); ++r) {
-        if (dbgrid3->text(r, QStringLiteral("shf")) != shf)
-            continue;
         if (scope == Scope::Ticked && !dbgrid3->gridModel()->isChecked(r))
             continue;
         bills.append({dbgrid3->value(r, QStringLiteral("iid")).toLongLong(), dbgrid3->text(r, QStringLiteral("djh"))});
@@ -568,13 +590,20 @@ void TFormdjgl::audit(Scope scope, bool on)
         period = checkedPeriod();
     if (!Messages::ask(QString::fromUtf8(texts.question)))
         return;
-    const QVector<BillStore::BillKey> bills = scope == Scope::Current ? QVector<BillStore::BillKey>{currentBill()}
-                                                                     : walk(scope, from);
-    BillStore::setAudited(bills, target);
+    // each bill by its flag as stored when it is changed: the single one unless it is already so,
+    // the walks those still in the other state
+    const BillStore::FlagResult result =
+        BillStore::setAudited(walk(scope), target,
+                              scope == Scope::Current ? BillStore::AuditedIs{target, false} : BillStore::AuditedIs{from});
     if (scope == Scope::Ticked)
         clearPeriodTicks(period);
     returnToLastClicked();
-    Messages::plain(on ? QStringLiteral("审核成功！") : QStringLiteral("取消成功！"));
+    if (scope == Scope::Current && result.refused > 0)
+        Messages::plain(QString::fromUtf8(texts.already));
+    else if (scope == Scope::Current && result.gone > 0)
+        Messages::plain(QStringLiteral("此记录已经不存在了！"));
+    else
+        Messages::plain(on ? QStringLiteral("审核成功！") : QStringLiteral("取消成功！"));
 }
 
 void TFormdjgl::N1Click() { audit(Scope::Current, true); }
@@ -600,7 +629,7 @@ void TFormdjgl::chargeStatus(Scope scope)
 
     bool changed = false;
     bool refused = false;
-    BillStore::ChargeResult charged;
+    BillStore::FlagResult charged;
     {
         TFormdyzt dialog(this);
         dialog.setCharged(dbgrid3->currentText(QStringLiteral("dyf")));
@@ -622,10 +651,11 @@ void TFormdjgl::chargeStatus(Scope scope)
                 if (!refused) {
                     // a failed change leaves every bill as it was; the list is read again all the same
                     Messages::guard([&] {
-                        charged = BillStore::setCharged(scope == Scope::Current
-                                                            ? QVector<BillStore::BillKey>{currentBill()}
-                                                            : walk(scope, kNo),
-                                                        dyf, sfrq);
+                        // the single bill unless audited, the walks those not audited, each by
+                        // its flag as stored when it is changed
+                        charged = BillStore::setCharged(walk(scope), dyf, sfrq,
+                                                        scope == Scope::Current ? BillStore::AuditedIs{kYes, false}
+                                                                                : BillStore::AuditedIs{kNo});
                         changed = true;
                     });
                 }
@@ -638,7 +668,7 @@ void TFormdjgl::chargeStatus(Scope scope)
     returnToLastClicked();
     // audited or deleted at another counter since the list was read: the single bill is refused, the
     // walks pass such bills over as they pass over the audited bills they list
-    if (changed && scope == Scope::Current && charged.audited > 0)
+    if (changed && scope == Scope::Current && charged.refused > 0)
         Messages::plain(QStringLiteral("此记录已经审核了，不能再修改！"));
     else if (changed && scope == Scope::Current && charged.gone > 0)
         Messages::plain(QStringLiteral("此记录已经不存在了！"));
@@ -680,16 +710,10 @@ bool TFormdjgl::printBatch(BatchPrint::Layout layout)
 {
     if (!hasRows())
         return false;
-    const bool tickedOnly = session().PrintCheckedOnly;
+    // an audited bill is never printed: the store passes over it by its flag as stored now
     QVector<qint64> bills;
-    for (int r = 0; r < dbgrid3->recordCount(); ++r) {
-        // an audited bill is never printed
-        if (dbgrid3->text(r, QStringLiteral("shf")) != kNo)
-            continue;
-        if (tickedOnly && !dbgrid3->gridModel()->isChecked(r))
-            continue;
-        bills.append(dbgrid3->value(r, QStringLiteral("iid")).toLongLong());
-    }
+    for (const BillStore::BillKey& bill : walk(session().PrintCheckedOnly ? Scope::Ticked : Scope::Listed))
+        bills.append(bill.iid);
     const QString title = session().PrintAsNotice ? GlobalSettings->strdtzd : GlobalSettings->strdybtr;
     const QDate printDate = Clock::today();
     BillStore::fillBatchBuffer(bills, [&](const QSqlRecord& bill) {

@@ -88,7 +88,9 @@ private:
     void reopenList();
     // Reopens the list and moves to the bill last clicked (its number's beginning), else the first row.
     void returnToLastClicked();
-    QVector<BillStore::BillKey> walk(Scope scope, const QString& shf) const;
+    // The current bill, every listed bill or the ticked ones, in the list's order. The store decides
+    // on each by its flags as they stand when it acts.
+    QVector<BillStore::BillKey> walk(Scope scope) const;
     BillStore::BillKey currentBill() const;
 
     void audit(Scope scope, bool on);

@@ -9,6 +9,7 @@
 #include "charging/TFormxzsf.h"
 #include "common/AppError.h"
 #include "data/BillStore.h"
+#include "data/Numbering.h"
 #include "settings/TGlobal.h"
 #include "ui/Messages.h"
 
@@ -260,13 +261,28 @@ void saveChargeEntry(TFormxzsf& d)
     }
     GlobalSettings->saveSettings();
     bill.numberProposed = !d.proposedNumber().isEmpty() && bill.billNumber() == d.proposedNumber();
+    // a change of the bill the dialog was opened on goes only over that bill as it was read
+    const QSqlRecord& kept = d.storedRow();
+    if (!kept.isEmpty()
+        && kept.value(QStringLiteral("djh")).toString().compare(bill.billNumber(), Qt::CaseInsensitive) == 0)
+        bill.basis = kept;
 
     BillStore::SaveResult result;
     QString stored;
+    QSqlRecord savedRow;
     try {
         BillStore::Writer writer;
         result = writer.save(bill);
         stored = writer.number();
+        savedRow = writer.row();
+    } catch (const BillNumbersUsedUp& e) {
+        // the proposed number was taken meanwhile and none is left: nothing is saved, and the
+        // number, now another counter's bill, leaves the dialog
+        undo(true);
+        d.forgetProposedNumber();
+        d.setText(QStringLiteral("Edit3"), QString());
+        Messages::plain(QStringLiteral("单号%1已被其他收费单使用，当天的自动单号已用完，本单没有保存！").arg(e.last()));
+        return;
     } catch (const AppError& e) {
         undo(true);
         Messages::error(e.text());
@@ -277,13 +293,19 @@ void saveChargeEntry(TFormxzsf& d)
         d.setText(QStringLiteral("Edit3"), stored);
         Messages::plain(QStringLiteral("单号%1已被其他收费单使用，本单已保存为新单号%2。").arg(bill.billNumber(), stored));
     }
-    if (result == BillStore::SaveResult::RefusedAudited) {
+    if (result == BillStore::SaveResult::RefusedAudited || result == BillStore::SaveResult::RefusedChanged
+        || result == BillStore::SaveResult::RefusedGone) {
         undo(true);
-        Messages::plain(QStringLiteral("此记录已经审核了，不能再修改！"));
+        Messages::plain(result == BillStore::SaveResult::RefusedAudited ? QStringLiteral("此记录已经审核了，不能再修改！")
+                        : result == BillStore::SaveResult::RefusedGone
+                            ? QStringLiteral("此记录已经不存在了！")
+                            : QStringLiteral("此单据已被其他收费台修改，请关闭后重新打开再修改！"));
         return;
     }
-    // saved again after a print that stopped, the bill is changed, not stored a second time
+    // saved again after a print that stopped, the bill is changed, not stored a second time, and
+    // only over the row as this save left it
     d.forgetProposedNumber();
+    d.keepStoredRow(savedRow);
 
     if (GlobalSettings->askToPrintAfterSave()) {
         const int chosen = TFormdyts::choose(&d);
@@ -300,7 +322,12 @@ void saveChargeEntry(TFormxzsf& d)
     emit d.billSaved();
 
     if (result != BillStore::SaveResult::Updated) {
-        d.BitBtn3Click();
+        try {
+            d.BitBtn3Click();
+        } catch (const BillNumbersUsedUp&) {
+            // the reset has left the number empty: the next save cannot go over this bill
+            Messages::plain(QStringLiteral("本单已保存，单号为%1。当天的自动单号已用完，今天无法再生成新单号！").arg(stored));
+        }
         if (d.loadsNextAfterSave())
             d.BitBtn16Click();
     } else {

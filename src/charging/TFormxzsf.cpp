@@ -417,7 +417,11 @@ void TFormxzsf::prepareForNew()
 
 void TFormxzsf::prepareForChange(const QSqlRecord& bill)
 {
-    BitBtn3Click();
+    // a change needs no new number: the bill's own replaces it
+    try {
+        BitBtn3Click();
+    } catch (const BillNumbersUsedUp&) {
+    }
     findChild<QWidget*>(QStringLiteral("BitBtn3"))->hide();
     setOperator();
     fillFromBill(bill);
@@ -554,7 +558,14 @@ void TFormxzsf::BitBtn3Click()
 
     // 1, 2
     clear(QStringLiteral("Edit2"));
-    m_proposedNumber = NextBillNumber();
+    m_storedRow = QSqlRecord();
+    std::optional<BillNumbersUsedUp> usedUp;
+    try {
+        m_proposedNumber = NextBillNumber();
+    } catch (const BillNumbersUsedUp& e) {
+        m_proposedNumber.clear();
+        usedUp = e;
+    }
     setText(QStringLiteral("Edit3"), m_proposedNumber);
     // 3
     clear(QStringLiteral("Edit4"));
@@ -618,6 +629,8 @@ void TFormxzsf::BitBtn3Click()
             setText(name(f.control), cbbc->isChecked() ? *Map::setting(s, f) : QString());
     // 18: the loss of electricity meter 1 always starts at 0
     setText(QStringLiteral("Edit19"), QStringLiteral("0"));
+    if (usedUp)
+        throw *usedUp;
 }
 
 // ---- household lookup and next household
@@ -767,6 +780,7 @@ void TFormxzsf::ComboBox13Change()
 void TFormxzsf::fillFromBill(const QSqlRecord& bill)
 {
     m_proposedNumber.clear();
+    m_storedRow = bill;
     // the stored figures as they stand: only a figure the clerk edits afterwards recomputes, so a
     // changed rounding setting alters nothing the clerk does not touch
     const bool before = std::exchange(m_keepFigures, true);

@@ -34,7 +34,10 @@ public:
     // Puts the focus on a control of the field map.
     void focusField(const QString& objectName);
 
-    void BitBtn3Click();  // 重填: the reset for a new bill
+    // 重填: the reset for a new bill. When the day's numbers are used up the reset still runs to its
+    // end with the number field empty (no bill can be saved over the last one), then throws
+    // BillNumbersUsedUp.
+    void BitBtn3Click();
     void BitBtn1Click();  // ">>>" beside 户号: the household lookup
     void BitBtn16Click(); // the next household by serial (run by the save)
     void BitBtn2Click();  // ">>>" beside 填单日期: the date picker
@@ -64,6 +67,11 @@ public:
     // has been stored from the dialog: from then on the number names that bill.
     const QString& proposedNumber() const { return m_proposedNumber; }
     void forgetProposedNumber() { m_proposedNumber.clear(); }
+
+    // The stored bill the dialog changes, its whole row as read (empty for a new bill): a save under
+    // its number is written only over that row. A save keeps the row it stored.
+    const QSqlRecord& storedRow() const { return m_storedRow; }
+    void keepStoredRow(const QSqlRecord& row) { m_storedRow = row; }
 
 signals:
     // A bill was written: the bill list runs its query again.
@@ -96,6 +104,7 @@ private:
     QHash<QString, QWidget*> m_fields;  // the controls of the field map by objectName
     bool m_keepFigures = false;
     QString m_proposedNumber;
+    QSqlRecord m_storedRow;
     QHash<QObject*, QWidget*> m_enterNext;
     QGroupBox* gb1 = nullptr;
     QComboBox* ComboBox13 = nullptr;

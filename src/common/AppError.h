@@ -18,4 +18,11 @@ public:
     // The text the error box shows for it: for the causes a clerk can act on, a Chinese sentence
     // before the database's own text (data/DbErrorText.h).
     explicit DbError(const QSqlError& error);
+    // The same for an error read from SQLite's own handle.
+    DbError(int sqliteCode, const QString& databaseText);
+    // Another program holds the database: the same work may succeed a moment later.
+    bool locked() const;
+
+private:
+    int m_code = -1;
 };

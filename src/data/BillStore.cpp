@@ -37,6 +37,8 @@ const QString kLastReadingsUpTo = QStringLiteral(
 const QString kCountBill = QStringLiteral(
     "select count(*) as expr1001, coalesce(sum(shf = '是'), 0) as audited from d_djb where djh= :djh ");
 const QString kDeleteLines = QStringLiteral("delete from d_mxb where djh= :djh ");
+// The bill's row as a save leaves it; the latest of a number that more than one bill carries.
+const QString kSavedRow = QStringLiteral("select * from d_djb where djh= :djh order by iid desc limit 1 ");
 
 const QString kInsertBill = QStringLiteral(
     "insert into d_djb(djh,nf,yf,sgdh,drq,xh,hh,hm,xqmc,lxdh,sds1,sds2,sdl,ssh,shjsl,sdj,sje \n"
@@ -409,8 +411,33 @@ const QVector<BillStore::Written>& BillStore::writtenColumns()
     return written;
 }
 
+namespace {
+
+// Whether a bill's row is still the one a change was made from: every column as stored, NULL apart
+// from 0 and the empty text. The selection tick is no part of the bill: every counter's query clears
+// the ticks of its period, and a save never writes it.
+bool sameBill(const QSqlRecord& now, const QSqlRecord& before)
+{
+    if (now.count() != before.count())
+        return false;
+    for (int i = 0; i < now.count(); ++i) {
+        const QString column = now.fieldName(i);
+        if (column.compare(u"sfxz", Qt::CaseInsensitive) == 0)
+            continue;
+        const QVariant a = now.value(i), b = before.value(column);
+        if (!before.contains(column) || a.isNull() != b.isNull() || a != b)
+            return false;
+    }
+    return true;
+}
+
+}
+
 struct BillStore::Writer::Statements {
     SqliteStatement count{kCountBill};
+    SqliteStatement billRow{kBillRow};
+    SqliteStatement savedRow{kSavedRow};
+    QSqlRecord saved;
     SqliteStatement deleteLines{kDeleteLines};
     SqliteStatement insertBill{kInsertBill};
     SqliteStatement updateBill{kUpdateBill};
@@ -466,17 +493,34 @@ BillStore::SaveResult BillStore::Writer::save(const Bill& bill)
     // the write lock first: two counters saving one number must not both find it new
     Tdbhouse::Transaction transaction(Tdbhouse::Transaction::Mode::Immediate);
     const SaveResult result = write(bill);
-    if (result != SaveResult::RefusedAudited)
+    if (result != SaveResult::RefusedAudited && result != SaveResult::RefusedChanged
+        && result != SaveResult::RefusedGone)
         transaction.commit();
     return result;
 }
 
 const QString& BillStore::Writer::number() const { return d->number; }
 
+const QSqlRecord& BillStore::Writer::row() const { return d->saved; }
+
 BillStore::SaveResult BillStore::Writer::write(const Bill& bill)
 {
     const QVariant djh = bill.value(QStringLiteral("djh"));
     d->number = djh.toString();
+    d->saved = QSqlRecord();
+
+    if (bill.basis) {
+        // read again under the write lock: what another counter did since the dialog read the bill
+        // is never overwritten, and a bill deleted meanwhile is not brought back
+        d->billRow.bind(QStringLiteral("iid"), bill.basis->value(QStringLiteral("iid")));
+        const bool found = d->billRow.next();
+        const bool same = found && sameBill(d->billRow.record(), *bill.basis);
+        d->billRow.reset();
+        if (!found)
+            return SaveResult::RefusedGone;
+        if (!same)
+            return SaveResult::RefusedChanged;
+    }
 
     // one row of two counts; an empty result reads as none
     d->count.bindAt(0, stored(djh));
@@ -548,6 +592,11 @@ BillStore::SaveResult BillStore::Writer::write(const Bill& bill)
     d->linesCharged.bind(QStringLiteral("dyf"), stored(carried[kLineBillColumns.indexOf(QStringLiteral("dyf"))]));
     d->linesCharged.bind(QStringLiteral("djh"), stored(djh));
     d->linesCharged.exec();
+
+    d->savedRow.bind(QStringLiteral("djh"), stored(djh));
+    if (d->savedRow.next())
+        d->saved = d->savedRow.record();
+    d->savedRow.reset();
     return existing > 0 ? SaveResult::Updated : SaveResult::Inserted;
 }
 
@@ -608,41 +657,59 @@ QSqlRecord BillStore::bill(qint64 iid)
     return row.next() ? row.record() : QSqlRecord();
 }
 
-void BillStore::setAudited(const QVector<BillKey>& bills, const QString& shf)
+bool BillStore::AuditedIs::admits(const QVariant& shf) const
 {
-    Tdbhouse::Transaction transaction;
-    SqliteStatement bill(kAuditBill);
-    SqliteStatement lines(kAuditLines);
-    for (const BillKey& b : bills) {
-        bill.bind(QStringLiteral("shf"), shf).bind(QStringLiteral("djh"), b.djh).exec();
-        lines.bind(QStringLiteral("shf"), shf).bind(QStringLiteral("djh"), b.djh).exec();
-    }
-    transaction.commit();
+    const bool same = !shf.isNull() && shf.toString() == value;
+    return equal ? same : !same;
 }
 
-BillStore::ChargeResult BillStore::setCharged(const QVector<BillKey>& bills, const QString& dyf, const QVariant& sfrq)
+namespace {
+
+// Runs `change` for each bill whose stored audited flag `rule` admits, read again under the write
+// lock, so that no counter can audit or un-audit a bill between its check and its change.
+BillStore::FlagResult changeAdmitted(const QVector<BillStore::BillKey>& bills, const BillStore::AuditedIs& rule,
+                                     const std::function<void(const BillStore::BillKey&)>& change)
 {
-    // the write lock first, so that no counter can audit a bill between its check and its change
     Tdbhouse::Transaction transaction(Tdbhouse::Transaction::Mode::Immediate);
     SqliteStatement audited(kBillAudited);
-    SqliteStatement bill(kChargeBill);
-    SqliteStatement lines(kChargeLines);
-    ChargeResult result;
-    for (const BillKey& b : bills) {
+    BillStore::FlagResult result;
+    for (const BillStore::BillKey& b : bills) {
         audited.bind(QStringLiteral("iid"), b.iid);
         const bool found = audited.next();
-        const bool frozen = found && audited.value(0).toString() == QStringLiteral("是");
+        const bool admitted = found && rule.admits(audited.value(0));
         audited.reset();
-        if (!found || frozen) {
-            ++(found ? result.audited : result.gone);
+        if (!admitted) {
+            ++(found ? result.refused : result.gone);
             continue;
         }
-        bill.bind(QStringLiteral("dyf"), dyf).bind(QStringLiteral("sfrq"), sfrq).bind(QStringLiteral("iid"), b.iid).exec();
-        lines.bind(QStringLiteral("dyf"), dyf).bind(QStringLiteral("sfrq"), sfrq).bind(QStringLiteral("djh"), b.djh).exec();
+        change(b);
         ++result.changed;
     }
     transaction.commit();
     return result;
+}
+
+}
+
+BillStore::FlagResult BillStore::setAudited(const QVector<BillKey>& bills, const QString& shf, const AuditedIs& rule)
+{
+    SqliteStatement bill(kAuditBill);
+    SqliteStatement lines(kAuditLines);
+    return changeAdmitted(bills, rule, [&](const BillKey& b) {
+        bill.bind(QStringLiteral("shf"), shf).bind(QStringLiteral("djh"), b.djh).exec();
+        lines.bind(QStringLiteral("shf"), shf).bind(QStringLiteral("djh"), b.djh).exec();
+    });
+}
+
+BillStore::FlagResult BillStore::setCharged(const QVector<BillKey>& bills, const QString& dyf, const QVariant& sfrq,
+                                            const AuditedIs& rule)
+{
+    SqliteStatement bill(kChargeBill);
+    SqliteStatement lines(kChargeLines);
+    return changeAdmitted(bills, rule, [&](const BillKey& b) {
+        bill.bind(QStringLiteral("dyf"), dyf).bind(QStringLiteral("sfrq"), sfrq).bind(QStringLiteral("iid"), b.iid).exec();
+        lines.bind(QStringLiteral("dyf"), dyf).bind(QStringLiteral("sfrq"), sfrq).bind(QStringLiteral("djh"), b.djh).exec();
+    });
 }
 
 BillStore::DeleteResult BillStore::deleteBill(const BillKey& b)
@@ -670,11 +737,11 @@ int BillStore::fillBatchBuffer(const QVector<qint64>& bills, const std::function
     int written = 0;
     for (qint64 iid : bills) {
         read.bind(QStringLiteral("iid"), iid);
-        // a bill deleted since it was listed is not printed
+        // a bill deleted since it was listed is not printed, nor one audited meanwhile
         const bool found = read.next();
         const QSqlRecord bill = found ? read.record() : QSqlRecord();
         read.reset();
-        if (!found)
+        if (!found || !AuditedIs{QStringLiteral("否")}.admits(bill.value(QStringLiteral("shf"))))
             continue;
         const BufferRow values = row(bill);
         if (!insert) {

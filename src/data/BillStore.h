@@ -52,13 +52,17 @@ struct Bill {
     // replacing that bill. A number the clerk typed keeps the rule that an existing number
     // means a change.
     bool numberProposed = false;
+    // A change made from a stored bill: its whole row as the dialog read it. The change is written
+    // only over that very row; changed, charged, audited or deleted at another counter meanwhile, it
+    // is refused (RefusedChanged, RefusedGone) and nothing is written.
+    std::optional<QSqlRecord> basis;
 
     QVariant value(const QString& column) const; // throws AppError for a column not in the bill
     QString billNumber() const { return value(QStringLiteral("djh")).toString(); }
 };
 
 // Renumbered: inserted, under the next free number of its prefix (Writer::number()).
-enum class SaveResult { Inserted, Renumbered, Updated, RefusedAudited };
+enum class SaveResult { Inserted, Renumbered, Updated, RefusedAudited, RefusedChanged, RefusedGone };
 
 // The statements of the save, prepared once for as long as the writer lives. The connection must
 // stay open meanwhile.
@@ -77,6 +81,9 @@ public:
     SaveResult write(const Bill& bill);
     // The number the last save stored the bill under.
     const QString& number() const;
+    // The bill's whole row as the last save left it, read inside its transaction: the basis of a
+    // further change from the same dialog.
+    const QSqlRecord& row() const;
 
 private:
     struct Statements;
@@ -132,24 +139,34 @@ struct BillKey {
     qint64 iid = 0;
     QString djh;
 };
-// Sets the audited flag of the bills and of all their fee lines, all or nothing.
-void setAudited(const QVector<BillKey>& bills, const QString& shf);
-// Sets the charged flag and collection date (NULL for none) of the bills and their fee lines, all
-// or nothing. The audited flag is read again inside the transaction: a bill audited or deleted at
-// another counter since the list was read is left as it is and counted.
-struct ChargeResult {
-    int changed = 0;
-    int audited = 0;  // left alone: audited meanwhile
-    int gone = 0;     // left alone: deleted meanwhile
+// Which bills a command on listed bills acts on, by the audited flag `shf` as stored at the moment
+// it acts on each: another counter may have audited or un-audited a bill since the list was read.
+// A NULL flag equals no value.
+struct AuditedIs {
+    QString value;
+    bool equal = true; // false: the flag must differ from value
+    bool admits(const QVariant& shf) const;
 };
-ChargeResult setCharged(const QVector<BillKey>& bills, const QString& dyf, const QVariant& sfrq);
+// What a command on listed bills did: each bill changed, or left as it is because its stored flag
+// did not admit it or because it was deleted meanwhile.
+struct FlagResult {
+    int changed = 0;
+    int refused = 0;
+    int gone = 0;
+};
+// Sets the audited flag of the bills that `rule` admits and of all their fee lines, all or nothing.
+FlagResult setAudited(const QVector<BillKey>& bills, const QString& shf, const AuditedIs& rule);
+// Sets the charged flag and collection date (NULL for none) of the bills that `rule` admits and of
+// their fee lines, all or nothing.
+FlagResult setCharged(const QVector<BillKey>& bills, const QString& dyf, const QVariant& sfrq, const AuditedIs& rule);
 // Deletes a bill with its fee lines, unless it was audited or deleted meanwhile (another counter
 // may have changed it since the list was read): the flag is read again inside the transaction.
 enum class DeleteResult { Deleted, RefusedAudited, Gone };
 DeleteResult deleteBill(const BillKey& bill);
 
 // Empties the bill print buffer d_djbdy and writes one row for each bill (by iid, in that order)
-// that still exists, all in one transaction: `row` makes the buffer row's values, by column name,
+// that still exists and is not audited (its stored flag "否" as it is read here: an audited bill is
+// never printed), all in one transaction: `row` makes the buffer row's values, by column name,
 // from the bill's whole row. Every row must name the same columns. Returns the rows written.
 using BufferRow = QVector<std::pair<QString, QVariant>>;
 int fillBatchBuffer(const QVector<qint64>& bills, const std::function<BufferRow(const QSqlRecord&)>& row);

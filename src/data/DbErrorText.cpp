@@ -48,4 +48,14 @@ QString describe(int sqliteCode, const QString& databaseText)
 
 }
 
-DbError::DbError(const QSqlError& error) : AppError(DbErrorText::describe(error)) {}
+DbError::DbError(const QSqlError& error)
+    : AppError(DbErrorText::describe(error)), m_code(DbErrorText::sqliteCode(error))
+{
+}
+
+DbError::DbError(int sqliteCode, const QString& databaseText)
+    : AppError(DbErrorText::describe(sqliteCode, databaseText)), m_code(sqliteCode & 0xFF)
+{
+}
+
+bool DbError::locked() const { return m_code == DbErrorText::SqliteBusy || m_code == DbErrorText::SqliteLocked; }

@@ -8,6 +8,11 @@
 
 #include <QDate>
 
+BillNumbersUsedUp::BillNumbersUsedUp(const QString& last)
+    : AppError(QStringLiteral("单号“%1”已是当天的最后一个自动单号，无法生成新单号！").arg(last)), m_last(last)
+{
+}
+
 qint64 NextHouseholdSerial() { return HouseholdStore::nextSerial(); }
 
 QString NextBillNumber()
@@ -33,6 +38,6 @@ QString NextBillNumber(const QString& prefix)
         return prefix + QStringLiteral("0001");
     const int next = largest.mid(prefix.size()).toInt() + 1;
     if (next > 9999)
-        throw AppError(QStringLiteral("单号“%1”已是当天的最后一个自动单号，无法生成新单号！").arg(largest));
+        throw BillNumbersUsedUp(largest);
     return prefix + QStringLiteral("%1").arg(next, 4, 10, QChar(u'0'));
 }

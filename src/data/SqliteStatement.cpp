@@ -14,18 +14,18 @@ SqliteStatement::SqliteStatement(const QString& sql) : SqliteStatement(Tdbhouse:
 SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql) : m_db(db)
 {
     if (sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * sizeof(char16_t)), &m_stmt, nullptr) != SQLITE_OK) {
-        const QString error = lastError();
+        const DbError error = lastError();
         sqlite3_finalize(m_stmt);
-        throw DbError(error);
+        throw error;
     }
 }
 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(m_stmt); }
 
-QString SqliteStatement::lastError() const
+DbError SqliteStatement::lastError() const
 {
-    return DbErrorText::describe(sqlite3_extended_errcode(m_db),
-                                 QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(m_db))));
+    return DbError(sqlite3_extended_errcode(m_db),
+                   QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(m_db))));
 }
 
 SqliteStatement& SqliteStatement::bind(const QString& name, const QVariant& value)
@@ -83,7 +83,7 @@ SqliteStatement& SqliteStatement::bindAt(int index, const QVariant& value)
     }
     }
     if (rc != SQLITE_OK)
-        throw DbError(lastError());
+        throw lastError();
     return *this;
 }
 
@@ -94,9 +94,9 @@ bool SqliteStatement::next()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const QString error = lastError();
+    const DbError error = lastError();
     sqlite3_reset(m_stmt);
-    throw DbError(error);
+    throw error;
 }
 
 int SqliteStatement::exec()

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 
+class DbError;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -76,7 +77,7 @@ public:
     double fieldDouble(const QString& name) const;
 
 private:
-    QString lastError() const;
+    DbError lastError() const;
     int columnOf(const QString& name) const;
 
     sqlite3* m_db = nullptr;
