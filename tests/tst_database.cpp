@@ -444,8 +444,11 @@ private slots:
         const QString locked = QStringLiteral("数据库正被其他程序使用（已锁定），本次操作没有保存，请稍后再试。\n");
         QTest::newRow("read-only") << "8" << "attempt to write a readonly database"
                                    << readOnly + "attempt to write a readonly database";
-        QTest::newRow("read-only, extended code") << "1032" << "attempt to write a readonly database"
+        QTest::newRow("read-only, extended code") << "264" << "attempt to write a readonly database"
                                                   << readOnly + "attempt to write a readonly database";
+        // the file was replaced under the connection (another counter's restore): read-only is the wrong advice
+        QTest::newRow("file replaced") << "1032" << "attempt to write a readonly database"
+                                       << "数据库文件已被删除或替换，请重新启动本系统\nattempt to write a readonly database";
         QTest::newRow("disk full") << "13" << "database or disk is full"
                                    << "磁盘已满，数据库无法写入，本次操作没有保存。\ndatabase or disk is full";
         QTest::newRow("busy") << "5" << "database is locked" << locked + "database is locked";

@@ -263,7 +263,7 @@ void TFormxtbf::BitBtn2Click()
     QString kept;
     try {
         kept = DatabaseBackup::restore(source, defaultBackupFolder());
-    } catch (const DatabaseBackup::NotABackup& e) {
+    } catch (const DatabaseBackup::Refused& e) {
         Messages::plain(e.text(), kTip);
         return;
     } catch (const AppError& e) {

@@ -7,15 +7,29 @@
 // ever losing the live database or bringing foreign code into the program.
 namespace DatabaseBackup {
 
-// The restore source is not a backup of this program: not an SQLite file, damaged, of a newer version,
-// or not our schema (a table, column, type or constraint of its own, or an index, trigger, view or
-// virtual table our schema does not make). An older version of ours passes. Nothing changed.
-class NotABackup : public AppError {
+// A restore refused before anything changed; the text says why.
+class Refused : public AppError {
 public:
     using AppError::AppError;
 };
 
-// The restore failed after the checks; the live database is as it was and open again.
+// The restore source is not a backup this program can restore: unreadable, not an SQLite file, damaged,
+// of a newer version, not our schema (a table, column, type or constraint of its own, or an index,
+// trigger, view or virtual table our schema does not make), or without the administrator's row. An
+// older version of ours passes. The text names the cause as the start-up would, and the path.
+class NotABackup : public Refused {
+public:
+    using Refused::Refused;
+};
+
+// Another program holds the live database (it is reading or writing it at this moment).
+class LiveInUse : public Refused {
+public:
+    using Refused::Refused;
+};
+
+// The restore failed after the checks; the live database is as it was and open again. The text names
+// the cause and the path.
 class RestoreFailed : public AppError {
 public:
     using AppError::AppError;
@@ -37,8 +51,9 @@ QString backupTo(const QString& folder);
 // Replaces the live database (the file dbhouse has open) with the backup at `source`: the source is
 // checked, then copied beside the live file, set to the rollback journal and brought up to our version;
 // the live file is kept in `preRestoreFolder` under a name no other copy has, then the copy takes the
-// live file's place and the connection is opened on it. Returns the kept file's path. Throws NotABackup
-// (nothing changed) or RestoreFailed (the live database was put back and opened).
+// live file's place and the connection is opened on it, all under the live file's exclusive lock.
+// Returns the kept file's path. Throws Refused (nothing changed) or RestoreFailed (the live database was
+// put back and opened).
 QString restore(const QString& source, const QString& preRestoreFolder);
 
 }
