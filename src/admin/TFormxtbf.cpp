@@ -46,7 +46,7 @@ const QString kTip = QStringLiteral("提示");
 
 }
 
-QString TFormxtbf::defaultBackupFolder() { return AppPaths::programDir() + QStringLiteral("backup"); }
+QString TFormxtbf::defaultBackupFolder() { return AppPaths::backupDir(); }
 
 TFormxtbf::TFormxtbf(QWidget* parent) : QWidget(parent)
 {

@@ -332,7 +332,7 @@ void TFormmain::FormShow()
             requestTerminate();
         }
         if (GlobalSettings->strautopath.isEmpty())
-            GlobalSettings->strautopath = AppPaths::programDir() + QStringLiteral("backup");
+            GlobalSettings->strautopath = AppPaths::backupDir();
         try {
             GlobalSettings->saveSettings();
         } catch (const std::exception& e) {

@@ -235,11 +235,11 @@ void removeSidecars(const QString& database)
         QFile::remove(database + QLatin1String(suffix));
 }
 
-// Makes an empty owner-only file for the database a restore replaces, named by the time; a name taken
-// already (another restore in the same second) gets a number, so that no earlier copy is replaced.
-QString reserveName(const QString& folder, const QString& fileName)
+// Makes an empty owner-only file for a kept database, named by the time and what it was kept before; a
+// name taken already (another one in the same second) gets a number, so that no earlier copy is replaced.
+QString reserveName(const QString& folder, const QString& fileName, const QString& before)
 {
-    const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral("恢复前");
+    const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")) + before;
     const QFileInfo name(fileName);
     for (int n = 1;; ++n) {
         const QString path = QDir(folder).filePath(
@@ -250,6 +250,16 @@ QString reserveName(const QString& folder, const QString& fileName)
         if (!file.exists())
             throw AppError(QStringLiteral("%1\n%2").arg(file.errorString(), nativePath(path)));
     }
+}
+
+// The owner-only folder that kept databases go to, made when missing.
+void makeKeepFolder(const QString& folder)
+{
+    if (QDir(folder).exists())
+        return;
+    if (!QDir().mkpath(folder))
+        throw AppError(QStringLiteral("无法建立文件夹：") + nativePath(folder));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // A hard link of `from` at `to`, made whole in one rename; false where the file system allows none.
@@ -339,6 +349,37 @@ QString backupTo(const QString& folder)
     return target;
 }
 
+QString keepCopy(const QString& folder, const QString& before)
+{
+    makeKeepFolder(folder);
+    const QString live = dbhouse->path();
+    const QString kept = reserveName(folder, QFileInfo(live).fileName(), before);
+    try {
+        sqlite3* db = Tdbhouse::sqliteHandle();
+        bool failed = false;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, kJournalMode, -1, &st, nullptr) != SQLITE_OK || sqlite3_step(st) != SQLITE_ROW)
+            failed = true;
+        const bool wal = !failed
+            && QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
+                       .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+        sqlite3_finalize(st);
+        if (failed)
+            throw AppError(QString::fromUtf8(sqlite3_errmsg(db)) + '\n' + nativePath(kept));
+        if (wal) {
+            // readers are never kept out of a file in WAL mode, and the log holds part of it
+            if (const QString failure = copyInto(live, kept); !failure.isEmpty())
+                throw AppError(failure + '\n' + nativePath(kept));
+        } else if (const QString failure = copyThroughHandle(db, kept); !failure.isEmpty()) {
+            throw AppError(failure + '\n' + nativePath(kept));
+        }
+    } catch (...) {
+        QFile::remove(kept);
+        throw;
+    }
+    return kept;
+}
+
 QString restore(const QString& source, const QString& preRestoreFolder)
 {
     const QString live = dbhouse->path();
@@ -413,13 +454,8 @@ QString restore(const QString& source, const QString& preRestoreFolder)
             throw failed(DbErrorText::openFailure(code, text) + nativePath(live) + '\n' + text);
         }
         try {
-            if (!QDir(preRestoreFolder).exists()) {
-                if (!QDir().mkpath(preRestoreFolder))
-                    throw AppError(QStringLiteral("无法建立文件夹：") + nativePath(preRestoreFolder));
-                QFile::setPermissions(preRestoreFolder,
-                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            }
-            preRestore = reserveName(preRestoreFolder, QFileInfo(live).fileName());
+            makeKeepFolder(preRestoreFolder);
+            preRestore = reserveName(preRestoreFolder, QFileInfo(live).fileName(), QStringLiteral("恢复前"));
             removeSidecars(live);
             keepLockedCopy(lock, preRestore);
             if (std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(live).constData()) != 0)

@@ -48,6 +48,12 @@ QString copyInto(const QString& source, const QString& target);
 // replacing an older copy there; the connection stays open. Returns the copy's path. Throws AppError.
 QString backupTo(const QString& folder);
 
+// Keeps a copy of the open live database in `folder` (made owner-only when missing) under a name no
+// other copy has: the time, `before` (what it is kept before) and the file's name. Read through the
+// program's own connection, inside its transaction when one is open, so that it is the database as that
+// transaction found it. Returns the copy's path. Throws AppError naming the cause and the path.
+QString keepCopy(const QString& folder, const QString& before);
+
 // Replaces the live database (the file dbhouse has open) with the backup at `source`: the source is
 // checked, then copied beside the live file, set to the rollback journal and brought up to our version;
 // the live file is kept in `preRestoreFolder` under a name no other copy has, then the copy takes the
