@@ -170,6 +170,15 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
+// Sets a file's time of last change an hour back: a copy nobody has written for that long.
+void makeOld(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || !f.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                                       QFileDevice::FileModificationTime))
+        qFatal("cannot age %s", qPrintable(path));
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile f(path);
@@ -818,21 +827,50 @@ private slots:
         QCOMPARE(householdsIn(copy), sorted({"李四", "王五", "张三"}));
     }
 
-    // What an interrupted restore or settings write left is gone at the next start; other files stay.
+    // What an interrupted restore, backup or settings write left is gone at the next start; other files
+    // stay, and so does a temporary copy written a moment ago (another counter's backup in progress).
     void leftoversOfInterruptedWritesGoAtStart()
     {
         const QString program = AppPaths::programDir();
-        const QStringList gone{"dat/vederuv.db.restore", "dat/vederuv.db.restore-journal", "estatefee.ini.aB3xYz"};
+        const QStringList gone{"dat/vederuv.db.restore", "dat/vederuv.db.restore-journal", "estatefee.ini.aB3xYz",
+                               "backup/2026030410vederuv.db.tmp", "backup/20260304102030恢复前vederuv-2.db.link",
+                               "dat/vederuv.db.tmp"};
         const QStringList kept{"estatefee.ini", "estatefee.ini.bak", "estatefee.ini.aB3xYz7", "dat/vederuv.db",
-                               "dat/other.db.restore"};
-        for (const QString& name : gone + kept)
+                               "dat/other.db.restore", "backup/2026030410vederuv.db", "backup/notes.tmp"};
+        QDir().mkdir(program + QStringLiteral("backup"));
+        for (const QString& name : gone + kept) {
             if (!QFile::exists(program + name))
                 writeFile(program + name, "x");
+            makeOld(program + name);
+        }
+        const QString inProgress = program + QStringLiteral("backup/2026030411vederuv.db.tmp");
+        writeFile(inProgress, "x");
         removeInterruptedWrites();
+        QVERIFY(QFile::exists(inProgress));
         for (const QString& name : gone)
             QVERIFY2(!QFile::exists(program + name), qPrintable(name));
         for (const QString& name : kept)
             QVERIFY2(QFile::exists(program + name), qPrintable(name));
+    }
+
+    // A backup first removes what killed copies left in its folder.
+    void leftoversOfKilledBackupsGoBeforeTheNextBackup()
+    {
+        const QString folder = scratch + QStringLiteral("stick");
+        QDir().mkpath(folder);
+        const QStringList names{"vederuv.db.tmp", "2026030409vederuv.db.tmp"};
+        for (const QString& name : names) {
+            writeFile(folder + '/' + name, "half a copy");
+            makeOld(folder + '/' + name);
+        }
+        writeFile(folder + QStringLiteral("/2026030412vederuv.db.tmp"), "a copy in progress");
+        TFormxtbf* w = open();
+        child<QRadioButton>(w, "RadioButton2")->click();
+        child<QLineEdit>(w, "Edit1")->setText(folder);
+        click(w, "spb1");
+        QCOMPARE(env->messageTexts(), QStringList{"数据备份完毕"});
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"2026030412vederuv.db.tmp", "vederuv.db"}));
     }
 
     void aFailedRestoreKeepsTheLiveDatabase()

@@ -5,9 +5,11 @@
 #include "data/SchemaUpgrade.h"
 #include "data/Tdbhouse.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -323,6 +325,17 @@ void placeCopy(const QString& from, const QString& to)
         writeDatabaseCopy(from, to);
 }
 
+}
+
+void removeLeftovers(const QString& folder)
+{
+    static const QRegularExpression ours(QStringLiteral("vederuv(-[0-9]+)?\\.db\\.(tmp|link)$"));
+    // a copy in progress writes all the time; one untouched this long was abandoned
+    const QDateTime abandoned = QDateTime::currentDateTimeUtc().addSecs(-10 * 60);
+    const QDir dir(folder);
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        if (ours.match(file.fileName()).hasMatch() && file.lastModified().toUTC() < abandoned)
+            QFile::remove(file.absoluteFilePath());
 }
 
 QString copyInto(const QString& source, const QString& target)

@@ -44,6 +44,11 @@ bool samePath(const QString& a, const QString& b);
 // error's text, empty when the copy is complete.
 QString copyInto(const QString& source, const QString& target);
 
+// Removes from `folder` what an interrupted copy of ours left there for good: the temporary copies and
+// links made beside a copy's name ("…vederuv.db.tmp", "…vederuv.db.link"). One that was written in the
+// last minutes may be another counter's copy in progress, and stays.
+void removeLeftovers(const QString& folder);
+
 // Writes a consistent copy of the open live database into `folder` under the database file's own name,
 // replacing an older copy there; the connection stays open. Returns the copy's path. Throws AppError.
 QString backupTo(const QString& folder);

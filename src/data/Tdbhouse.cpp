@@ -206,6 +206,8 @@ void writeDatabaseCopy(const QString& sourcePath, const QString& targetPath)
     if (!QFileInfo::exists(sourcePath))
         throw AppError(QStringLiteral("数据库文件不存在：%1").arg(sourcePath));
     const QString temp = targetPath + QStringLiteral(".tmp");
+    // what a copy killed half-way left here would stay for good
+    DatabaseBackup::removeLeftovers(QFileInfo(targetPath).absolutePath());
     QFile::remove(temp);
     {
         // owner-only from its first byte: the backup interface fills the empty file and keeps its mode
