@@ -9,6 +9,7 @@
 #include "common/Clock.h"
 #include "data/DatabaseBackup.h"
 #include "data/DatabaseSetup.h"
+#include "data/SchemaUpgrade.h"
 #include "data/Session.h"
 #include "data/Tdbhouse.h"
 #include "settings/TGlobal.h"
@@ -167,6 +168,15 @@ void writeFile(const QString& path, const QByteArray& bytes)
     if (!f.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(path));
     f.write(bytes);
+}
+
+// Sets a file's time of last change an hour back: a copy nobody has written for that long.
+void makeOld(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || !f.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                                       QFileDevice::FileModificationTime))
+        qFatal("cannot age %s", qPrintable(path));
 }
 
 QByteArray readFile(const QString& path)
@@ -443,7 +453,8 @@ private slots:
         const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         umount(QFile::encodeName(folder).constData());
         QCOMPARE(env->messageTexts(), QStringList{"数据备份出错，请确定退出了所有应用程序！\n"
-                                                  "磁盘已满，数据库无法写入，本次操作没有保存。\ndatabase or disk is full"});
+                                                  "磁盘已满，数据库无法写入，本次操作没有保存。\ndatabase or disk is full\n"
+                                                  + folder + "/vederuv.db"});
         QCOMPARE(left, QStringList());
         verifyLiveWorks({"李四", "张三"});
     }
@@ -620,29 +631,41 @@ private slots:
         verifyLiveWorks({"李四", "王五", "张三"});
     }
 
+    // Each refusal says why, in the words the start-up uses for the same file, with its path; "…" at the
+    // end stands for the database's own text, which varies with the damage.
     void refusedSources_data()
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("message");
-        const QString notOurs = QStringLiteral("所选文件不是本系统的备份数据，不能恢复！");
-        QTest::newRow("text file") << "text.db" << notOurs;
-        QTest::newRow("empty file") << "empty.db" << notOurs;
-        QTest::newRow("truncated") << "truncated.db" << notOurs;
-        QTest::newRow("damaged page") << "damaged.db" << notOurs;
-        QTest::newRow("another program's") << "foreign.db" << notOurs;
-        QTest::newRow("a table missing") << "no-bills.db" << notOurs;
-        QTest::newRow("a column missing") << "no-password.db" << notOurs;
-        QTest::newRow("extra trigger") << "trigger.db" << notOurs;
-        QTest::newRow("extra view") << "view.db" << notOurs;
-        QTest::newRow("fee lines with a NOT NULL column of their own") << "not-null.db" << notOurs;
-        QTest::newRow("a CHECK on the bill total") << "check.db" << notOurs;
-        QTest::newRow("fee-line amounts typed as text") << "text-amounts.db" << notOurs;
-        QTest::newRow("a UNIQUE index on the fee lines' bill number") << "unique.db" << notOurs;
-        QTest::newRow("an index of ours made UNIQUE") << "unique-ours.db" << notOurs;
-        QTest::newRow("a full-text table") << "fts.db" << notOurs;
-        QTest::newRow("a newer version") << "newer.db" << notOurs;
-        QTest::newRow("a foreign file grown to 2 GB") << "sparse-foreign.db" << notOurs;
-        QTest::newRow("unreadable") << "unreadable.db" << notOurs;
+        const QString notOurs = QStringLiteral("所选文件不是本系统的备份数据，不能恢复！\n");
+        const QString foreign = notOurs + QStringLiteral("数据库文件的结构与本系统不符，不能使用：${source}\n");
+        const QString damaged = notOurs + QStringLiteral("数据库文件已损坏或不完整：${source}\n…");
+        QTest::newRow("text file") << "text.db" << notOurs + "不是有效的数据库文件：${source}\nfile is not a database";
+        QTest::newRow("empty file") << "empty.db" << notOurs + "数据库文件是空的（0 字节），不是有效的数据库文件：${source}";
+        QTest::newRow("truncated") << "truncated.db" << damaged;
+        QTest::newRow("damaged page") << "damaged.db" << damaged;
+        QTest::newRow("another program's") << "foreign.db" << foreign + "多出本系统没有的数据表：orders";
+        QTest::newRow("a table missing") << "no-bills.db" << foreign + "缺少数据表：d_djb";
+        QTest::newRow("a column missing") << "no-password.db" << foreign + "数据表 userk 的定义与本系统不同";
+        QTest::newRow("extra trigger") << "trigger.db" << foreign + "多出本系统没有的触发器：spy";
+        QTest::newRow("extra view") << "view.db" << foreign + "多出本系统没有的视图：userk_all";
+        QTest::newRow("fee lines with a NOT NULL column of their own") << "not-null.db" << foreign + "数据表 d_mxb 的定义与本系统不同";
+        QTest::newRow("a CHECK on the bill total") << "check.db" << foreign + "数据表 d_djb 的定义与本系统不同";
+        QTest::newRow("fee-line amounts typed as text") << "text-amounts.db" << foreign + "数据表 d_mxb 的定义与本系统不同";
+        QTest::newRow("a UNIQUE index on the fee lines' bill number") << "unique.db" << foreign + "多出本系统没有的索引：d_mxb_one_line";
+        QTest::newRow("an index of ours made UNIQUE") << "unique-ours.db" << foreign + "索引 d_mxb_djh 的定义与本系统不同";
+        QTest::newRow("a full-text table") << "fts.db" << foreign + "多出本系统没有的虚拟表：notes";
+        QTest::newRow("a newer version")
+            << "newer.db"
+            << notOurs + QStringLiteral("数据库文件属于更新版本的程序，本程序不能使用：${source}\n数据库的版本为 1000，本程序只能使用版本 %1 及以前的数据库")
+                             .arg(SchemaUpgrade::shippedVersion());
+        QTest::newRow("a foreign file grown to 2 GB") << "sparse-foreign.db" << foreign + "多出本系统没有的虚拟表：notes";
+        QTest::newRow("unreadable") << "unreadable.db" << notOurs + "没有读取数据库文件的权限：${source}";
+        // nobody could log in to what it would restore
+        const QString noAdministrator =
+            QStringLiteral("所选文件中没有超级用户admin的登录记录，恢复后将没有人能登录本系统，不能恢复！\n${source}");
+        QTest::newRow("no operator at all") << "no-operators.db" << noAdministrator;
+        QTest::newRow("clerks without the administrator") << "clerks-only.db" << noAdministrator;
         QTest::newRow("directory") << "folder.db" << "以前备份的路径或文件找不到,不能恢复！";
         QTest::newRow("missing") << "missing.db" << "以前备份的路径或文件找不到,不能恢复！";
         QTest::newRow("live file") << "${program}dat/vederuv.db" << "以前备份的路径或文件不对，不能备份！";
@@ -666,8 +689,11 @@ private slots:
         writeFile(dir + "damaged.db", damaged);
         runSql(dir + "foreign.db", {"create table orders (id integer primary key, item text)"});
         for (const char* name : {"no-bills.db", "no-password.db", "trigger.db", "view.db", "unreadable.db", "unique.db",
-                                 "unique-ours.db", "fts.db", "newer.db"})
+                                 "unique-ours.db", "fts.db", "newer.db", "no-operators.db", "clerks-only.db"})
             QFile::copy(good, dir + name);
+        runSql(dir + "no-operators.db", {"delete from userk"});
+        runSql(dir + "clerks-only.db", {"update userk set dm = 'li' where dm = 'admin'",
+                                        "insert into userk (dm, loginuser, userid) values ('adm', '王五', '002')"});
         makeWithTable(dir + "not-null.db", "d_mxb", QRegularExpression("\\n\\);$"), ",\n  extra TEXT NOT NULL\n);");
         makeWithTable(dir + "check.db", "d_djb", QRegularExpression("\\bzje +REAL"), "zje REAL CHECK (zje >= 0)");
         makeWithTable(dir + "text-amounts.db", "d_mxb", QRegularExpression("\\bje +REAL"), "je TEXT");
@@ -694,7 +720,13 @@ private slots:
             WithoutRootOverride asClerk;
             click(w, "spb2");
         }
-        QCOMPARE(env->messageTexts().mid(1), QStringList{message});
+        message.replace(QStringLiteral("${source}"), source);
+        QCOMPARE(env->messages.size(), 2);
+        if (message.endsWith(QStringLiteral("…")))
+            QVERIFY2(env->lastMessage().startsWith(message.chopped(1)) && env->lastMessage().size() > message.size(),
+                     qPrintable(env->lastMessage()));
+        else
+            QCOMPARE(env->lastMessage(), message);
         QCOMPARE(env->messages.last().caption, QStringLiteral("提示"));
         QVERIFY(Formxtbf);
         QVERIFY(!QDir(AppPaths::programDir() + QStringLiteral("backup")).exists());
@@ -795,21 +827,50 @@ private slots:
         QCOMPARE(householdsIn(copy), sorted({"李四", "王五", "张三"}));
     }
 
-    // What an interrupted restore or settings write left is gone at the next start; other files stay.
+    // What an interrupted restore, backup or settings write left is gone at the next start; other files
+    // stay, and so does a temporary copy written a moment ago (another counter's backup in progress).
     void leftoversOfInterruptedWritesGoAtStart()
     {
         const QString program = AppPaths::programDir();
-        const QStringList gone{"dat/vederuv.db.restore", "dat/vederuv.db.restore-journal", "estatefee.ini.aB3xYz"};
+        const QStringList gone{"dat/vederuv.db.restore", "dat/vederuv.db.restore-journal", "estatefee.ini.aB3xYz",
+                               "backup/2026030410vederuv.db.tmp", "backup/20260304102030恢复前vederuv-2.db.link",
+                               "dat/vederuv.db.tmp"};
         const QStringList kept{"estatefee.ini", "estatefee.ini.bak", "estatefee.ini.aB3xYz7", "dat/vederuv.db",
-                               "dat/other.db.restore"};
-        for (const QString& name : gone + kept)
+                               "dat/other.db.restore", "backup/2026030410vederuv.db", "backup/notes.tmp"};
+        QDir().mkdir(program + QStringLiteral("backup"));
+        for (const QString& name : gone + kept) {
             if (!QFile::exists(program + name))
                 writeFile(program + name, "x");
+            makeOld(program + name);
+        }
+        const QString inProgress = program + QStringLiteral("backup/2026030411vederuv.db.tmp");
+        writeFile(inProgress, "x");
         removeInterruptedWrites();
+        QVERIFY(QFile::exists(inProgress));
         for (const QString& name : gone)
             QVERIFY2(!QFile::exists(program + name), qPrintable(name));
         for (const QString& name : kept)
             QVERIFY2(QFile::exists(program + name), qPrintable(name));
+    }
+
+    // A backup first removes what killed copies left in its folder.
+    void leftoversOfKilledBackupsGoBeforeTheNextBackup()
+    {
+        const QString folder = scratch + QStringLiteral("stick");
+        QDir().mkpath(folder);
+        const QStringList names{"vederuv.db.tmp", "2026030409vederuv.db.tmp"};
+        for (const QString& name : names) {
+            writeFile(folder + '/' + name, "half a copy");
+            makeOld(folder + '/' + name);
+        }
+        writeFile(folder + QStringLiteral("/2026030412vederuv.db.tmp"), "a copy in progress");
+        TFormxtbf* w = open();
+        child<QRadioButton>(w, "RadioButton2")->click();
+        child<QLineEdit>(w, "Edit1")->setText(folder);
+        click(w, "spb1");
+        QCOMPARE(env->messageTexts(), QStringList{"数据备份完毕"});
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"2026030412vederuv.db.tmp", "vederuv.db"}));
     }
 
     void aFailedRestoreKeepsTheLiveDatabase()
@@ -829,7 +890,7 @@ private slots:
             click(w, "spb2");
         }
         QFile::setPermissions(dat, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QCOMPARE(env->messageTexts().mid(1), QStringList{failure});
+        QCOMPARE(env->messageTexts().mid(1), QStringList{failure + "\nPermission denied\n" + dat + "/vederuv.db.restore"});
         QCOMPARE(env->messages.last().kind, Messages::Kind::Hint);
         verifyLiveWorks({"李四", "王五", "张三"});
 
@@ -838,9 +899,94 @@ private slots:
         writeFile(AppPaths::programDir() + QStringLiteral("backup"), "not a folder");
         env->clearMessages();
         click(w, "spb2");
-        QCOMPARE(env->messageTexts().mid(1), QStringList{failure});
+        QCOMPARE(env->messageTexts().mid(1),
+                 QStringList{failure + "\n无法建立文件夹：" + AppPaths::programDir() + "backup"});
         QVERIFY(Formxtbf);
         verifyLiveWorks({"李四", "新户", "王五", "张三"});
+    }
+
+    void aFullBackupFolderStopsTheRestoreAndSaysSo()
+    {
+        if (geteuid() != 0)
+            QSKIP("a full backup folder needs a small tmpfs, which only root can mount");
+        const QString good = backupNow(QStringLiteral("good"));
+        addHousehold(QStringLiteral("王五"));
+        const QString backup = AppPaths::programDir() + QStringLiteral("backup");
+        QDir().mkdir(backup);
+        if (mount("tmpfs", QFile::encodeName(backup).constData(), "tmpfs", 0, "size=16k,mode=0700") != 0)
+            QSKIP("this machine does not allow mounting a tmpfs");
+        Clock::setNow(QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30)));
+        TFormxtbf* w = open();
+        child<QRadioButton>(w, "rb3")->click();
+        child<QLineEdit>(w, "Edit2")->setText(good);
+        click(w, "spb2");
+        const QStringList left = QDir(backup).entryList(QDir::Files | QDir::Hidden);
+        umount(QFile::encodeName(backup).constData());
+        QCOMPARE(env->messageTexts().mid(1),
+                 QStringList{"出错!系统恢复数据时,应关闭所有数据表,建议您先退出本系统,再登录进行恢复!\n"
+                             "磁盘已满，数据库无法写入，本次操作没有保存。\ndatabase or disk is full\n"
+                             + backup + "/20260304102030恢复前vederuv.db"});
+        QCOMPARE(left, QStringList());
+        verifyLiveWorks({"李四", "王五", "张三"});
+    }
+
+    // Another counter's program is reading or writing the live file: the restore does not pull it from
+    // under it, and changes nothing until it is free.
+    void restoreWaitsForTheLiveFileToBeFree()
+    {
+        const QString copy = backupNow(QStringLiteral("stick"));
+        addHousehold(QStringLiteral("王五"));
+        TFormxtbf* w = open();
+        child<QRadioButton>(w, "rb3")->click();
+        child<QLineEdit>(w, "Edit2")->setText(copy);
+        const QByteArray live = readFile(AppPaths::databasePath());
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("counter2"));
+            other.setDatabaseName(AppPaths::databasePath());
+            QVERIFY(other.open());
+            QSqlQuery reading(other);
+            QVERIFY(reading.exec(QStringLiteral("BEGIN")));
+            QVERIFY(reading.exec(QStringLiteral("select count(*) from d_khmcb")) && reading.next());
+            click(w, "spb2");
+            QVERIFY(reading.exec(QStringLiteral("COMMIT")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("counter2"));
+        QCOMPARE(env->messageTexts().mid(1), QStringList{"数据库正被其他程序使用，请先关闭其他收费台的程序再恢复"});
+        QCOMPARE(env->messages.last().caption, QStringLiteral("提示"));
+        QVERIFY(!QDir(AppPaths::programDir() + QStringLiteral("backup")).exists());
+        QCOMPARE(QDir(AppPaths::programDir() + QStringLiteral("dat")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("vederuv.db")});
+        QCOMPARE(readFile(AppPaths::databasePath()), live);
+        verifyLiveWorks({"李四", "王五", "张三"});
+
+        // once the other program has let go, the same restore goes through
+        env->clearMessages();
+        click(w, "spb2");
+        QVERIFY2(env->lastMessage().startsWith(QStringLiteral("数据已经恢复!")), qPrintable(env->lastMessage()));
+        verifyLiveWorks({"李四", "张三"});
+    }
+
+    // What another counter's program sees after a restore replaced the file under it: a write is refused
+    // with the real cause, never as a read-only database.
+    void aProgramWhoseFileWasReplacedSaysSo()
+    {
+        const QString copy = backupNow(QStringLiteral("stick"));
+        QVERIFY(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(AppPaths::databasePath()).constData()) == 0);
+        const QString moved = QStringLiteral("数据库文件已被删除或替换，请重新启动本系统\nattempt to write a readonly database");
+        // a statement on SQLite's own handle, and one through the Qt driver
+        main->window->menuItem(QStringLiteral("s_qtsz"))->trigger();
+        QWidget* settings = main->window->mdiArea()->subWindowList().value(0)->widget();
+        child<QLineEdit>(settings, "Edit5")->setText(QStringLiteral("阳光花园物业管理处"));
+        env->clearMessages();
+        click(settings, "BitBtn5");
+        QCOMPARE(env->messageTexts(), QStringList{moved});
+        QCOMPARE(env->messages.first().kind, Messages::Kind::Error);
+        try {
+            addHousehold(QStringLiteral("王五"));
+            QFAIL("the write went to a file nobody sees");
+        } catch (const DbError& e) {
+            QCOMPARE(e.text(), moved);
+        }
     }
 
     void samePathSeesThroughLinksAndSpellings()

@@ -17,6 +17,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <future>
@@ -365,6 +366,43 @@ private slots:
         QCOMPARE(readAll(AppPaths::databasePath()), before);
     }
 
+    // The setup tool's refusals say in Chinese what is wrong and where.
+    void setupSaysWhyItCannotMakeTheDatabase_data()
+    {
+        QTest::addColumn<QString>("folder");   // the program folder, under a fresh temporary folder
+        QTest::addColumn<QString>("message");  // ${db}: the database's path, ${tmp}: the temporary folder
+        const QString longName(300, u'a');
+        QTest::newRow("a name over the system's limit")
+            << longName << "路径中有一级名称太长（300 字节），超过了系统允许的 255 字节：${db}";
+        QString deep;
+        for (int i = 0; i < 25; ++i)
+            deep += QString(200, u'b') + '/';
+        QTest::newRow("a path over the system's limit")
+            << deep << "程序文件夹的路径太长（${bytes} 字节），超过了系统允许的 4095 字节：${db}";
+        QTest::newRow("a file where a folder should be")
+            << "file" << "无法建立数据库文件夹：${tmp}/file/dat\n路径中有一级不是文件夹。\nNot a directory";
+        QTest::newRow("the database exists") << "made" << "数据库文件已存在，没有做任何改动：${db}";
+    }
+    void setupSaysWhyItCannotMakeTheDatabase()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, message);
+        QTemporaryDir tmp;
+        QFile(tmp.filePath(QStringLiteral("file"))).open(QIODevice::WriteOnly);
+        if (folder == QLatin1String("made"))
+            DatabaseSetup::create(tmp.filePath(QStringLiteral("made/dat/vederuv.db")));
+        const QString db = QDir::cleanPath(tmp.filePath(folder)) + QStringLiteral("/dat/vederuv.db");
+        message.replace(QStringLiteral("${db}"), db)
+            .replace(QStringLiteral("${tmp}"), tmp.path())
+            .replace(QStringLiteral("${bytes}"), QString::number(QFile::encodeName(db).size()));
+        try {
+            DatabaseSetup::create(db);
+            QFAIL("the database was made");
+        } catch (const AppError& e) {
+            QCOMPARE(e.text(), message);
+        }
+    }
+
     // The setup stamps what it makes with the shipped version, so a new database needs no upgrade.
     void theSetupStampsTheVersion()
     {
@@ -465,8 +503,11 @@ private slots:
         const QString locked = QStringLiteral("数据库正被其他程序使用（已锁定），本次操作没有保存，请稍后再试。\n");
         QTest::newRow("read-only") << "8" << "attempt to write a readonly database"
                                    << readOnly + "attempt to write a readonly database";
-        QTest::newRow("read-only, extended code") << "1032" << "attempt to write a readonly database"
+        QTest::newRow("read-only, extended code") << "264" << "attempt to write a readonly database"
                                                   << readOnly + "attempt to write a readonly database";
+        // the file was replaced under the connection (another counter's restore): read-only is the wrong advice
+        QTest::newRow("file replaced") << "1032" << "attempt to write a readonly database"
+                                       << "数据库文件已被删除或替换，请重新启动本系统\nattempt to write a readonly database";
         QTest::newRow("disk full") << "13" << "database or disk is full"
                                    << "磁盘已满，数据库无法写入，本次操作没有保存。\ndatabase or disk is full";
         QTest::newRow("busy") << "5" << "database is locked" << locked + "database is locked";

@@ -2,6 +2,8 @@
 
 #include "admin/TFormxtcsh.h"
 #include "admin/TFormzxbz.h"
+#include "common/AppPaths.h"
+#include "common/Clock.h"
 #include "data/Session.h"
 #include "settings/TGlobal.h"
 
@@ -15,6 +17,8 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 // The initialisation and support windows, opened from the menu of a logged-in main window.
 class MaintenanceTest : public QObject {
@@ -36,6 +40,21 @@ class MaintenanceTest : public QObject {
         env->exec(QStringLiteral("insert into d_mxb (djh, xmmc, je) values ('SD2603040010001', '水费', 12.5)"));
         env->addOperator(QStringLiteral("clerk"), QStringLiteral("收费员"), QStringLiteral("111"), QStringLiteral("002"));
         env->exec(QStringLiteral("insert into yhqxb (loginuser, funcename, funccname) values ('clerk', 'N13', '单据管理')"));
+    }
+
+    // The rows of a table in another database file, read through a connection of its own; -1 when unread.
+    static int countIn(const QString& file, const char* table)
+    {
+        int n = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
+            db.setDatabaseName(file);
+            QSqlQuery q(db);
+            if (db.open() && q.exec(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))) && q.next())
+                n = q.value(0).toInt();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+        return n;
     }
 
     // The grants of "admin" as name/caption pairs, in the order they were made.
@@ -78,6 +97,7 @@ private slots:
     void init() { QVERIFY(startLoggedIn(env, main)); }
     void cleanup()
     {
+        Clock::setNow({});
         main.reset();
         env.reset();
     }
@@ -102,8 +122,10 @@ private slots:
         QVERIFY(Formxtcsh);
 
         env->clearMessages();
+        Clock::setNow(QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30)));
         click(w, "spSkinButton1");
-        QCOMPARE(env->messageTexts(), QStringList({"您确定要初始化吗？", "数据清除成功！"}));
+        const QString kept = AppPaths::programDir() + QStringLiteral("backup/20260304102030初始化前vederuv.db");
+        QCOMPARE(env->messageTexts(), QStringList({"您确定要初始化吗？", "数据清除成功！\n初始化前的数据库保存在：" + kept}));
         for (const char* table : {"d_djb", "d_mxb", "d_khmcb", "d_sfxmb"})
             QVERIFY2(count(table) == 0, table);
         QCOMPARE(count("userk"), 2);
@@ -111,6 +133,14 @@ private slots:
         QCOMPARE(count("d_gsmcb"), 1);
         QCOMPARE(env->iniText(), ini);
         QTRY_VERIFY(!Formxtcsh);
+
+        // 退出 in the same hour makes that hour's backup of the emptied database; the data as they were
+        // stay in the copy the initialisation kept
+        main->window->menuItem(QStringLiteral("n22"))->trigger();
+        QCOMPARE(countIn(AppPaths::programDir() + QStringLiteral("backup/2026030410vederuv.db"), "d_khmcb"), 0);
+        for (const auto& [table, rows] : {std::pair{"d_djb", 1}, {"d_mxb", 1}, {"d_khmcb", 2}, {"d_sfxmb", 1}})
+            QVERIFY2(countIn(kept, table) == rows, table);
+        QCOMPARE(QFile::permissions(kept) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
     }
 
     void initialisationIsAllOrNothing()
@@ -129,6 +159,8 @@ private slots:
         QCOMPARE(count("d_khmcb"), 2);
         QCOMPARE(count("d_sfxmb"), 1);
         QVERIFY(Formxtcsh);
+        // and no copy is left behind for an initialisation that did not happen
+        QCOMPARE(QDir(AppPaths::programDir() + QStringLiteral("backup")).entryList(QDir::Files), QStringList());
     }
 
     // ---- support window ----

@@ -179,6 +179,42 @@ private slots:
         QVERIFY(env.dialogsShown.isEmpty());
     }
 
+    // The folder the exit backup goes to, for what the settings file holds.
+    void automaticFolderIsWhereTheOfficeThinks_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("folder");   // relative to the program folder
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a name typed into the field") << "autobak" << "autobak" << "";
+        QTest::newRow("a relative path") << "./copies/../autobak" << "autobak" << "";
+        QTest::newRow("a tab in a hand-edited file") << "auto\tbak" << "backup"
+                                                      << "自动备份目录含有控制字符，不能使用：auto\\x09bak\n"
+                                                         "本次自动备份保存在：${copy}";
+        QTest::newRow("an escape in a full path") << "${program}auto\x1b" << "backup"
+                                                   << "自动备份目录含有控制字符，不能使用：${program}auto\\x1b\n"
+                                                      "本次自动备份保存在：${copy}";
+    }
+    void automaticFolderIsWhereTheOfficeThinks()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, folder);
+        QFETCH(QString, message);
+        TestEnv env(false);
+        QDir().mkdir(AppPaths::programDir() + QStringLiteral("copies"));
+        MainWindowFixture f(env);
+        f.queueLogin({{"admin", "1234567"}});
+        QVERIFY(f.waitForLogin());
+        GlobalSettings->strautopath = QString(setting).replace(QStringLiteral("${program}"), AppPaths::programDir());
+        env.clearMessages();
+        f.window->close();
+        const QString copy = hourCopy(AppPaths::programDir() + folder);
+        QVERIFY2(QFile::exists(copy), qPrintable(copy));
+        QCOMPARE(env.messageTexts().join('\n'),
+                 message.replace(QStringLiteral("${program}"), AppPaths::programDir()).replace(QStringLiteral("${copy}"), copy));
+        // nothing in the folder the program was started from
+        QVERIFY(!QFileInfo::exists(QStringLiteral("autobak")));
+    }
+
     void failedBackupAtExitIsReported_data()
     {
         QTest::addColumn<QString>("folder");

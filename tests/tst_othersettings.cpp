@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSqlDatabase>
@@ -117,17 +119,68 @@ private slots:
         QCOMPARE(GlobalSettings->strjczy, QStringLiteral("admin"));
     }
 
-    void aDatabaseThatRefusesTheTitleSaysWhyInChinese()
+    // A title save refused by the database or by the settings file leaves the database, the settings
+    // file and the titles in use as they were.
+    void aRefusedTitleSaveChangesNothing_data()
     {
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("read-only database") << "query only"
+                                            << "数据库是只读的，无法写入，本次操作没有保存。\nattempt to write a readonly database";
+        QTest::newRow("another program writing") << "write lock"
+                                                 << "数据库正被其他程序使用（已锁定），本次操作没有保存，请稍后再试。\ndatabase is locked";
+        QTest::newRow("settings file unwritable") << "ini" << "Unable to write to ${ini}";
+    }
+    void aRefusedTitleSaveChangesNothing()
+    {
+        QFETCH(QString, refusal);
+        QFETCH(QString, message);
         TFormqtcs* w = open();
-        QVERIFY(QSqlQuery(QSqlDatabase::database(Tdbhouse::connectionName()))
-                    .exec(QStringLiteral("PRAGMA query_only = 1")));
+        const QString ini = env->iniText();
+        const QString company = env->scalar(QStringLiteral("select gsmc from d_gsmcb")).toString();
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("counter2"));
+        other.setDatabaseName(env->path(QStringLiteral("dat/vederuv.db")));
+        QVERIFY(other.open());
+        if (refusal == QLatin1String("query only"))
+            QVERIFY(QSqlQuery(QSqlDatabase::database(Tdbhouse::connectionName())).exec(QStringLiteral("PRAGMA query_only = 1")));
+        else if (refusal == QLatin1String("write lock"))
+            QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN IMMEDIATE")));
+        else
+            QVERIFY(QFile::remove(GlobalSettings->iniPath()) && QDir().mkdir(GlobalSettings->iniPath()));
         child<QLineEdit>(w, "Edit5")->setText(QStringLiteral("阳光花园物业管理处"));
+        child<QLineEdit>(w, "Edit6")->setText(QStringLiteral("缴费通知"));
         click(w, "BitBtn5");
-        QCOMPARE(env->messageTexts(), QStringList{"数据库是只读的，无法写入，本次操作没有保存。\n"
-                                                  "attempt to write a readonly database"});
+        QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("counter2"));
+        QCOMPARE(env->messageTexts(), QStringList{message.replace(QStringLiteral("${ini}"), GlobalSettings->iniPath())});
         QCOMPARE(env->messages.first().kind, Messages::Kind::Error);
-        QVERIFY(env->scalar(QStringLiteral("select gsmc from d_gsmcb")).toString() != QStringLiteral("阳光花园物业管理处"));
+        QCOMPARE(GlobalSettings->strdybtr, QStringLiteral("请填写抬头"));
+        QCOMPARE(GlobalSettings->strdtzd, QStringLiteral("通知单"));
+        QCOMPARE(env->scalar(QStringLiteral("select gsmc from d_gsmcb")).toString(), company);
+        if (refusal == QLatin1String("ini"))
+            QDir().rmdir(GlobalSettings->iniPath());
+        else
+            QCOMPARE(env->iniText(), ini);
+    }
+
+    // A settings file saved in GBK by a Windows editor keeps its Chinese titles, and the next save writes
+    // them back as UTF-8.
+    void aSettingsFileInGbkKeepsItsTitles()
+    {
+        QVERIFY(QFile::remove(GlobalSettings->iniPath()));
+        QVERIFY(QFile::copy(QStringLiteral(FIXTURE_DIR "/gbk-settings.ini"), GlobalSettings->iniPath()));
+        GlobalSettings->loadSettings();
+        TFormqtcs* w = open();
+        QCOMPARE(child<QLineEdit>(w, "Edit5")->text(), QStringLiteral("阳光花园物业管理处收款收据"));
+        QCOMPARE(child<QLineEdit>(w, "Edit6")->text(), QStringLiteral("缴费通知单"));
+        QCOMPARE(child<QComboBox>(w, "ComboBox1")->currentText(), QStringLiteral("1"));
+        click(w, "BitBtn7");
+        QCOMPARE(env->messageTexts(), QStringList{"保存成功！"});
+        const QString ini = env->iniText();
+        QVERIFY(ini.contains(QStringLiteral("\nstrdybtr=阳光花园物业管理处收款收据\n")));
+        QVERIFY(ini.contains(QStringLiteral("\nstrdtzd=缴费通知单\n")));
     }
 
     void hiddenGroupsStillWork()

@@ -3,6 +3,7 @@
 
 #include "admin/Tuserfm.h"
 #include "admin/Tyhsqglfm.h"
+#include "common/AppError.h"
 #include "data/OperatorStore.h"
 #include "data/PermissionStore.h"
 #include "data/Session.h"
@@ -290,14 +291,15 @@ private slots:
         QCOMPARE(all.mid(0, 7), (QStringList{"m_jcsjgl", "m_rccl", "m_sjtj", "m_czygl", "m_xtwh", "About", "s_khzlgl"}));
         QCOMPARE(list(w, "Look2")->count(), 21);
 
-        // the super-user's grants are not revoked
+        // the administrator changes his own grants
         select(list(w, "Look2"), QStringLiteral("单据管理"));
         click(w, "SB3");
-        click(w, "SB4");
-        QCOMPARE(env->messageTexts(), QStringList(2, QStringLiteral("超级用户不能修改!")));
-        QCOMPARE(grantNames(*env, QStringLiteral("admin")).size(), 21);
+        QCOMPARE(grantNames(*env, QStringLiteral("admin")).size(), 20);
+        QVERIFY(!grantNames(*env, QStringLiteral("admin")).contains(QStringLiteral("N13")));
+        QCOMPARE(env->messageTexts(), QStringList());
+        select(list(w, "Look1"), QStringLiteral("收费管理"));
+        click(w, "sb2");
 
-        env->clearMessages();
         choose(w, QStringLiteral("li"));
         select(list(w, "Look2"), QStringLiteral("单据管理"));
         click(w, "SB4");
@@ -305,6 +307,47 @@ private slots:
         QCOMPARE(grantNames(*env, QStringLiteral("li")), QStringList());
         QCOMPARE(list(w, "Look2")->count(), 0);
         QCOMPARE(grantNames(*env, QStringLiteral("admin")).size(), 21);
+    }
+
+    // A clerk who may grant cannot touch the administrator's grants, whatever the command: the
+    // administrator would otherwise log in to a few commands with no way back.
+    void onlyTheAdministratorChangesHisGrants_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("grant a top-level item") << "grantTop";
+        QTest::newRow("grant one command by double-click") << "grantSub";
+        QTest::newRow("grant all") << "grantAll";
+        QTest::newRow("revoke one") << "revoke";
+        QTest::newRow("revoke all") << "revokeAll";
+    }
+    void onlyTheAdministratorChangesHisGrants()
+    {
+        QFETCH(QString, command);
+        start();
+        env->exec(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname) values('li','m_czygl','操作员管理'),"
+                                 "('li','s_czysqgl','操作员授权管理'),('admin','m_rccl','收费管理'),('admin','N13','单据管理')"));
+        QVERIFY(loginAs(QStringLiteral("li"), QStringLiteral("42")));
+        env->clearMessages();
+        Tyhsqglfm* w = open();
+        choose(w, QStringLiteral("admin"));
+        if (command == QLatin1String("grantTop")) {
+            select(list(w, "Look1"), QStringLiteral("费用查询管理"));
+            click(w, "SB1");
+        } else if (command == QLatin1String("grantSub")) {
+            grantByDoubleClick(w, QStringLiteral("费用查询管理/费用明细查询"));
+        } else if (command == QLatin1String("grantAll")) {
+            select(list(w, "Look1"), QStringLiteral("费用查询管理"));
+            click(w, "sb2");
+        } else {
+            select(list(w, "Look2"), QStringLiteral("单据管理"));
+            click(w, command == QLatin1String("revoke") ? "SB3" : "SB4");
+        }
+        QCOMPARE(env->messageTexts(), QStringList{"超级用户不能修改!"});
+        QCOMPARE(grantNames(*env, QStringLiteral("admin")), (QStringList{"m_rccl", "N13"}));
+        // the store refuses as well, should a window ever skip its check
+        QVERIFY_THROWS_EXCEPTION(AppError, PermissionStore::grantAll(QStringLiteral("admin")));
+        QVERIFY_THROWS_EXCEPTION(AppError, PermissionStore::revokeAll(QStringLiteral("admin")));
+        QCOMPARE(grantNames(*env, QStringLiteral("admin")), (QStringList{"m_rccl", "N13"}));
     }
 
     void refusals()

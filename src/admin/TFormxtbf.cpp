@@ -46,7 +46,7 @@ const QString kTip = QStringLiteral("提示");
 
 }
 
-QString TFormxtbf::defaultBackupFolder() { return AppPaths::programDir() + QStringLiteral("backup"); }
+QString TFormxtbf::defaultBackupFolder() { return AppPaths::backupDir(); }
 
 TFormxtbf::TFormxtbf(QWidget* parent) : QWidget(parent)
 {
@@ -263,7 +263,7 @@ void TFormxtbf::BitBtn2Click()
     QString kept;
     try {
         kept = DatabaseBackup::restore(source, defaultBackupFolder());
-    } catch (const DatabaseBackup::NotABackup& e) {
+    } catch (const DatabaseBackup::Refused& e) {
         Messages::plain(e.text(), kTip);
         return;
     } catch (const AppError& e) {

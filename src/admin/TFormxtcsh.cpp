@@ -1,10 +1,12 @@
 #include "admin/TFormxtcsh.h"
 
+#include "common/AppPaths.h"
 #include "data/InitialisationStore.h"
 #include "data/Session.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,7 +65,8 @@ void TFormxtcsh::spSkinButton1Click()
 {
     if (!Messages::ask(QStringLiteral("您确定要初始化吗？")))
         return;
-    InitialisationStore::clearBusinessData();
-    Messages::plain(QStringLiteral("数据清除成功！"));
+    // the hour's automatic backup at exit would be the emptied database: the data as they were stay here
+    const QString kept = InitialisationStore::clearBusinessData(AppPaths::backupDir());
+    Messages::plain(QStringLiteral("数据清除成功！\n初始化前的数据库保存在：") + QDir::toNativeSeparators(kept));
     ListWindow::closeWithFrame(this);
 }

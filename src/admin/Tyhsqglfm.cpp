@@ -1,6 +1,7 @@
 #include "admin/Tyhsqglfm.h"
 
 #include "data/OperatorStore.h"
+#include "data/PermissionStore.h"
 #include "data/Session.h"
 #include "ui/Hints.h"
 #include "ui/ListWindow.h"
@@ -276,10 +277,8 @@ void Tyhsqglfm::Look2Enter()
 
 void Tyhsqglfm::grant(Marked list, bool fromList)
 {
-    if (code().isEmpty()) {
-        Messages::plain(kNoCode);
+    if (refusesChange())
         return;
-    }
     QListWidgetItem* top = currentItem(Look1);
     if (!top || !SB1->isEnabled()) {
         if (fromList)
@@ -303,13 +302,14 @@ void Tyhsqglfm::SB1Click() { grant(m_marked, false); }
 void Tyhsqglfm::Look1DblClick() { grant(Marked::Main, true); }
 void Tyhsqglfm::look3DblClick() { grant(Marked::Sub, true); }
 
-bool Tyhsqglfm::refusesRevoke() const
+bool Tyhsqglfm::refusesChange() const
 {
     if (code().isEmpty()) {
         Messages::plain(kNoCode);
         return true;
     }
-    if (OperatorStore::isAdministrator(code().trimmed())) {
+    // a clerk who may grant must not lock the administrator out of his own commands
+    if (!PermissionStore::mayChangeGrantsOf(code())) {
         Messages::plain(kSuperUser);
         return true;
     }
@@ -318,7 +318,7 @@ bool Tyhsqglfm::refusesRevoke() const
 
 void Tyhsqglfm::revoke()
 {
-    if (refusesRevoke())
+    if (refusesChange())
         return;
     QListWidgetItem* item = currentItem(Look2);
     if (!m_grantsOpen || !item)
@@ -331,7 +331,7 @@ void Tyhsqglfm::SB3Click() { revoke(); }
 
 void Tyhsqglfm::SB4Click()
 {
-    if (refusesRevoke())
+    if (refusesChange())
         return;
     PermissionStore::revokeAll(code());
     Messages::plain(QStringLiteral("用户权限删除成功！"));
@@ -340,10 +340,8 @@ void Tyhsqglfm::SB4Click()
 
 void Tyhsqglfm::sb2Click()
 {
-    if (code().isEmpty()) {
-        Messages::plain(kNoCode);
+    if (refusesChange())
         return;
-    }
     const QString trimmed = code().trimmed();
     PermissionStore::grantAll(trimmed);
     openGrants(trimmed);

@@ -48,7 +48,7 @@ private:
     void grant(Marked list, bool fromList);
     void revoke();
     // No operator chosen, or the super-user: says so.
-    bool refusesRevoke() const;
+    bool refusesChange() const;
 
     QComboBox* ComboBox1;
     QLineEdit* Edit1;

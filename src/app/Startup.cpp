@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "common/AppPaths.h"
+#include "data/DatabaseBackup.h"
 #include "ui/Fonts.h"
 
 #include <QApplication>
@@ -57,6 +58,9 @@ void removeInterruptedWrites()
     const QString restoring = AppPaths::databasePath() + QStringLiteral(".restore");
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
         QFile::remove(restoring + QLatin1String(suffix));
+    // the temporary copies of a backup or restore that was killed half-way
+    for (const QString& folder : {QFileInfo(AppPaths::databasePath()).absolutePath(), AppPaths::backupDir()})
+        DatabaseBackup::removeLeftovers(folder);
     // the settings are written to "<name>.XXXXXX" and renamed over the file when complete
     const QFileInfo ini(AppPaths::iniPath());
     const QRegularExpression temporary(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(ini.fileName())));

@@ -6,6 +6,7 @@ class QApplication;
 // font substitutes, the window icon.
 void prepareApplication(QApplication& app);
 
-// Removes what an interrupted restore or settings write left in the program folder: the restore's copy
-// beside the database and the settings writer's temporary files. Run before the settings are read.
+// Removes what an interrupted backup, restore or settings write left in the program folder: the
+// restore's copy beside the database, the temporary copies in dat/ and backup/, and the settings
+// writer's temporary files. Run before the settings are read.
 void removeInterruptedWrites();

@@ -258,7 +258,7 @@ void TFormmain::FormShow()
             requestTerminate();
         }
         if (GlobalSettings->strautopath.isEmpty())
-            GlobalSettings->strautopath = AppPaths::programDir() + QStringLiteral("backup");
+            GlobalSettings->strautopath = AppPaths::backupDir();
         try {
             GlobalSettings->saveSettings();
         } catch (const std::exception& e) {
@@ -366,9 +366,37 @@ void TFormmain::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
+namespace {
+
+// A folder name with a control character (only a hand-edited settings file holds one), shown with the
+// character's code in its place; empty when it has none.
+QString controlCharactersShown(const QString& folder)
+{
+    QString shown;
+    bool found = false;
+    for (const QChar c : folder) {
+        if (c.category() == QChar::Other_Control) {
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+            found = true;
+        } else {
+            shown += c;
+        }
+    }
+    return found ? shown : QString();
+}
+
+}
+
 void TFormmain::automaticBackup()
 {
-    const QString folder = GlobalSettings->strautopath;
+    // a relative folder lies in the program folder, as the manual backup takes it: never in whatever
+    // folder the program happened to be started from
+    QString folder = GlobalSettings->strautopath;
+    const QString refused = controlCharactersShown(folder);
+    if (!refused.isEmpty())
+        folder = AppPaths::backupDir();
+    else if (!folder.isEmpty())
+        folder = QDir::cleanPath(QDir(AppPaths::programDir()).absoluteFilePath(folder));
     // the wait cursor, and the window drawn again without the menu that chose 退出, while the copy runs
     WaitCursor wait;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -389,7 +417,13 @@ void TFormmain::automaticBackup()
         if (!QFileInfo(folder).isWritable())
             throw AppError(QStringLiteral("没有写入备份文件夹的权限。"));
         const QString hour = Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")).left(10);
-        writeDatabaseCopy(AppPaths::databasePath(), QDir(folder).filePath(hour + QStringLiteral("vederuv.db")));
+        const QString copy = QDir(folder).filePath(hour + QStringLiteral("vederuv.db"));
+        writeDatabaseCopy(AppPaths::databasePath(), copy);
+        if (!refused.isEmpty()) {
+            wait.restore();
+            Messages::hint(QStringLiteral("自动备份目录含有控制字符，不能使用：%1\n本次自动备份保存在：%2")
+                               .arg(refused, QDir::toNativeSeparators(copy)));
+        }
     } catch (const std::exception& e) {
         // the program still ends as before; the clerk learns that there is no copy
         wait.restore();

@@ -222,10 +222,30 @@ void TFormqtcs::BitBtn5Click()
         Messages::plain(QStringLiteral("公司抬头不能为空！"));
         return;
     }
-    GlobalSettings->strdybtr = Edit5->text();
-    GlobalSettings->strdtzd = Edit6->text();
-    saveSettings();
-    OfficeStore::setCompanyName(Edit5->text());
+    // the titles reach the settings file (and the receipts) only with the database's row: a save the
+    // database refuses leaves both, and the titles in use, as they were
+    const QString title = GlobalSettings->strdybtr;
+    const QString notice = GlobalSettings->strdtzd;
+    bool written = false;
+    try {
+        OfficeStore::setCompanyName(Edit5->text(), [&] {
+            GlobalSettings->strdybtr = Edit5->text();
+            GlobalSettings->strdtzd = Edit6->text();
+            saveSettings();
+            written = true;
+        });
+    } catch (...) {
+        GlobalSettings->strdybtr = title;
+        GlobalSettings->strdtzd = notice;
+        if (written) {
+            try {
+                saveSettings();
+            } catch (const std::exception&) {
+                // the refusal below is what the clerk must read
+            }
+        }
+        throw;
+    }
     Messages::plain(QStringLiteral("保存成功！"));
 }
 

@@ -41,5 +41,6 @@ QString databasePath() { return programDir() + QStringLiteral("dat/vederuv.db");
 QString reportDir() { return programDir() + QStringLiteral("report/"); }
 QString helpDir() { return programDir() + QStringLiteral("帮助说明"); }
 QString importSampleDir() { return programDir() + QStringLiteral("导入模板"); }
+QString backupDir() { return programDir() + QStringLiteral("backup"); }
 
 }

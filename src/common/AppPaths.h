@@ -17,5 +17,6 @@ QString databasePath();  // <program folder>dat/vederuv.db
 QString reportDir();     // <program folder>report/
 QString helpDir();       // <program folder>帮助说明
 QString importSampleDir(); // <program folder>导入模板
+QString backupDir();     // <program folder>backup: the automatic backups and every kept database
 
 }

@@ -1,6 +1,7 @@
 #include "common/GbkText.h"
 
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 
 namespace GbkText {
@@ -73,6 +74,35 @@ QByteArray fromUnicode(const QString& text, bool* replaced)
         return text.toLatin1();
     thread_local Converter converter;
     return converter.convert(text, replaced);
+}
+
+QString toUnicode(const QByteArray& gbk)
+{
+    const iconv_t cd = iconv_open("UTF-16LE", "GBK");
+    if (cd == iconv_t(-1))
+        return QString::fromLatin1(gbk);
+    QString out;
+    out.resize(gbk.size());  // no GBK character is shorter than its UTF-16 form
+    char* in = const_cast<char*>(gbk.constData());
+    size_t inLeft = size_t(gbk.size());
+    char* dst = reinterpret_cast<char*>(out.data());
+    size_t outLeft = size_t(out.size()) * sizeof(QChar);
+    while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &dst, &outLeft) != size_t(-1))
+            break;
+        if (errno == E2BIG || outLeft < sizeof(QChar))
+            break;
+        // a byte GBK does not know, or a character cut off at the end: one replacement, then on
+        const QChar replacement(QChar::ReplacementCharacter);
+        std::memcpy(dst, &replacement, sizeof(QChar));
+        dst += sizeof(QChar);
+        outLeft -= sizeof(QChar);
+        ++in;
+        --inLeft;
+    }
+    iconv_close(cd);
+    out.resize(qsizetype((dst - reinterpret_cast<char*>(out.data())) / qsizetype(sizeof(QChar))));
+    return out;
 }
 
 QByteArray truncated(const QByteArray& gbk, int maxBytes)

@@ -10,6 +10,9 @@ namespace GbkText {
 // replaced, when given, tells whether that happened.
 QByteArray fromUnicode(const QString& text, bool* replaced = nullptr);
 
+// GBK bytes as text; a byte sequence GBK does not know becomes U+FFFD.
+QString toUnicode(const QByteArray& gbk);
+
 // The longest start of GBK bytes that fits maxBytes without splitting a double-byte character.
 QByteArray truncated(const QByteArray& gbk, int maxBytes);
 

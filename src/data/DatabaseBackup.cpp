@@ -5,9 +5,11 @@
 #include "data/SchemaUpgrade.h"
 #include "data/Tdbhouse.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -26,11 +28,24 @@ namespace {
 
 const QString kNotOurs = QStringLiteral("所选文件不是本系统的备份数据，不能恢复！");
 const QString kRestoreFailed = QStringLiteral("出错!系统恢复数据时,应关闭所有数据表,建议您先退出本系统,再登录进行恢复!");
+const QString kLiveInUse = QStringLiteral("数据库正被其他程序使用，请先关闭其他收费台的程序再恢复");
+const QString kNoAdministrator =
+    QStringLiteral("所选文件中没有超级用户admin的登录记录，恢复后将没有人能登录本系统，不能恢复！");
 
 const char* const kQuickCheck = "PRAGMA quick_check";
 const char* const kJournalMode = "PRAGMA journal_mode";
 const char* const kDatabaseBytes = "select page_count * page_size from pragma_page_count, pragma_page_size";
 const char* const kRollbackJournal = "PRAGMA journal_mode=DELETE";
+// the code compares as the login compares it: the column ignores the letter case
+const char* const kAdministratorRows = "select count(*) from userk where dm = 'admin'";
+
+QString nativePath(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
+
+// A source that is not a backup of ours: the refusal, then what the start-up would say of the same file.
+NotABackup notOurs(const QString& sentence, const QString& path, const QString& detail)
+{
+    return NotABackup(kNotOurs + '\n' + sentence + nativePath(path) + (detail.isEmpty() ? QString() : '\n' + detail));
+}
 
 // One connection of the C interface: the backup API and a check that must not run the file's own code
 // are out of reach of the Qt driver.
@@ -52,6 +67,7 @@ public:
     const QString& error() const { return m_error; }
     sqlite3* handle() const { return m_db; }
     QString lastError() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
+    int lastCode() const { return m_db ? sqlite3_extended_errcode(m_db) : SQLITE_CANTOPEN; }
 
     bool exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
@@ -80,27 +96,34 @@ private:
     QString m_error;
 };
 
-// Checks an open source inside its read transaction, before any of it is copied; throws NotABackup.
-void check(Connection& db)
+// Checks the source at `path`, open inside its read transaction, before any of it is copied; throws
+// NotABackup with the cause.
+void check(Connection& db, const QString& path)
 {
     // the schema first: it reads a few pages, the quick check reads them all
     try {
         SchemaUpgrade::pending(db.handle());
-    } catch (const AppError&) {
-        throw NotABackup(kNotOurs);
+    } catch (const SchemaUpgrade::Refused& e) {
+        throw notOurs(e.sentence(), path, e.text());
+    } catch (const AppError& e) {
+        throw notOurs(DbErrorText::openFailure(db.lastCode(), e.text()), path, e.text());
     }
     bool failed = false;
     const QList<QStringList> verdict = db.rows(kQuickCheck, &failed);
     if (failed || verdict.size() != 1 || verdict.first().value(0) != QLatin1String("ok"))
-        throw NotABackup(kNotOurs);
+        throw notOurs(DbErrorText::openFailure(DbErrorText::SqliteCorrupt, {}), path,
+                      failed ? db.lastError() : verdict.value(0).value(0));
+    // a copy nobody can log in to leaves the office without a way in
+    if (db.rows(kAdministratorRows).value(0).value(0).toInt() < 1)
+        throw NotABackup(kNoAdministrator + '\n' + nativePath(path));
 }
 
-// The text of a failed write of a copy: a full disk in the words every save uses.
-QString writeFailure(const QString& target, int error)
+// The cause of a failed write of a copy: a full disk in the words every save uses.
+QString writeFailure(int error)
 {
     if (error == ENOSPC || error == EDQUOT)
         return DbErrorText::describe(SQLITE_FULL, QString::fromUtf8(sqlite3_errstr(SQLITE_FULL)));
-    return QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(error)));
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // One step of a byte copy from `in` at `at` to the end of `out`: in the kernel where the file systems
@@ -144,7 +167,7 @@ QString copyBytesInto(sqlite3* db, off_t size, const QString& target)
     QString failure;
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        failure = QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(target), out.errorString());
+        failure = out.errorString();
     } else {
         bool inKernel = true;
         std::vector<char> buffer;
@@ -154,25 +177,20 @@ QString copyBytesInto(sqlite3* db, off_t size, const QString& target)
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
-                failure = writeFailure(target, n < 0 ? errno : EIO);
+                failure = writeFailure(n < 0 ? errno : EIO);
         }
         if (failure.isEmpty() && ::fsync(out.handle()) != 0)
-            failure = writeFailure(target, errno);
+            failure = writeFailure(errno);
     }
     ::close(in);
     return failure;
 }
 
 // Copies the database that `src` has open into `target`, an empty file the caller made (its mode is
-// kept), while `src` holds its read transaction: what is copied is one committed state. A file in WAL
-// mode keeps part of that state in its log, so it goes page by page through SQLite's backup interface;
-// any other is copied as it lies on the disk, which is several times faster.
-QString copyOpenInto(Connection& src, const QString& target)
+// kept), page by page through SQLite's backup interface, inside `src`'s transaction. Returns the cause
+// of a failure, empty when the copy is complete.
+QString copyPagesInto(Connection& src, const QString& target)
 {
-    if (src.rows(kJournalMode).value(0).value(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
-        const off_t size = off_t(src.rows(kDatabaseBytes).value(0).value(0).toLongLong());
-        return size > 0 ? copyBytesInto(src.handle(), size, target) : src.lastError();
-    }
     Connection dest(target, SQLITE_OPEN_READWRITE);
     if (!dest.ok())
         return dest.error();
@@ -188,8 +206,21 @@ QString copyOpenInto(Connection& src, const QString& target)
         return DbErrorText::describe(rc, QString::fromUtf8(sqlite3_errstr(rc)));
     QFile file(target);
     if (!file.open(QIODevice::ReadWrite) || ::fsync(file.handle()) != 0)
-        return writeFailure(target, errno);
+        return writeFailure(errno);
     return {};
+}
+
+// Copies the database that `src` has open into `target`, an empty file the caller made (its mode is
+// kept), while `src` holds its read transaction: what is copied is one committed state. A file in WAL
+// mode keeps part of that state in its log, so it goes page by page; any other is copied as it lies on
+// the disk, which is several times faster.
+QString copyOpenInto(Connection& src, const QString& target)
+{
+    if (src.rows(kJournalMode).value(0).value(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+        const off_t size = off_t(src.rows(kDatabaseBytes).value(0).value(0).toLongLong());
+        return size > 0 ? copyBytesInto(src.handle(), size, target) : src.lastError();
+    }
+    return copyPagesInto(src, target);
 }
 
 // Opens `path` read-only and takes its shared lock: from here until the connection ends no other
@@ -206,11 +237,11 @@ void removeSidecars(const QString& database)
         QFile::remove(database + QLatin1String(suffix));
 }
 
-// Makes an empty owner-only file for the database a restore replaces, named by the time; a name taken
-// already (another restore in the same second) gets a number, so that no earlier copy is replaced.
-QString reserveName(const QString& folder, const QString& fileName)
+// Makes an empty owner-only file for a kept database, named by the time and what it was kept before; a
+// name taken already (another one in the same second) gets a number, so that no earlier copy is replaced.
+QString reserveName(const QString& folder, const QString& fileName, const QString& before)
 {
-    const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral("恢复前");
+    const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")) + before;
     const QFileInfo name(fileName);
     for (int n = 1;; ++n) {
         const QString path = QDir(folder).filePath(
@@ -219,24 +250,92 @@ QString reserveName(const QString& folder, const QString& fileName)
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             return path;
         if (!file.exists())
-            throw AppError(QStringLiteral("%1\n%2").arg(path, file.errorString()));
+            throw AppError(QStringLiteral("%1\n%2").arg(file.errorString(), nativePath(path)));
     }
+}
+
+// The owner-only folder that kept databases go to, made when missing.
+void makeKeepFolder(const QString& folder)
+{
+    if (QDir(folder).exists())
+        return;
+    if (!QDir().mkpath(folder))
+        throw AppError(QStringLiteral("无法建立文件夹：") + nativePath(folder));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// A hard link of `from` at `to`, made whole in one rename; false where the file system allows none.
+bool linkInto(const QString& from, const QString& to)
+{
+    const QString link = to + QStringLiteral(".link");
+    QFile::remove(link);
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(link).constData()) != 0)
+        return false;
+    if (std::rename(QFile::encodeName(link).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    QFile::remove(link);
+    return false;
+}
+
+// The bytes of the database file that `db` has open, read through SQLite's own handle of it (a
+// descriptor of our own would drop the process's locks on the file when it closes), written to
+// `target` and synced. Returns the cause of a failure, empty when the copy is complete.
+QString copyThroughHandle(sqlite3* db, const QString& target)
+{
+    sqlite3_file* file = nullptr;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods
+        || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        return DbErrorText::describe(SQLITE_IOERR, QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR)));
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return out.errorString();
+    std::vector<char> buffer(std::size_t(4) << 20);
+    for (sqlite3_int64 at = 0; at < size;) {
+        const int n = int(std::min<sqlite3_int64>(sqlite3_int64(buffer.size()), size - at));
+        if (const int rc = file->pMethods->xRead(file, buffer.data(), n, at); rc != SQLITE_OK)
+            return DbErrorText::describe(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+        for (int written = 0; written < n;) {
+            const ssize_t w = ::write(out.handle(), buffer.data() + written, std::size_t(n - written));
+            if (w < 0 && errno != EINTR)
+                return writeFailure(errno);
+            written += int(std::max<ssize_t>(w, 0));
+        }
+        at += n;
+    }
+    return ::fsync(out.handle()) == 0 ? QString() : writeFailure(errno);
+}
+
+// Puts a copy of the database that `locked` has open under its exclusive lock at `to`, an empty file
+// made for it: a hard link where the file system allows, else its bytes read through the lock's own
+// handle (any other connection would wait for that lock).
+void keepLockedCopy(Connection& locked, const QString& to)
+{
+    if (linkInto(QString::fromUtf8(sqlite3_db_filename(locked.handle(), "main")), to))
+        return;
+    if (const QString failure = copyThroughHandle(locked.handle(), to); !failure.isEmpty())
+        throw AppError(failure + '\n' + nativePath(to));
 }
 
 // Puts a copy of `from` at `to`: a hard link where the file system allows (the file is closed and no
 // longer changes), else a consistent copy. Either way `to` appears whole in one rename.
 void placeCopy(const QString& from, const QString& to)
 {
-    const QString link = to + QStringLiteral(".link");
-    QFile::remove(link);
-    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(link).constData()) == 0) {
-        if (std::rename(QFile::encodeName(link).constData(), QFile::encodeName(to).constData()) == 0)
-            return;
-        QFile::remove(link);
-    }
-    writeDatabaseCopy(from, to);
+    if (!linkInto(from, to))
+        writeDatabaseCopy(from, to);
 }
 
+}
+
+void removeLeftovers(const QString& folder)
+{
+    static const QRegularExpression ours(QStringLiteral("vederuv(-[0-9]+)?\\.db\\.(tmp|link)$"));
+    // a copy in progress writes all the time; one untouched this long was abandoned
+    const QDateTime abandoned = QDateTime::currentDateTimeUtc().addSecs(-10 * 60);
+    const QDir dir(folder);
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        if (ours.match(file.fileName()).hasMatch() && file.lastModified().toUTC() < abandoned)
+            QFile::remove(file.absoluteFilePath());
 }
 
 QString copyInto(const QString& source, const QString& target)
@@ -263,75 +362,130 @@ QString backupTo(const QString& folder)
     return target;
 }
 
+QString keepCopy(const QString& folder, const QString& before)
+{
+    makeKeepFolder(folder);
+    const QString live = dbhouse->path();
+    const QString kept = reserveName(folder, QFileInfo(live).fileName(), before);
+    try {
+        sqlite3* db = Tdbhouse::sqliteHandle();
+        bool failed = false;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, kJournalMode, -1, &st, nullptr) != SQLITE_OK || sqlite3_step(st) != SQLITE_ROW)
+            failed = true;
+        const bool wal = !failed
+            && QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
+                       .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+        sqlite3_finalize(st);
+        if (failed)
+            throw AppError(QString::fromUtf8(sqlite3_errmsg(db)) + '\n' + nativePath(kept));
+        if (wal) {
+            // readers are never kept out of a file in WAL mode, and the log holds part of it
+            if (const QString failure = copyInto(live, kept); !failure.isEmpty())
+                throw AppError(failure + '\n' + nativePath(kept));
+        } else if (const QString failure = copyThroughHandle(db, kept); !failure.isEmpty()) {
+            throw AppError(failure + '\n' + nativePath(kept));
+        }
+    } catch (...) {
+        QFile::remove(kept);
+        throw;
+    }
+    return kept;
+}
+
 QString restore(const QString& source, const QString& preRestoreFolder)
 {
     const QString live = dbhouse->path();
     const QString incoming = live + QStringLiteral(".restore");
+    const auto failed = [](const QString& cause) { return RestoreFailed(kRestoreFailed + '\n' + cause); };
+    const auto dropIncoming = [&incoming] {
+        removeSidecars(incoming);
+        QFile::remove(incoming);
+    };
 
     // 1. The source is checked, then copied beside the live file in the same read transaction: its shared
     //    lock keeps any writer out from the check to the end of the copy, so what lands beside the live
     //    file is what was checked. Nothing is copied from a source that fails.
-    if (!QFileInfo(source).isFile())
-        throw NotABackup(kNotOurs);
+    if (const QString problem = Tdbhouse::unusableFile(source); !problem.isEmpty())
+        throw NotABackup(kNotOurs + '\n' + problem);
     {
         Connection src(source, SQLITE_OPEN_READONLY);
-        if (!openUnderSharedLock(src))
-            throw NotABackup(kNotOurs);
-        check(src);
+        if (!openUnderSharedLock(src)) {
+            const QString text = src.ok() ? src.lastError() : src.error();
+            throw notOurs(DbErrorText::openFailure(src.lastCode(), text), source, text);
+        }
+        check(src, source);
         QFile::remove(incoming);
         QFile created(incoming);
         if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            throw RestoreFailed(kRestoreFailed);
+            throw failed(created.errorString() + '\n' + nativePath(incoming));
         created.close();
-        if (!copyOpenInto(src, incoming).isEmpty()) {
+        if (const QString failure = copyOpenInto(src, incoming); !failure.isEmpty()) {
             QFile::remove(incoming);
-            throw RestoreFailed(kRestoreFailed);
+            throw failed(failure + '\n' + nativePath(incoming));
         }
     }
     // 2. The copy gets the rollback journal the program works with and is brought up to our version.
     {
-        bool ready = false;
+        QString failure;
         {
             Connection copy(incoming, SQLITE_OPEN_READWRITE);
-            ready = copy.ok()
-                && copy.rows(kRollbackJournal).value(0).value(0).compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
+            if (!copy.ok())
+                failure = copy.error();
+            else if (copy.rows(kRollbackJournal).value(0).value(0).compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+                failure = copy.lastError();
             try {
-                if (ready)
+                if (failure.isEmpty())
                     SchemaUpgrade::bringUpToDate(copy.handle());
-            } catch (const AppError&) {
-                ready = false;
+            } catch (const AppError& e) {
+                failure = e.text();
             }
         }
-        if (!ready) {
-            removeSidecars(incoming);
-            QFile::remove(incoming);
-            throw RestoreFailed(kRestoreFailed);
+        if (!failure.isEmpty()) {
+            dropIncoming();
+            throw failed(failure + '\n' + nativePath(incoming));
         }
     }
 
-    // 3. The live file is kept under a name of its own, then replaced in one rename; any failure puts it back.
+    // 3. Under the live file's exclusive lock, which no other counter holds any lock beside, the live file
+    //    is kept under a name of its own and replaced in one rename: no other program reads or writes it
+    //    meanwhile, and a journal beside it belongs to nobody. A program that had it open finds its file
+    //    replaced at its next write and says so.
     dbhouse->close();
     QString preRestore;
+    QString cause;
     bool replaced = false;
-    try {
-        if (!QDir(preRestoreFolder).exists()) {
-            if (!QDir().mkpath(preRestoreFolder))
-                throw AppError(preRestoreFolder);
-            QFile::setPermissions(preRestoreFolder,
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    {
+        Connection lock(live, SQLITE_OPEN_READWRITE);
+        if (!lock.ok() || !lock.exec("BEGIN EXCLUSIVE")) {
+            const int code = lock.lastCode() & 0xFF;
+            const QString text = lock.ok() ? lock.lastError() : lock.error();
+            dropIncoming();
+            dbhouse->open(live);
+            if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+                throw LiveInUse(kLiveInUse);
+            throw failed(DbErrorText::openFailure(code, text) + nativePath(live) + '\n' + text);
         }
-        preRestore = reserveName(preRestoreFolder, QFileInfo(live).fileName());
-        removeSidecars(live);
-        placeCopy(live, preRestore);
-        if (std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(live).constData()) != 0)
-            throw AppError(live);
-        replaced = true;
-        dbhouse->open(live);
-        return preRestore;
-    } catch (const std::exception&) {
+        try {
+            makeKeepFolder(preRestoreFolder);
+            preRestore = reserveName(preRestoreFolder, QFileInfo(live).fileName(), QStringLiteral("恢复前"));
+            removeSidecars(live);
+            keepLockedCopy(lock, preRestore);
+            if (std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(live).constData()) != 0)
+                throw AppError(QString::fromLocal8Bit(std::strerror(errno)) + '\n' + nativePath(live));
+            replaced = true;
+        } catch (const std::exception& e) {
+            cause = QString::fromUtf8(e.what());
+        }
     }
-    QFile::remove(incoming);
     if (replaced) {
+        try {
+            dbhouse->open(live);
+            return preRestore;
+        } catch (const std::exception& e) {
+            cause = QString::fromUtf8(e.what());
+        }
+        // the checked copy does not open: the database it replaced goes back
         dbhouse->close();
         removeSidecars(live);
         try {
@@ -342,8 +496,9 @@ QString restore(const QString& source, const QString& preRestoreFolder)
     } else if (!preRestore.isEmpty()) {
         QFile::remove(preRestore);
     }
+    dropIncoming();
     dbhouse->open(live);
-    throw RestoreFailed(kRestoreFailed);
+    throw failed(cause);
 }
 
 }

@@ -7,15 +7,29 @@
 // ever losing the live database or bringing foreign code into the program.
 namespace DatabaseBackup {
 
-// The restore source is not a backup of this program: not an SQLite file, damaged, of a newer version,
-// or not our schema (a table, column, type or constraint of its own, or an index, trigger, view or
-// virtual table our schema does not make). An older version of ours passes. Nothing changed.
-class NotABackup : public AppError {
+// A restore refused before anything changed; the text says why.
+class Refused : public AppError {
 public:
     using AppError::AppError;
 };
 
-// The restore failed after the checks; the live database is as it was and open again.
+// The restore source is not a backup this program can restore: unreadable, not an SQLite file, damaged,
+// of a newer version, not our schema (a table, column, type or constraint of its own, or an index,
+// trigger, view or virtual table our schema does not make), or without the administrator's row. An
+// older version of ours passes. The text names the cause as the start-up would, and the path.
+class NotABackup : public Refused {
+public:
+    using Refused::Refused;
+};
+
+// Another program holds the live database (it is reading or writing it at this moment).
+class LiveInUse : public Refused {
+public:
+    using Refused::Refused;
+};
+
+// The restore failed after the checks; the live database is as it was and open again. The text names
+// the cause and the path.
 class RestoreFailed : public AppError {
 public:
     using AppError::AppError;
@@ -30,15 +44,27 @@ bool samePath(const QString& a, const QString& b);
 // error's text, empty when the copy is complete.
 QString copyInto(const QString& source, const QString& target);
 
+// Removes from `folder` what an interrupted copy of ours left there for good: the temporary copies and
+// links made beside a copy's name ("…vederuv.db.tmp", "…vederuv.db.link"). One that was written in the
+// last minutes may be another counter's copy in progress, and stays.
+void removeLeftovers(const QString& folder);
+
 // Writes a consistent copy of the open live database into `folder` under the database file's own name,
 // replacing an older copy there; the connection stays open. Returns the copy's path. Throws AppError.
 QString backupTo(const QString& folder);
 
+// Keeps a copy of the open live database in `folder` (made owner-only when missing) under a name no
+// other copy has: the time, `before` (what it is kept before) and the file's name. Read through the
+// program's own connection, inside its transaction when one is open, so that it is the database as that
+// transaction found it. Returns the copy's path. Throws AppError naming the cause and the path.
+QString keepCopy(const QString& folder, const QString& before);
+
 // Replaces the live database (the file dbhouse has open) with the backup at `source`: the source is
 // checked, then copied beside the live file, set to the rollback journal and brought up to our version;
 // the live file is kept in `preRestoreFolder` under a name no other copy has, then the copy takes the
-// live file's place and the connection is opened on it. Returns the kept file's path. Throws NotABackup
-// (nothing changed) or RestoreFailed (the live database was put back and opened).
+// live file's place and the connection is opened on it, all under the live file's exclusive lock.
+// Returns the kept file's path. Throws Refused (nothing changed) or RestoreFailed (the live database was
+// put back and opened).
 QString restore(const QString& source, const QString& preRestoreFolder);
 
 }

@@ -21,6 +21,9 @@ QString databaseText(const QSqlError& error)
 
 QString cause(int sqliteCode, const QString& databaseText)
 {
+    // another counter's restore put a new file in its place: the program writes to nothing now
+    if (sqliteCode == SqliteReadOnlyMoved)
+        return QStringLiteral("数据库文件已被删除或替换，请重新启动本系统");
     switch (sqliteCode & 0xFF) {
     case SqliteReadOnly:
         return QStringLiteral("数据库是只读的，无法写入，本次操作没有保存。");
@@ -38,7 +41,33 @@ QString cause(int sqliteCode, const QString& databaseText)
     return QStringLiteral("数据库操作失败，本次操作没有完成。");
 }
 
-QString describe(const QSqlError& error) { return describe(sqliteCode(error), databaseText(error)); }
+QString openFailure(int sqliteCode, const QString& databaseText)
+{
+    switch (sqliteCode & 0xFF) {
+    case SqliteNotADatabase:
+        return QStringLiteral("不是有效的数据库文件：");
+    case SqliteCorrupt:
+        return QStringLiteral("数据库文件已损坏或不完整：");
+    case SqliteBusy:
+    case SqliteLocked:
+        return QStringLiteral("数据库文件正被其他程序使用（已锁定）：");
+    case SqliteError:
+        if (databaseText.startsWith(QStringLiteral("no such table")))
+            return QStringLiteral("不是本系统的数据库文件（缺少数据表）：");
+        break;
+    default:
+        break;
+    }
+    return QStringLiteral("无法打开数据库文件：");
+}
+
+// the extended code where the connection gives one: it tells a replaced file from a read-only one
+QString describe(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return describe(ok ? code : -1, databaseText(error));
+}
 
 QString describe(int sqliteCode, const QString& databaseText)
 {

@@ -18,6 +18,8 @@ enum SqliteCode {
     SqliteCorrupt = 11,
     SqliteFull = 13,
     SqliteNotADatabase = 26,
+    // extended: the file the connection has open is no longer the one at its path
+    SqliteReadOnlyMoved = SqliteReadOnly | (4 << 8),
 };
 
 QString describe(const QSqlError& error);
@@ -27,6 +29,10 @@ QString describe(int sqliteCode, const QString& databaseText);
 // The Chinese sentence for an SQLite result code (extended codes included) and its message: the cause
 // when it is one a clerk can act on, else that the operation failed.
 QString cause(int sqliteCode, const QString& databaseText);
+
+// The sentence the start-up shows for a database file that SQLite cannot open or read, by result code;
+// the file's path follows it.
+QString openFailure(int sqliteCode, const QString& databaseText);
 
 // The database's own text of an error: the driver's message, or Qt's when the driver gave none.
 QString databaseText(const QSqlError& error);

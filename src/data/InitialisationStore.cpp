@@ -1,7 +1,10 @@
 #include "data/InitialisationStore.h"
 
+#include "data/DatabaseBackup.h"
 #include "data/StoreStatements.h"
 #include "data/Tdbhouse.h"
+
+#include <QFile>
 
 namespace {
 
@@ -12,10 +15,17 @@ const QString kDeleteChargeItems = QStringLiteral("delete from d_sfxmb ");
 
 }
 
-void InitialisationStore::clearBusinessData()
+QString InitialisationStore::clearBusinessData(const QString& keepFolder)
 {
     Tdbhouse::Transaction transaction;
-    for (const QString& statement : {kDeleteBills, kDeleteFeeLines, kDeleteHouseholds, kDeleteChargeItems})
-        StoreStatements::exec(statement);
-    transaction.commit();
+    const QString kept = DatabaseBackup::keepCopy(keepFolder, QStringLiteral("初始化前"));
+    try {
+        for (const QString& statement : {kDeleteBills, kDeleteFeeLines, kDeleteHouseholds, kDeleteChargeItems})
+            StoreStatements::exec(statement);
+        transaction.commit();
+    } catch (...) {
+        QFile::remove(kept);
+        throw;
+    }
+    return kept;
 }

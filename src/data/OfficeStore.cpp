@@ -1,6 +1,7 @@
 #include "data/OfficeStore.h"
 
 #include "data/StoreStatements.h"
+#include "data/Tdbhouse.h"
 
 namespace {
 
@@ -11,9 +12,12 @@ const QString kRemoveWarehouse = QStringLiteral("delete from jf_ckb where iid= :
 
 }
 
-void OfficeStore::setCompanyName(const QString& name)
+void OfficeStore::setCompanyName(const QString& name, const std::function<void()>& alongside)
 {
+    Tdbhouse::Transaction transaction;
     StoreStatements::exec(kSetCompanyName, {{QStringLiteral("gsmc"), name}});
+    alongside();
+    transaction.commit();
 }
 
 QVector<OfficeStore::Warehouse> OfficeStore::warehouses()

@@ -2,6 +2,7 @@
 
 #include "common/AppError.h"
 #include "data/OperatorStore.h"
+#include "data/Session.h"
 #include "data/StoreStatements.h"
 #include "data/Tdbhouse.h"
 
@@ -23,6 +24,7 @@ const QString kGrants = QStringLiteral("select rowid as id,* from yhqxb where lo
 const QString kRemoveGrant = QStringLiteral("delete from yhqxb where funcename=:fdde and loginuser= :user");
 const QString kInsertGrant = QStringLiteral("insert into yhqxb(loginuser,funcename,funccname) values(:t0,:t1,:t2)");
 const QString kRevoke = QStringLiteral("delete from yhqxb where rowid= :id ");
+const QString kOwnerOf = QStringLiteral("select loginuser from yhqxb where rowid= :id ");
 const QString kRevokeAll = QStringLiteral("delete from yhqxb where loginuser=:ssw2");
 // grants under the new code that belong to nobody now (the code is unique among operators)
 const QString kDropStale = QStringLiteral("delete from yhqxb where loginuser= :new and not (loginuser= :old) ");
@@ -30,6 +32,7 @@ const QString kCarry = QStringLiteral("update yhqxb set loginuser= :new where lo
 
 const QString kNoOperator = QStringLiteral("该用户已不存在，请重新选择！");
 const QString kNotInCatalogue = QStringLiteral("权限目录中没有此功能：%1");
+const QString kAdministratorOnly = QStringLiteral("超级用户不能修改!");
 
 PermissionStore::TopItem readTopItem(const SqliteStatement& q)
 {
@@ -47,8 +50,15 @@ QVector<PermissionStore::SubItem> allSubItems()
     return StoreStatements::rows(kAllSubItems, {}, readSubItem);
 }
 
+void requireMayChange(const QString& code)
+{
+    if (!PermissionStore::mayChangeGrantsOf(code))
+        throw AppError(kAdministratorOnly);
+}
+
 void requireOperator(const QString& code)
 {
+    requireMayChange(code);
     if (!OperatorStore::exists(code))
         throw AppError(kNoOperator);
 }
@@ -74,6 +84,11 @@ QStringList grantedNames(const QString& code)
     return names;
 }
 
+}
+
+bool PermissionStore::mayChangeGrantsOf(const QString& code)
+{
+    return OperatorStore::mayChange(code.trimmed());
 }
 
 QVector<PermissionStore::TopItem> PermissionStore::topItems()
@@ -144,6 +159,9 @@ void PermissionStore::grantAll(const QString& code)
 bool PermissionStore::revoke(qint64 grantId)
 {
     Tdbhouse::Transaction transaction;
+    const QStringList owner = StoreStatements::column(kOwnerOf, QStringLiteral("loginuser"), {{QStringLiteral("id"), grantId}});
+    if (!owner.isEmpty())
+        requireMayChange(owner.first());
     const bool removed = exec(kRevoke, {{QStringLiteral("id"), grantId}}) == 1;
     transaction.commit();
     return removed;
@@ -152,6 +170,7 @@ bool PermissionStore::revoke(qint64 grantId)
 void PermissionStore::revokeAll(const QString& code)
 {
     Tdbhouse::Transaction transaction;
+    requireMayChange(code);
     exec(kRevokeAll, {{QStringLiteral("ssw2"), code}});
     transaction.commit();
 }

@@ -24,6 +24,11 @@ struct Grant {
     QString funccname;
 };
 
+// Whether the logged-in operator may grant to or revoke from this code: the administrator's grants are
+// his alone, as his operator row is. Every grant and revoke below throws AppError "超级用户不能修改!"
+// where this is false.
+bool mayChangeGrantsOf(const QString& code);
+
 // The catalogue in menu order.
 QVector<TopItem> topItems();
 QVector<SubItem> subItems(const QString& ownerename);

@@ -16,6 +16,12 @@ public:
     enum class Kind { Newer, Unknown };
     Refused(Kind kind, const QString& text) : AppError(text), m_kind(kind) {}
     Kind kind() const { return m_kind; }
+    // What the start-up says of such a file; its path follows.
+    QString sentence() const
+    {
+        return m_kind == Kind::Newer ? QStringLiteral("数据库文件属于更新版本的程序，本程序不能使用：")
+                                     : QStringLiteral("数据库文件的结构与本系统不符，不能使用：");
+    }
 
 private:
     Kind m_kind;

@@ -16,6 +16,10 @@
 #include <QUrl>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 Tdbhouse* dbhouse = nullptr;
@@ -46,24 +50,32 @@ QString sqliteUri(const QString& path, const char* mode)
 
 QString openFailure(const QSqlError& error)
 {
-    switch (DbErrorText::sqliteCode(error)) {
-    case DbErrorText::SqliteNotADatabase:
-        return QStringLiteral("不是有效的数据库文件：");
-    case DbErrorText::SqliteCorrupt:
-        return QStringLiteral("数据库文件已损坏或不完整：");
-    case DbErrorText::SqliteBusy:
-    case DbErrorText::SqliteLocked:
-        return QStringLiteral("数据库文件正被其他程序使用（已锁定）：");
-    case DbErrorText::SqliteError:
-        if (error.databaseText().startsWith(QStringLiteral("no such table")))
-            return QStringLiteral("不是本系统的数据库文件（缺少数据表）：");
-        break;
-    default:
-        break;
-    }
-    return QStringLiteral("无法打开数据库文件：");
+    return DbErrorText::openFailure(DbErrorText::sqliteCode(error), error.databaseText());
+}
 }
 
+QString Tdbhouse::unusableFile(const QString& path)
+{
+    const QFileInfo file(path);
+    const auto where = [](const QString& sentence, const QString& at) {
+        return sentence + QDir::toNativeSeparators(QFileInfo(at).absoluteFilePath());
+    };
+    if (!file.exists()) {
+        if (!file.absoluteDir().exists())
+            return where(QStringLiteral("数据库文件夹不存在："), file.absolutePath());
+        return where(QStringLiteral("数据库文件不存在："), path);
+    }
+    if (file.isDir())
+        return where(QStringLiteral("这是一个文件夹，不是数据库文件："), path);
+    // asked with the effective rights, as the open will be: an administrator account that gave up its
+    // override reads no more than a clerk
+    if (::faccessat(AT_FDCWD, QFile::encodeName(file.absoluteFilePath()).constData(), R_OK, AT_EACCESS) != 0
+        && errno == EACCES)
+        return where(QStringLiteral("没有读取数据库文件的权限："), path);
+    // SQLite would take an empty file for a new, empty database
+    if (file.size() == 0)
+        return where(QStringLiteral("数据库文件是空的（0 字节），不是有效的数据库文件："), path);
+    return {};
 }
 
 Tdbhouse::Tdbhouse()
@@ -83,18 +95,8 @@ void Tdbhouse::open(const QString& path)
     close();
     m_path = path;
     const QFileInfo file(path);
-    if (!file.exists()) {
-        if (!file.absoluteDir().exists())
-            refuse(QStringLiteral("数据库文件夹不存在："), file.absolutePath());
-        refuse(QStringLiteral("数据库文件不存在："), path);
-    }
-    if (file.isDir())
-        refuse(QStringLiteral("这是一个文件夹，不是数据库文件："), path);
-    if (!file.isReadable())
-        refuse(QStringLiteral("没有读取数据库文件的权限："), path);
-    // SQLite would take an empty file for a new, empty database
-    if (file.size() == 0)
-        refuse(QStringLiteral("数据库文件是空的（0 字节），不是有效的数据库文件："), path);
+    if (const QString problem = unusableFile(path); !problem.isEmpty())
+        throw DbError(problem);
 
     QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
     // mode=rw: a missing file is an error, never a new empty database
@@ -107,6 +109,8 @@ void Tdbhouse::open(const QString& path)
         db.close();
         refuse(sentence, where, detail);
     };
+    // errors keep SQLite's extended code: a file replaced under the program is not a read-only one
+    sqlite3_extended_result_codes(sqliteHandle(), 1);
     // every sum of money on this connection by the one rule; a connection without it would add doubles
     if (const int rc = installMoneySum(sqliteHandle()); rc != SQLITE_OK)
         fail(QStringLiteral("数据库连接无法设置金额合计："), path, QString::fromUtf8(sqlite3_errstr(rc)));
@@ -141,10 +145,7 @@ void Tdbhouse::open(const QString& path)
     try {
         SchemaUpgrade::bringUpToDate(sqliteHandle());
     } catch (const SchemaUpgrade::Refused& e) {
-        fail(e.kind() == SchemaUpgrade::Refused::Kind::Newer
-                 ? QStringLiteral("数据库文件属于更新版本的程序，本程序不能使用：")
-                 : QStringLiteral("数据库文件的结构与本系统不符，不能使用："),
-             path, e.text());
+        fail(e.sentence(), path, e.text());
     } catch (const AppError& e) {
         fail(QStringLiteral("数据库文件无法升级到本程序的版本，没有做任何改动："), path, e.text());
     }
@@ -205,6 +206,8 @@ void writeDatabaseCopy(const QString& sourcePath, const QString& targetPath)
     if (!QFileInfo::exists(sourcePath))
         throw AppError(QStringLiteral("数据库文件不存在：%1").arg(sourcePath));
     const QString temp = targetPath + QStringLiteral(".tmp");
+    // what a copy killed half-way left here would stay for good
+    DatabaseBackup::removeLeftovers(QFileInfo(targetPath).absolutePath());
     QFile::remove(temp);
     {
         // owner-only from its first byte: the backup interface fills the empty file and keeps its mode
@@ -218,7 +221,7 @@ void writeDatabaseCopy(const QString& sourcePath, const QString& targetPath)
     const QString failure = DatabaseBackup::copyInto(sourcePath, temp);
     if (!failure.isEmpty()) {
         QFile::remove(temp);
-        throw AppError(failure);
+        throw AppError(failure + '\n' + QDir::toNativeSeparators(targetPath));
     }
     QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // rename(2) replaces the target in one step: the old copy stays whole until the new one is complete

@@ -22,6 +22,9 @@ public:
     // Opens the database file read-write; never creates it. Throws DbError when the file is missing,
     // unreadable or not a database of this program.
     void open(const QString& path);
+    // Why the file at path cannot be a database before SQLite is asked (missing, a folder, unreadable,
+    // empty): the start-up's sentence with the full path; empty when there is no such reason.
+    static QString unusableFile(const QString& path);
     void close();
     bool isConnected() const;
     const QString& path() const { return m_path; }

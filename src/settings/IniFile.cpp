@@ -1,9 +1,11 @@
 #include "settings/IniFile.h"
 
 #include "common/AppError.h"
+#include "common/GbkText.h"
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
@@ -13,7 +15,13 @@ void IniFile::load()
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    QString text = QString::fromUtf8(f.readAll());
+    const QByteArray bytes = f.readAll();
+    // the office's Windows editors save in GBK: bytes that are not UTF-8 are read as GBK, so that a
+    // Chinese title survives; the next save writes UTF-8
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = GbkText::toUnicode(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -5,7 +5,7 @@
 // A profile file of one or more [sections] with key=value lines, read and written the way the office's
 // ini files always were: section and key names match without regard to case, a key that is written
 // again keeps its line, a new key goes at the end of its section, and every other line stays as it was.
-// Text is UTF-8.
+// Text is written as UTF-8; a file that is not valid UTF-8 is read as GBK.
 class IniFile {
 public:
     explicit IniFile(QString path);

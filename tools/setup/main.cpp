@@ -27,12 +27,12 @@ int main(int argc, char* argv[])
         AppPaths::setProgramDir(parser.positionalArguments().first());
     const QString pw = parser.value(password);
     if (!QRegularExpression(QStringLiteral("^[0-9]{1,7}$")).match(pw).hasMatch()) {
-        std::fprintf(stderr, "The password must be 1 to 7 digits.\n");
+        std::fprintf(stderr, "密码必须是 1 到 7 位数字。\n");
         return 2;
     }
     const QString path = AppPaths::databasePath();
     if (QFileInfo::exists(path)) {
-        std::printf("%s exists; left as it is.\n", qPrintable(path));
+        std::printf("数据库文件已存在，没有做任何改动：%s\n", qPrintable(path));
         return 0;
     }
     try {
@@ -41,6 +41,6 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;
     }
-    std::printf("Created %s\nOperator code: admin, password: %s\n", qPrintable(path), qPrintable(pw));
+    std::printf("已建立数据库文件：%s\n操作员代号：admin，密码：%s\n", qPrintable(path), qPrintable(pw));
     return 0;
 }
