@@ -3,6 +3,7 @@
 #include "bills/BatchPrint.h"
 #include "ui/QueryFilters.h"
 #include "bills/TFormdyzt.h"
+#include "charging/ChargeEntryFieldMap.h"
 #include "charging/TFormdyts.h"
 #include "charging/TFormxzsf.h"
 #include "common/AppError.h"
@@ -197,12 +198,12 @@ void TFormdjgl::buildFilters(QGroupBox* box)
 
     ComboBox3 = QueryFilters::choice(box, "ComboBox3", 90);
     ComboBox4 = QueryFilters::choice(box, "ComboBox4", 80);
-    // the charge types are a fixed list
+    // the charge types are a fixed list, the one the charge entry offers
     ComboBox13 = new QComboBox(box);
     ComboBox13->setObjectName(QStringLiteral("ComboBox13"));
     ComboBox13->setMinimumWidth(100);
-    ComboBox13->addItems({QueryFilters::kAll, QStringLiteral("水费"), QStringLiteral("电费"), QStringLiteral("物业费"),
-                          QStringLiteral("水电费"), QStringLiteral("水电物业费")});
+    ComboBox13->addItem(QueryFilters::kAll);
+    ComboBox13->addItems(ChargeEntryFieldMap::chargeTypeNames());
     Edit4 = QueryFilters::edit(box, "Edit4", 60);
     ComboBox2 = QueryFilters::monthChoice(box);
     cbczy = QueryFilters::choice(box, "cbczy", 90);

@@ -159,6 +159,37 @@ const QStringList& columnsWithoutControl()
 
 namespace {
 
+const std::vector<ChargeType> types = {
+    // name          water  electricity
+    {"水费",       true,  false},
+    {"电费",       false, true},
+    {"物业费",     false, false},
+    {"水电费",     true,  true},
+    {"水电物业费", true,  true},
+};
+
+}
+
+const std::vector<ChargeType>& chargeTypes() { return types; }
+
+QStringList chargeTypeNames()
+{
+    QStringList names;
+    for (const ChargeType& t : types)
+        names << QString::fromUtf8(t.name);
+    return names;
+}
+
+const ChargeType* chargeType(QStringView name)
+{
+    for (const ChargeType& t : types)
+        if (name == QString::fromUtf8(t.name))
+            return &t;
+    return nullptr;
+}
+
+namespace {
+
 const std::array<MeterRow, 7> meters = {{
     // caption  line      first multiplier note      note caption               shown  water  fee line
     {"水费",   "水费1", 9,  68, "esbzsm", "备注说明(收费起止日期)", true,  true,  true},

@@ -61,6 +61,23 @@ inline bool isPropertyFee(QStringView column) { return column.startsWith(u"wy", 
 // The columns of d_djb that the save writes and no control carries: sfrq, lxdh, fwbzsm, xmbzsm5.
 const QStringList& columnsWithoutControl();
 
+// A charge type of a bill (its bclx), as the dialog and the bill list's filter offer it: which meters
+// the entry reads. The dialog fills in the household's prices and the previous readings of those
+// meters only; a type that reads neither is the property fee alone and copies no reading.
+struct ChargeType {
+    const char* name;
+    bool water;
+    bool electricity;
+
+    bool readsMeters() const { return water || electricity; }
+};
+
+// The types in the order they are offered: 水费, 电费, 物业费, 水电费, 水电物业费.
+const std::vector<ChargeType>& chargeTypes();
+QStringList chargeTypeNames();
+// The type of that exact name; nullptr for any other text (none chosen).
+const ChargeType* chargeType(QStringView name);
+
 // The seven figures of a meter row, in the order of its fields.
 enum class Figure { Previous, Current, Usage, Loss, Total, Price, Amount };
 inline constexpr int kFigures = 7;

@@ -42,12 +42,6 @@ namespace {
 
 namespace Map = ChargeEntryFieldMap;
 
-const QString WaterElectricity = QStringLiteral("水电费");
-const QString WaterElectricityProperty = QStringLiteral("水电物业费");
-const QString Water = QStringLiteral("水费");
-const QString Electricity = QStringLiteral("电费");
-const QString Property = QStringLiteral("物业费");
-
 QString name(const char* n) { return QString::fromLatin1(n); }
 
 // A field of a row by name; empty when the row has no such field (a picker confirmed on no rows).
@@ -129,8 +123,7 @@ void TFormxzsf::build()
         month->addItem(QString::number(m));
     month->setEditText(QString());
     ComboBox13 = static_cast<QComboBox*>(control("ComboBox13"));
-    ComboBox13->addItems({QStringLiteral("水费"), QStringLiteral("电费"), QStringLiteral("物业费"),
-                          QStringLiteral("水电费"), QStringLiteral("水电物业费")});
+    ComboBox13->addItems(Map::chargeTypeNames());
     ComboBox13->setCurrentIndex(-1);
     auto* cbdy = static_cast<QComboBox*>(control("cbdy"));
     cbdy->addItems({QStringLiteral("是"), QStringLiteral("否")});
@@ -715,17 +708,17 @@ void TFormxzsf::setPropertyFeeGroup(const QSqlRecord& household, const char* qua
 
 void TFormxzsf::setPricesByChargeType(const QSqlRecord& household)
 {
-    const QString type = ComboBox13->currentText();
-    if (type == WaterElectricity || type == WaterElectricityProperty || type == Water)
+    const Map::ChargeType* type = Map::chargeType(ComboBox13->currentText());
+    if (type && type->water)
         setText(QStringLiteral("Edit14"), textOf(household, "sdj"));
-    if (type == WaterElectricity || type == WaterElectricityProperty || type == Electricity)
+    if (type && type->electricity)
         setText(QStringLiteral("Edit21"), textOf(household, "ddj"));
 }
 
 bool TFormxzsf::copyPreviousReadings()
 {
-    const QString type = ComboBox13->currentText();
-    if (type == Property)
+    const Map::ChargeType* type = Map::chargeType(ComboBox13->currentText());
+    if (type && !type->readsMeters())
         return true;
     const QString yearText = text(QStringLiteral("Edit1"));
     const auto year = NumberText::parseInteger(yearText);
@@ -737,8 +730,8 @@ bool TFormxzsf::copyPreviousReadings()
     // reading was left empty, is passed over. Without one, readings of another household must not stay.
     const std::optional<QSqlRecord> last = BillStore::lastReadingsUpTo(text(QStringLiteral("Edit4")), *year);
     const QSqlRecord bill = last.value_or(QSqlRecord());
-    const bool water = type == WaterElectricity || type == WaterElectricityProperty || type == Water;
-    const bool electricity = type == WaterElectricity || type == WaterElectricityProperty || type == Electricity;
+    const bool water = type && type->water;
+    const bool electricity = type && type->electricity;
     // each row's last reading becomes its previous one; the hidden rows' in number form
     for (const Map::MeterRow& row : Map::meterRows()) {
         if (!(row.water ? water : electricity))
