@@ -267,6 +267,21 @@ private slots:
         QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djb")).toInt(), 6);
     }
 
+    // A click on a charged or audited option lists at once, and each of the two keeps its own option.
+    void optionsListAtOnceAndHoldTogether()
+    {
+        TFormdjgl* w = openBillList(*main);
+        child<QRadioButton>(w, "rb3")->click();
+        QCOMPARE(joined(w), QStringLiteral("D02"));
+        child<QRadioButton>(w, "rbb5")->click();
+        QVERIFY(child<QRadioButton>(w, "rb3")->isChecked());
+        QCOMPARE(joined(w), QString());
+        child<QRadioButton>(w, "rb1")->click();
+        QVERIFY(child<QRadioButton>(w, "rbb5")->isChecked());
+        QCOMPARE(joined(w), QStringLiteral("D03"));
+        QCOMPARE(w->totalText(), QStringLiteral("30"));
+    }
+
     void operatorRestrictedWithoutStrall()
     {
         GlobalSettings->strall = QStringLiteral("0");

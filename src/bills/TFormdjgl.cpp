@@ -171,6 +171,8 @@ TFormdjgl::TFormdjgl(QWidget* parent) : ListForm(parent, "Formdjgl", QStringLite
     installFieldKeys(this);
 }
 
+TFormdjgl::~TFormdjgl() = default;
+
 // The status bar `sb1`: "总金额" and the total of the listed bills.
 void TFormdjgl::buildTotal()
 {
@@ -221,10 +223,8 @@ void TFormdjgl::buildFilters(QGroupBox* box)
         made.first()->setChecked(true);
         return made;
     };
-    const auto charged = radios({{"rb1", "所有"}, {"rb2", "已收费"}, {"rb3", "未收费"}});
-    rb1 = charged[0];
-    rb2 = charged[1];
-    rb3 = charged[2];
+    m_charged = std::make_unique<QueryFilters::ChargedChoice>(box, nullptr);
+    m_charged->onClick(this, [this] { BitBtn1Click(); });
     const auto audited = radios({{"rbb4", "所有"}, {"rbb5", "已审核"}, {"rbb6", "未审核"}});
     rbb4 = audited[0];
     rbb5 = audited[1];
@@ -245,8 +245,7 @@ void TFormdjgl::buildFilters(QGroupBox* box)
     row1->addWidget(Edit3);
     row1->addWidget(BitBtn3);
     row1->addSpacing(8);
-    for (QRadioButton* r : {rb1, rb2, rb3})
-        row1->addWidget(r);
+    m_charged->addTo(row1);
     row1->addStretch(1);
 
     auto* row2 = new QHBoxLayout;
@@ -413,7 +412,7 @@ BillStore::ListFilter TFormdjgl::readFilter() const
         f.month = QueryFilters::wholeNumber(ComboBox2->currentText(), QStringLiteral("月份"));
     f.operatorName = chosen(cbczy);
     f.chargeType = chosen(ComboBox13);
-    f.charged = rb2->isChecked() ? kYes : rb3->isChecked() ? kNo : QString();
+    f.charged = FeeQueryStore::chargedFlag(m_charged->value());
     f.audited = rbb5->isChecked() ? kYes : rbb6->isChecked() ? kNo : QString();
     return f;
 }

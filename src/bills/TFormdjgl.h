@@ -4,6 +4,7 @@
 #include "ui/ListForm.h"
 
 #include <QPointer>
+#include <memory>
 
 class DataGrid;
 class QCheckBox;
@@ -14,6 +15,9 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+namespace QueryFilters {
+class ChargedChoice;
+}
 
 // "收费单据管理": the bill list with its filters and total; new and changed bills through the
 // charge-entry dialog; audit, charge status and delete of the listed bills.
@@ -21,6 +25,7 @@ class TFormdjgl : public ListForm {
     Q_OBJECT
 public:
     explicit TFormdjgl(QWidget* parent = nullptr);
+    ~TFormdjgl() override;
 
     // The grid's columns, in order; the list's statement reads each of them.
     static const QList<GridColumn>& columns();
@@ -117,9 +122,7 @@ private:
     QLineEdit* Edit4;
     QComboBox* ComboBox2;
     QComboBox* cbczy;
-    QRadioButton* rb1;
-    QRadioButton* rb2;
-    QRadioButton* rb3;
+    std::unique_ptr<QueryFilters::ChargedChoice> m_charged;
     QRadioButton* rbb4;
     QRadioButton* rbb5;
     QRadioButton* rbb6;

@@ -85,7 +85,7 @@ public:
     void addCharged(FeeQueryStore::Charged charged)
     {
         if (charged != FeeQueryStore::Charged::All)
-            add(kCharged, {{QStringLiteral("dyf"), charged == FeeQueryStore::Charged::Yes ? kYes : kNo}});
+            add(kCharged, {{QStringLiteral("dyf"), FeeQueryStore::chargedFlag(charged)}});
     }
 
     // Closes the list's text with its last piece; runs the sum and returns its fields.
@@ -109,6 +109,16 @@ private:
 }
 
 namespace FeeQueryStore {
+
+QString chargedFlag(Charged charged)
+{
+    switch (charged) {
+    case Charged::Yes: return kYes;
+    case Charged::No: return kNo;
+    case Charged::All: break;
+    }
+    return {};
+}
 
 double prepareFeeDetail(TQuery& list, const FeeDetailFilter& f)
 {

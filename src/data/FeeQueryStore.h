@@ -16,6 +16,8 @@
 namespace FeeQueryStore {
 
 enum class Charged { All, Yes, No };
+// The charged flag dyf a choice asks for: "是", "否", or empty for every bill.
+QString chargedFlag(Charged charged);
 
 struct FeeDetailFilter {
     QString household;                 // number or name beginning with it

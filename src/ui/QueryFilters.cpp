@@ -15,6 +15,7 @@
 #include "ui/TextFields.h"
 
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,16 +76,31 @@ QComboBox* monthChoice(QWidget* parent)
 
 ChargedChoice::ChargedChoice(QWidget* parent, QBoxLayout* row)
 {
+    auto* group = new QButtonGroup(parent);
     const auto option = [&](const char* name, const QString& caption) {
         auto* rb = new QRadioButton(caption, parent);
         rb->setObjectName(QString::fromLatin1(name));
-        row->addWidget(rb);
+        group->addButton(rb);
         return rb;
     };
     rb1 = option("rb1", QStringLiteral("所有"));
     rb2 = option("rb2", QStringLiteral("已收费"));
     rb3 = option("rb3", QStringLiteral("未收费"));
     rb1->setChecked(true);
+    if (row)
+        addTo(row);
+}
+
+void ChargedChoice::addTo(QBoxLayout* row) const
+{
+    for (QRadioButton* rb : {rb1, rb2, rb3})
+        row->addWidget(rb);
+}
+
+void ChargedChoice::onClick(QObject* context, const std::function<void()>& run) const
+{
+    for (QRadioButton* rb : {rb1, rb2, rb3})
+        QObject::connect(rb, &QRadioButton::clicked, context, Messages::guarded(run));
 }
 
 FeeQueryStore::Charged ChargedChoice::value() const

@@ -34,10 +34,14 @@ void fitBillColumns(DataGrid* grid);
 // The month filter `ComboBox2`: "所有", "1" to "12", showing "所有".
 QComboBox* monthChoice(QWidget* parent);
 
-// The charged-state options 所有 (`rb1`, ticked), 已收费 (`rb2`) and 未收费 (`rb3`), added to a row.
+// The charged-state options 所有 (`rb1`, ticked), 已收费 (`rb2`) and 未收费 (`rb3`), one choice of their
+// own whatever other options share the parent, added to a row (or later by addTo).
 class ChargedChoice {
 public:
     ChargedChoice(QWidget* parent, QBoxLayout* row);
+    void addTo(QBoxLayout* row) const;
+    // Runs `run` guarded, in `context`, whenever an option is clicked.
+    void onClick(QObject* context, const std::function<void()>& run) const;
     FeeQueryStore::Charged value() const;
 
 private:
