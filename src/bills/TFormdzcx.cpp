@@ -1,13 +1,10 @@
 #include "bills/TFormdzcx.h"
 
 #include "ui/QueryFilters.h"
-#include "common/Clock.h"
-#include "common/DateText.h"
 #include "common/NumberText.h"
 #include "data/FeeQueryStore.h"
 #include "data/Tdbhouse.h"
 #include "ui/DataGrid.h"
-#include "ui/DatePickButton.h"
 #include "ui/FieldKeys.h"
 #include "ui/Fonts.h"
 #include "ui/ListExport.h"
@@ -30,12 +27,8 @@ TFormdzcx::TFormdzcx(QWidget* parent) : ListForm(parent, "Formdzcx", QStringLite
     Edit56 = QueryFilters::edit(filters, "Edit56");
     Edit57 = QueryFilters::edit(filters, "Edit57");
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("收费日期从"), filters));
-    row->addWidget(Edit56);
-    row->addWidget(addDatePickButton(Edit56, "BitBtn40", Edit57));
-    row->addWidget(new QLabel(QStringLiteral("到"), filters));
-    row->addWidget(Edit57);
-    row->addWidget(addDatePickButton(Edit57, "BitBtn41"));
+    QueryFilters::Period{Edit56, Edit57}.addTo(row, new QLabel(QStringLiteral("收费日期从"), filters), "BitBtn40",
+                                               "BitBtn41");
     row->addSpacing(12);
     QueryFilters::addCommands(this, filters, row,
                               {{"BitBtn42", QStringLiteral("查询"), [this] { BitBtn42Click(); }},
@@ -58,20 +51,18 @@ TFormdzcx::TFormdzcx(QWidget* parent) : ListForm(parent, "Formdzcx", QStringLite
 
 void TFormdzcx::firstShow()
 {
-    const QDate today = Clock::today();
-    Edit56->setText(today.addDays(-60).toString(DateText::displayFormat()));
-    Edit57->setText(today.toString(DateText::displayFormat()));
+    QueryFilters::Period{Edit56, Edit57}.preset(60, 0);
 }
 
 void TFormdzcx::BitBtn42Click()
 {
-    if (Edit56->text().isEmpty() || Edit57->text().isEmpty()) {
+    const QueryFilters::Period period{Edit56, Edit57};
+    if (period.incomplete()) {
         Messages::plain(QStringLiteral("日期不能为空！"));
         return;
     }
     const Reading reading(this);
-    const QDateTime from = QueryFilters::requiredDate(Edit56, QStringLiteral("开始日期"));
-    const QDateTime to = QueryFilters::requiredDate(Edit57, QStringLiteral("结束日期"));
+    const auto [from, to] = period.required();
     const double total = FeeQueryStore::prepareReconciliation(dbhouse->qdzcx, from, to);
     openList(dbhouse->qdzcx);
     m_total->setText(NumberText::format(total));

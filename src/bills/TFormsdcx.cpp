@@ -2,14 +2,12 @@
 
 #include "ui/QueryFilters.h"
 #include "common/AppError.h"
-#include "common/Clock.h"
 #include "common/NumberText.h"
 #include "data/ChargeItemStore.h"
 #include "data/FeeQueryStore.h"
 #include "data/HouseholdStore.h"
 #include "data/Tdbhouse.h"
 #include "ui/DataGrid.h"
-#include "ui/DatePickButton.h"
 #include "ui/FieldKeys.h"
 #include "ui/Fonts.h"
 #include "ui/GridExport.h"
@@ -93,12 +91,7 @@ TFormsdcx::TFormsdcx(QWidget* parent) : ListForm(parent, "Formsdcx", QStringLite
     first->addWidget(ccbb3);
     first->addWidget(ccbb4);
     first->addSpacing(8);
-    first->addWidget(Label2);
-    first->addWidget(Edit2);
-    first->addWidget(addDatePickButton(Edit2, "BitBtn4", Edit3));
-    first->addWidget(new QLabel(QStringLiteral("到"), filters));
-    first->addWidget(Edit3);
-    first->addWidget(addDatePickButton(Edit3, "BitBtn5"));
+    QueryFilters::Period{Edit2, Edit3}.addTo(first, Label2, "BitBtn4", "BitBtn5");
     first->addStretch(1);
     auto* second = new QHBoxLayout;
     addLabelled(second, filters, QStringLiteral("区域名称"), ComboBox1);
@@ -157,9 +150,7 @@ void TFormsdcx::firstShow()
         const QSignalBlocker block(ComboBox2);
         ComboBox2->setCurrentIndex(0);
     }
-    const QDate today = Clock::today();
-    Edit2->setText(today.addDays(-365).toString(QStringLiteral("yyyy-MM-dd")));
-    Edit3->setText(today.addDays(365).toString(QStringLiteral("yyyy-MM-dd")));
+    QueryFilters::Period{Edit2, Edit3}.preset(365, 365);
     QueryFilters::fill(ComboBox1, HouseholdStore::distinctValues(QStringLiteral("xqmc")));
     QueryFilters::fill(ComboBox4, HouseholdStore::distinctValues(QStringLiteral("dmc")));
     QueryFilters::fill(ComboBox5, HouseholdStore::distinctValues(QStringLiteral("dymc")));
@@ -206,8 +197,7 @@ void TFormsdcx::BitBtn1Click()
     FeeQueryStore::FeeDetailFilter f;
     f.household = Edit1->text();
     f.byCollectionDate = ccbb4->isChecked();
-    f.from = QueryFilters::dateBound(Edit2, QStringLiteral("开始日期"));
-    f.to = QueryFilters::dateBound(Edit3, QStringLiteral("结束日期"));
+    std::tie(f.from, f.to) = QueryFilters::Period{Edit2, Edit3}.bounds();
     f.area = QueryFilters::condition(ComboBox1);
     f.building = QueryFilters::condition(ComboBox4);
     f.unit = QueryFilters::condition(ComboBox5);

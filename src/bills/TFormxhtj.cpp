@@ -1,7 +1,6 @@
 #include "bills/TFormxhtj.h"
 
 #include "ui/QueryFilters.h"
-#include "common/Clock.h"
 #include "common/NumberText.h"
 #include "data/FeeQueryStore.h"
 #include "data/OperatorStore.h"
@@ -9,7 +8,6 @@
 #include "data/Tdbhouse.h"
 #include "settings/TGlobal.h"
 #include "ui/DataGrid.h"
-#include "ui/DatePickButton.h"
 #include "ui/FieldKeys.h"
 #include "ui/ListExport.h"
 #include "ui/Messages.h"
@@ -39,12 +37,8 @@ TFormxhtj::TFormxhtj(QWidget* parent) : ListForm(parent, "Formxhtj", QStringLite
     cbczy->setObjectName(QStringLiteral("cbczy"));
     cbczy->setMinimumWidth(100);
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("消费日期从"), filters));
-    row->addWidget(Edit12);
-    row->addWidget(addDatePickButton(Edit12, "BitBtn1", Edit13));
-    row->addWidget(new QLabel(QStringLiteral("  到"), filters));
-    row->addWidget(Edit13);
-    row->addWidget(addDatePickButton(Edit13, "BitBtn2"));
+    QueryFilters::Period{Edit12, Edit13}.addTo(row, new QLabel(QStringLiteral("消费日期从"), filters), "BitBtn1", "BitBtn2",
+                                               QStringLiteral("  到"));
     row->addSpacing(8);
     QueryFilters::addLabelled(row, filters, QStringLiteral("卡号或姓名"), Edit1);
     QueryFilters::addLabelled(row, filters, QStringLiteral("操作员"), cbczy);
@@ -77,9 +71,7 @@ TFormxhtj::TFormxhtj(QWidget* parent) : ListForm(parent, "Formxhtj", QStringLite
 
 void TFormxhtj::firstShow()
 {
-    const QDate today = Clock::today();
-    Edit12->setText(today.addDays(-30).toString(QStringLiteral("yyyy-MM-dd")));
-    Edit13->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
+    QueryFilters::Period{Edit12, Edit13}.preset(30, 0);
     QueryFilters::fill(cbczy, OperatorStore::nameOfEach(), false);
     cbczy->setCurrentIndex(cbczy->findText(session().CurrentOperatorName, Qt::MatchFixedString));
     cbczy->setEnabled(GlobalSettings->operatorChoiceOpen());
@@ -87,13 +79,13 @@ void TFormxhtj::firstShow()
 
 void TFormxhtj::iniClick()
 {
-    if (Edit12->text().isEmpty() || Edit13->text().isEmpty()) {
+    const QueryFilters::Period period{Edit12, Edit13};
+    if (period.incomplete()) {
         Messages::plain(QStringLiteral("消费日期不能为空！"));
         return;
     }
     const Reading reading(this);
-    const QDateTime from = QueryFilters::requiredDate(Edit12, QStringLiteral("开始日期"));
-    const QDateTime to = QueryFilters::requiredDate(Edit13, QStringLiteral("结束日期"));
+    const auto [from, to] = period.required();
     std::optional<QString> operatorName;
     if (cbczy->currentText() != kEveryRecord)
         operatorName = cbczy->currentText();

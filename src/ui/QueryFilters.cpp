@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 
 #include "common/AppError.h"
+#include "common/Clock.h"
 #include "common/DateText.h"
 #include "data/ColumnLengths.h"
 #include "data/FeeQueryStore.h"
@@ -10,6 +11,7 @@
 #include "data/Session.h"
 #include "settings/TGlobal.h"
 #include "ui/DataGrid.h"
+#include "ui/DatePickButton.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
 #include "ui/TextFields.h"
@@ -179,6 +181,36 @@ QDateTime requiredDate(const QString& text, const QString& caption)
     if (!date.isValid())
         throw refusal(caption, text, QStringLiteral("不是有效的日期"));
     return date;
+}
+
+void Period::addTo(QBoxLayout* row, QWidget* caption, const char* pickFrom, const char* pickTo,
+                   const QString& between) const
+{
+    row->addWidget(caption);
+    row->addWidget(from);
+    row->addWidget(addDatePickButton(from, pickFrom, to));
+    row->addWidget(new QLabel(between, caption->parentWidget()));
+    row->addWidget(to);
+    row->addWidget(addDatePickButton(to, pickTo));
+}
+
+void Period::preset(int daysBefore, int daysAfter) const
+{
+    const QDate today = Clock::today();
+    from->setText(today.addDays(-daysBefore).toString(DateText::displayFormat()));
+    to->setText(today.addDays(daysAfter).toString(DateText::displayFormat()));
+}
+
+bool Period::incomplete() const { return from->text().isEmpty() || to->text().isEmpty(); }
+
+std::pair<QDateTime, QDateTime> Period::required() const
+{
+    return {requiredDate(from, QStringLiteral("开始日期")), requiredDate(to, QStringLiteral("结束日期"))};
+}
+
+std::pair<QDateTime, QDateTime> Period::bounds() const
+{
+    return {dateBound(from, QStringLiteral("开始日期")), dateBound(to, QStringLiteral("结束日期"))};
 }
 
 qint64 wholeNumber(const QString& text, const QString& caption)

@@ -73,6 +73,23 @@ std::optional<QString> condition(const QLineEdit* edit);
 QDateTime dateBound(const QLineEdit* edit, const QString& caption);
 QDateTime requiredDate(const QLineEdit* edit, const QString& caption);  // the same, for a field that is not empty
 QDateTime requiredDate(const QString& text, const QString& caption);    // the same, for a typed text from elsewhere
+// The period of a query window over its two date fields, the ends "开始日期" and "结束日期".
+struct Period {
+    QLineEdit* from;
+    QLineEdit* to;
+
+    // Places "<caption> from [>>>] <between> to [>>>]" in the row; the pick buttons are made here,
+    // named pickFrom and pickTo, the first moving on to `to`.
+    void addTo(QBoxLayout* row, QWidget* caption, const char* pickFrom, const char* pickTo,
+               const QString& between = QStringLiteral("到")) const;
+    // From `daysBefore` days before today to `daysAfter` days after it, in the display format.
+    void preset(int daysBefore, int daysAfter) const;
+    bool incomplete() const;  // a field is empty
+    // Both ends, each required; or each a bound only when typed. AppError names a text that is no date.
+    std::pair<QDateTime, QDateTime> required() const;
+    std::pair<QDateTime, QDateTime> bounds() const;
+};
+
 // A whole number typed into a filter (year, month); AppError naming the caption and the text otherwise.
 qint64 wholeNumber(const QString& text, const QString& caption);
 
