@@ -18,9 +18,6 @@ struct SessionState {
     int ChildFormTop = 0;
     int ChildFormLeft = 0;
     QString SelectedOperatorCode;
-    QString PasswordInput;
-    QString OldPasswordInput;
-    QString NewPasswordInput;
 };
 
 // The one session of the run.
