@@ -491,6 +491,32 @@ private slots:
         QVERIFY(env->iniText().contains(QStringLiteral("\nstrautopath=") + folder + '\n'));
     }
 
+    // Closed by its close box after a folder was opened, a chooser hands back nothing: the field and
+    // the stored folder stay as they were.
+    void aChooserClosedWithoutConfirmingChangesNothing()
+    {
+        const std::pair<const char*, const char*> choosers[] = {{"BitBtn4", "Edit1"}, {"BitBtn151", "Edit213"}};
+        for (const auto& [button, fieldName] : choosers) {
+            TFormxtbf* w = open();
+            child<QRadioButton>(w, "RadioButton2")->click();
+            auto* field = child<QLineEdit>(w, fieldName);
+            field->setText(QStringLiteral("before"));
+            GlobalSettings->strautopath = QStringLiteral("stored");
+            std::optional<QString> handedBack = QStringLiteral("unset");
+            env->dialogs.push_back([&](QDialog* d) {
+                auto* chooser = qobject_cast<FolderChooser*>(d);
+                chooser->openFolder(scratch);
+                d->close();
+                handedBack = chooser->chosenFolder();
+                return d->result();
+            });
+            click(w, button);
+            QVERIFY2(!handedBack, button);
+            QCOMPARE(field->text(), QStringLiteral("before"));
+            QCOMPARE(GlobalSettings->strautopath, QStringLiteral("stored"));
+        }
+    }
+
     void theDriveListOffersTheMountsAndRefusesWhatCannotTakeABackup()
     {
         // the system's own list: the root is there, and the chooser opens at the program folder

@@ -7,7 +7,6 @@
 #include "bills/TFormdjgl.h"
 #include "common/AppPaths.h"
 #include "common/Clock.h"
-#include "data/Session.h"
 #include "settings/TGlobal.h"
 #include "ui/DataGrid.h"
 
@@ -175,10 +174,12 @@ private slots:
         env->dialogs.push_back([](QDialog*) { return int(QDialog::Rejected); });
         runItem(w, "MenuItem10");
         QCOMPARE(first, 1);
-        QVERIFY(session().PrintAsNotice);
-        QVERIFY(!session().PrintCheckedOnly);
         QCOMPARE(buffer(QStringLiteral("djh,gsmc")), QStringList({"P01|通知单", "P02|通知单", "P04|通知单"}));
         QCOMPARE(GlobalSettings->strdywz, QStringLiteral("3"));
+        // a hidden print button prints by the last batch print's mode: notices of the listed bills
+        GlobalSettings->strdtzd = QStringLiteral("催缴单");
+        click(w, "BitBtn6");
+        QCOMPARE(buffer(QStringLiteral("djh,gsmc")), QStringList({"P01|催缴单", "P02|催缴单", "P04|催缴单"}));
 
         // the next print opens on the choice used
         choose(0, &first);

@@ -1,6 +1,7 @@
 #include "ListWindows.h"
 #include "MainWindowFixture.h"
 
+#include "admin/Tmmlr1_fm.h"
 #include "admin/Tuserfm.h"
 #include "common/AppPaths.h"
 #include "data/PasswordHash.h"
@@ -52,14 +53,17 @@ class OperatorsTest : public QObject {
             return d->result();
         });
     }
-    // The change-password dialog: old, new and confirmation, then "确定".
+    // The change-password dialog: old, new and confirmation, then "确定". What the dialog hands back is
+    // kept in handedBack.
+    std::optional<Tmmlr1_fm::Change> handedBack;
     void answerChange(const QString& oldPw, const QString& newPw, const QString& confirm)
     {
-        env->dialogs.push_back([=](QDialog* d) {
+        env->dialogs.push_back([=, this](QDialog* d) {
             field(d, "Edit1")->setText(oldPw);
             field(d, "Edit2")->setText(newPw);
             field(d, "Edit3")->setText(confirm);
             click(d, "BitBtn1");
+            handedBack = qobject_cast<Tmmlr1_fm*>(d)->change();
             return d->result();
         });
     }
@@ -102,7 +106,11 @@ class OperatorsTest : public QObject {
     }
 
 private slots:
-    void init() { QVERIFY(startLoggedIn(env, main)); }
+    void init()
+    {
+        handedBack.reset();
+        QVERIFY(startLoggedIn(env, main));
+    }
     void cleanup()
     {
         main.reset();
@@ -172,7 +180,6 @@ private slots:
         QCOMPARE(w->state(), Tuserfm::State::Browse);
         QVERIFY(field(w, "DBEdit2")->isReadOnly());
         QCOMPARE(listed(w), (QStringList{"admin", "o'k%_"}));
-        QVERIFY(session().PasswordInput.isEmpty());
 
         // the clear text is nowhere in the database file
         main.reset();
@@ -531,14 +538,16 @@ private slots:
         QTest::addColumn<QString>("confirm");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QString>("password");  // what logs in afterwards
+        QTest::addColumn<bool>("handsBack");    // the dialog passed its own checks
 
-        QTest::newRow("changed") << "42" << "4321" << "4321" << QStringList{"密码成功更改！"} << "4321";
-        QTest::newRow("wrong old password") << "43" << "4321" << "4321" << QStringList{"原密码输入不对！"} << "42";
+        QTest::newRow("changed") << "42" << "4321" << "4321" << QStringList{"密码成功更改！"} << "4321" << true;
+        QTest::newRow("wrong old password") << "43" << "4321" << "4321" << QStringList{"原密码输入不对！"} << "42"
+                                            << true;
         QTest::newRow("confirmation differs") << "42" << "4321" << "4322"
-                                              << QStringList{"新密码与确认密码不相符,请重输！"} << "42";
-        QTest::newRow("no old password") << "" << "4321" << "4321" << QStringList{"请重输新密码！"} << "42";
-        QTest::newRow("no new password") << "42" << "" << "4321" << QStringList{"请输入新确认密码！"} << "42";
-        QTest::newRow("no confirmation") << "42" << "4321" << "" << QStringList{"请重输确认密码！"} << "42";
+                                              << QStringList{"新密码与确认密码不相符,请重输！"} << "42" << false;
+        QTest::newRow("no old password") << "" << "4321" << "4321" << QStringList{"请重输新密码！"} << "42" << false;
+        QTest::newRow("no new password") << "42" << "" << "4321" << QStringList{"请输入新确认密码！"} << "42" << false;
+        QTest::newRow("no confirmation") << "42" << "4321" << "" << QStringList{"请重输确认密码！"} << "42" << false;
     }
 
     void changePassword()
@@ -548,6 +557,7 @@ private slots:
         QFETCH(QString, confirm);
         QFETCH(QStringList, messages);
         QFETCH(QString, password);
+        QFETCH(bool, handsBack);
         addLi();
         Tuserfm* w = open();
         clickRow(w, QStringLiteral("li"));
@@ -561,7 +571,9 @@ private slots:
             QVERIFY(!m.text.contains(QStringLiteral("4321")) && !m.text.contains(QStringLiteral("42")));
         if (messages.first().startsWith(QStringLiteral("请")) || messages.first().startsWith(QStringLiteral("新")))
             QCOMPARE(env->messages.first().caption, QStringLiteral("系统"));
-        QVERIFY(session().OldPasswordInput.isEmpty() && session().NewPasswordInput.isEmpty());
+        QCOMPARE(handedBack.has_value(), handsBack);
+        if (handsBack)
+            QCOMPARE((QStringList{handedBack->oldPassword, handedBack->newPassword}), (QStringList{oldPw, confirm}));
     }
 
     void changePasswordActsOnTheStoredRow()

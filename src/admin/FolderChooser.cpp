@@ -95,10 +95,7 @@ FolderChooser::FolderChooser(QWidget* owner, const char* objectName, const QStri
     connect(DirectoryListBox1, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { openFolder(item->data(Qt::UserRole).toString()); });
     connect(newFolder, &QPushButton::clicked, this, Messages::guarded([this] { BitBtn1Click(); }));
-    connect(ok, &QPushButton::clicked, this, Messages::guarded([this] {
-                BitBtn2Click();
-                done(QDialog::Accepted);
-            }));
+    connect(ok, &QPushButton::clicked, this, Messages::guarded([this] { BitBtn2Click(); }));
 
     fillDrives();
     selectOwnDrive();
@@ -202,4 +199,10 @@ void FolderChooser::BitBtn1Click()
     // a folder that cannot be made changes nothing and says nothing
     QDir(m_directory).mkdir(input.textValue());
     fillLists();
+}
+
+void FolderChooser::BitBtn2Click()
+{
+    m_chosen = confirmedFolder();
+    done(QDialog::Accepted);
 }

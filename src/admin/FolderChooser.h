@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -36,14 +37,19 @@ public:
     // Chooses a drive in the drive list, as the user does.
     void chooseDrive(int index);
 
+    // The folder "确定&Y" handed back; none when the dialog closed without it.
+    std::optional<QString> chosenFolder() const { return m_chosen; }
+
     void BitBtn1Click(); // 新建文件夹
+    void BitBtn2Click(); // 确定&Y
 
 protected:
     FolderChooser(QWidget* owner, const char* objectName, const QString& caption, const QString& hint);
 
     // The message and caption that refuse a drive; an empty message lets it be used.
     virtual std::pair<QString, QString> driveRefusal(const Volume& volume) const = 0;
-    virtual void BitBtn2Click() = 0; // 确定&Y, before the dialog closes with Yes
+    // The folder 确定&Y hands back, asked before the dialog closes with Yes.
+    virtual QString confirmedFolder() = 0;
 
 private:
     void DriveComboBox1Change(int index);
@@ -57,4 +63,5 @@ private:
     QLabel* Label1;
     QList<Volume> m_volumes;
     QString m_directory;
+    std::optional<QString> m_chosen;
 };

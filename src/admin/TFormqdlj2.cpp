@@ -1,6 +1,5 @@
 #include "admin/TFormqdlj2.h"
 
-#include "admin/TFormxtbf.h"
 #include "settings/TGlobal.h"
 
 TFormqdlj2::TFormqdlj2(QWidget* owner)
@@ -16,10 +15,9 @@ std::pair<QString, QString> TFormqdlj2::driveRefusal(const Volume& volume) const
     return {};
 }
 
-void TFormqdlj2::BitBtn2Click()
+QString TFormqdlj2::confirmedFolder()
 {
-    if (Formxtbf)
-        Formxtbf->setAutoBackupFolder(directory());
     GlobalSettings->strautopath = directory();
     GlobalSettings->saveSettings();
+    return directory();
 }

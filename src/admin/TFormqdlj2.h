@@ -1,7 +1,7 @@
 #pragma once
 #include "admin/FolderChooser.h"
 
-// "自动备份路径选择": the folder of the backup at exit, stored at once in the settings.
+// "自动备份路径选择": the folder of the backup at exit, stored at once in the settings and handed back.
 class TFormqdlj2 : public FolderChooser {
     Q_OBJECT
 public:
@@ -9,5 +9,5 @@ public:
 
 protected:
     std::pair<QString, QString> driveRefusal(const Volume& volume) const override;
-    void BitBtn2Click() override;
+    QString confirmedFolder() override;
 };

@@ -210,9 +210,6 @@ void TFormxtbf::rb3Click()
     Edit1->setEnabled(false);
 }
 
-void TFormxtbf::setBackupFolder(const QString& folder) { Edit1->setText(folder); }
-void TFormxtbf::setAutoBackupFolder(const QString& folder) { Edit213->setText(folder); }
-
 void TFormxtbf::BitBtn1Click()
 {
     if (rb3->isChecked()) {
@@ -278,12 +275,16 @@ void TFormxtbf::BitBtn4Click()
 {
     Tqdljfm chooser(this);
     Messages::runModal(&chooser);
+    if (const auto folder = chooser.chosenFolder())
+        Edit1->setText(*folder);
 }
 
 void TFormxtbf::BitBtn151Click()
 {
     TFormqdlj2 chooser(this);
     Messages::runModal(&chooser);
+    if (const auto folder = chooser.chosenFolder())
+        Edit213->setText(*folder);
 }
 
 void TFormxtbf::BitBtn5Click()

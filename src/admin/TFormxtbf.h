@@ -20,10 +20,6 @@ public:
     void BitBtn5Click(); // the restore source
     void BitBtn151Click(); // the automatic backup's folder chooser
 
-    // Written by the folder choosers.
-    void setBackupFolder(const QString& folder);
-    void setAutoBackupFolder(const QString& folder);
-
     // The program folder's "backup".
     static QString defaultBackupFolder();
 

@@ -2,7 +2,6 @@
 
 #include "admin/PasswordKeys.h"
 #include "ui/KeyFilters.h"
-#include "data/Session.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
 
@@ -83,8 +82,7 @@ void Tmmlr1_fm::BitBtn1Click()
         Edit2->setFocus();
         return;
     }
-    session().OldPasswordInput = Edit1->text();
-    session().NewPasswordInput = Edit3->text();
+    m_change = Change{Edit1->text(), Edit3->text()};
     accept();
 }
 

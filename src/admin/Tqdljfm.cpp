@@ -1,6 +1,5 @@
 #include "admin/Tqdljfm.h"
 
-#include "admin/TFormxtbf.h"
 #include "common/AppPaths.h"
 #include "data/DatabaseBackup.h"
 #include "ui/Messages.h"
@@ -22,13 +21,11 @@ std::pair<QString, QString> Tqdljfm::driveRefusal(const Volume& volume) const
     return {};
 }
 
-void Tqdljfm::BitBtn2Click()
+QString Tqdljfm::confirmedFolder()
 {
-    QString folder = directory();
-    if (DatabaseBackup::samePath(folder, AppPaths::programDir() + QStringLiteral("dat"))) {
+    if (DatabaseBackup::samePath(directory(), AppPaths::programDir() + QStringLiteral("dat"))) {
         Messages::hint(QStringLiteral("不是系统备份路径，错误的路径!"));
-        folder = AppPaths::programDir() + QStringLiteral("data");
+        return AppPaths::programDir() + QStringLiteral("data");
     }
-    if (Formxtbf)
-        Formxtbf->setBackupFolder(folder);
+    return directory();
 }

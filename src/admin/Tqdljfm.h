@@ -1,7 +1,7 @@
 #pragma once
 #include "admin/FolderChooser.h"
 
-// "确定路径": the folder of a manual backup, written into the backup window's folder field.
+// "确定路径": the folder of a manual backup, handed back to the backup window's folder field.
 class Tqdljfm : public FolderChooser {
     Q_OBJECT
 public:
@@ -9,5 +9,5 @@ public:
 
 protected:
     std::pair<QString, QString> driveRefusal(const Volume& volume) const override;
-    void BitBtn2Click() override;
+    QString confirmedFolder() override;
 };

@@ -178,12 +178,6 @@ Tuserfm::Tuserfm(QWidget* parent) : ListForm(parent, "userfm", QStringLiteral("ç
     connect(DBGrid1, &QAbstractItemView::clicked, this, [this] { Messages::guard([this] { DBGrid1CellClick(); }); });
 }
 
-Tuserfm::~Tuserfm()
-{
-    // the clear text of a password never outlives the command that took it
-    session().PasswordInput.clear();
-}
-
 void Tuserfm::FormShow()
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !sub->isMaximized())
@@ -452,7 +446,6 @@ bool Tuserfm::save()
     const bool confirmed = Messages::runModal(&dialog) == QDialog::Accepted;
     if (!confirmed)
         return false;
-    session().PasswordInput = dialog.password();
 
     OperatorRow row;
     row.id = id;
@@ -461,14 +454,7 @@ bool Tuserfm::save()
     row.userId = userId;
     row.scope = ComboBox1->currentIndex() == 1 ? 1 : 0;
     row.warehouse = ComboBox2->currentText();
-    OperatorStore::SaveResult result;
-    try {
-        result = OperatorStore::save(row, session().PasswordInput);
-    } catch (...) {
-        session().PasswordInput.clear();
-        throw;
-    }
-    session().PasswordInput.clear();
+    const OperatorStore::SaveResult result = OperatorStore::save(row, dialog.password());
 
     switch (result) {
     case OperatorStore::SaveResult::AdministratorOnly:
@@ -530,20 +516,16 @@ void Tuserfm::N1Click()
 {
     if (refusedSuperUser(currentRecord()))
         return;
-    session().OldPasswordInput.clear();
-    session().NewPasswordInput.clear();
+    std::optional<Tmmlr1_fm::Change> change;
     {
         Tmmlr1_fm dialog(this);
         Messages::runModal(&dialog);
+        change = dialog.change();
     }
-    const QString oldPassword = session().OldPasswordInput;
-    const QString newPassword = session().NewPasswordInput;
-    session().OldPasswordInput.clear();
-    session().NewPasswordInput.clear();
-    if (oldPassword.isEmpty() || newPassword.isEmpty())
+    if (!change)
         return;
     const OperatorRow* r = currentRecord();
-    const auto result = r ? OperatorStore::changePassword(r->id, oldPassword, newPassword)
+    const auto result = r ? OperatorStore::changePassword(r->id, change->oldPassword, change->newPassword)
                           : OperatorStore::PasswordChange::WrongOldPassword;
     if (result == OperatorStore::PasswordChange::AdministratorOnly) {
         Messages::plain(kSuperUserFixed);

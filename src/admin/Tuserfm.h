@@ -20,7 +20,6 @@ class Tuserfm : public ListForm {
     Q_OBJECT
 public:
     explicit Tuserfm(QWidget* parent = nullptr);
-    ~Tuserfm() override;
 
     enum class State { Browse, Edit, Insert };
     State state() const { return m_state; }

@@ -318,7 +318,7 @@ void TFormdjgl::buildFilters(QGroupBox* box)
     for (int i = 0; i < 5; ++i) {
         const auto layout = BatchPrint::Layout(i + 1);
         connect(commands.addHidden(prints[i].first, QString::fromUtf8(prints[i].second)), &QPushButton::clicked, this,
-                Messages::guarded([this, layout] { printBatch(layout); }));
+                Messages::guarded([this, layout] { printBatch(layout, m_lastBatch); }));
     }
     row3->addStretch(1);
 
@@ -682,39 +682,38 @@ void TFormdjgl::N6Click() { chargeStatus(Scope::Ticked); }
 
 // ---- batch prints of receipts and notices
 
-void TFormdjgl::batchPrint(bool notice, bool tickedOnly)
+void TFormdjgl::batchPrint(BatchMode mode)
 {
     if (!hasRows())
         return;
     // the period of the tick clearing is checked before anything is printed or cleared
     std::pair<QString, QString> period;
-    if (tickedOnly)
+    if (mode.tickedOnly)
         period = checkedPeriod();
-    session().PrintAsNotice = notice;
-    session().PrintCheckedOnly = tickedOnly;
+    m_lastBatch = mode;
     Messages::guard([&] {
         const int choice = TFormdyts::choose(this);
         if (choice == 0)
             return;
         // the choice is kept only for a print that was shown
-        if (printBatch(BatchPrint::Layout(choice)))
+        if (printBatch(BatchPrint::Layout(choice), mode))
             TFormdyts::rememberPrinted(choice);
     });
-    if (tickedOnly) {
+    if (mode.tickedOnly) {
         clearPeriodTicks(period);
         reopenList();
     }
 }
 
-bool TFormdjgl::printBatch(BatchPrint::Layout layout)
+bool TFormdjgl::printBatch(BatchPrint::Layout layout, BatchMode mode)
 {
     if (!hasRows())
         return false;
     // an audited bill is never printed: the store passes over it by its flag as stored now
     QVector<qint64> bills;
-    for (const BillStore::BillKey& bill : walk(session().PrintCheckedOnly ? Scope::Ticked : Scope::Listed))
+    for (const BillStore::BillKey& bill : walk(mode.tickedOnly ? Scope::Ticked : Scope::Listed))
         bills.append(bill.iid);
-    const QString title = session().PrintAsNotice ? GlobalSettings->strdtzd : GlobalSettings->strdybtr;
+    const QString title = mode.notice ? GlobalSettings->strdtzd : GlobalSettings->strdybtr;
     const QDate printDate = Clock::today();
     BillStore::fillBatchBuffer(bills, [&](const QSqlRecord& bill) {
         return BatchPrint::row(bill, layout, title, printDate);
@@ -728,10 +727,10 @@ bool TFormdjgl::printBatch(BatchPrint::Layout layout)
     return true;
 }
 
-void TFormdjgl::MenuItem12Click() { batchPrint(false, false); }
-void TFormdjgl::MenuItem10Click() { batchPrint(true, false); }
-void TFormdjgl::MenuItem14Click() { batchPrint(false, true); }
-void TFormdjgl::MenuItem15Click() { batchPrint(true, true); }
+void TFormdjgl::MenuItem12Click() { batchPrint({.notice = false, .tickedOnly = false}); }
+void TFormdjgl::MenuItem10Click() { batchPrint({.notice = true, .tickedOnly = false}); }
+void TFormdjgl::MenuItem14Click() { batchPrint({.notice = false, .tickedOnly = true}); }
+void TFormdjgl::MenuItem15Click() { batchPrint({.notice = true, .tickedOnly = true}); }
 
 void TFormdjgl::design(const QString& name)
 {

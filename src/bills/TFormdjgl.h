@@ -100,10 +100,17 @@ private:
 
     void audit(Scope scope, bool on);
     void chargeStatus(Scope scope);
-    void batchPrint(bool notice, bool tickedOnly);
-    // Fills the print buffer from the listed bills and shows the layout's preview; false when
+    // What a batch print prints: notices in place of receipts, the ticked bills in place of the listed.
+    struct BatchMode {
+        bool notice = false;
+        bool tickedOnly = false;
+    };
+    void batchPrint(BatchMode mode);
+    // Fills the print buffer from the bills of the mode and shows the layout's preview; false when
     // nothing was shown.
-    bool printBatch(BatchPrint::Layout layout);
+    bool printBatch(BatchPrint::Layout layout, BatchMode mode);
+    // The five hidden print buttons print by the mode of the last batch print.
+    BatchMode m_lastBatch;
     void design(const QString& name);
     void meterSheet(BillStore::MeterSheet sheet);
 

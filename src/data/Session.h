@@ -2,7 +2,8 @@
 #include <QString>
 
 // Program-wide values of one run: the logged-in operator, the login flags, the row a list returns to,
-// print modes and the child-window position. Nothing of it is stored.
+// the operator chosen in the operator list and the child-window position. Nothing of it is stored.
+// Dialogs hand their results to their callers, never through here.
 struct SessionState {
     QString CurrentOperatorCode = QStringLiteral("admin");
     QString CurrentOperatorID = QStringLiteral("001");
@@ -13,14 +14,9 @@ struct SessionState {
     bool LoginSucceeded = false;
     bool LoginSubmitted = false;
     QString CurrentRowKey;
-    bool PrintAsNotice = false;
-    bool PrintCheckedOnly = false;
     int ChildFormTop = 0;
     int ChildFormLeft = 0;
     QString SelectedOperatorCode;
-    QString PasswordInput;
-    QString OldPasswordInput;
-    QString NewPasswordInput;
 };
 
 // The one session of the run.
