@@ -3,6 +3,7 @@
 #include "GridTicks.h"
 #include "BillListFixture.h"
 #include "ListWindows.h"
+#include "LockAtTheRead.h"
 #include "MainWindowFixture.h"
 #include "ReadWatch.h"
 
@@ -357,8 +358,9 @@ private slots:
         QVERIFY(!picker->isVisible());
     }
 
-    // While the list is read, and after a read that failed, neither the old rows nor the old total
-    // show, and the wait cursor does while it runs.
+    // The old rows and total show until the list's read holds the database, then neither while the
+    // rows are read nor after a failure; the wait cursor shows throughout. The failure comes at the
+    // query's first statement, before the list is read.
     void readShowsNoOldFigures_data()
     {
         QTest::addColumn<bool>("fail");
@@ -376,7 +378,10 @@ private slots:
                 [&] { return QStringLiteral("%1 rows, total '%2'").arg(w->grid()->recordCount()).arg(w->totalText()); }, fail);
             click(w, "spSkinButton4");
             QVERIFY(watch.looks() > 0);
-            QCOMPARE(watch.seen(), QStringList{QStringLiteral("0 rows, total '', waiting")});
+            QStringList seen{QStringLiteral("4 rows, total '157.75', waiting")};
+            if (!fail)
+                seen << QStringLiteral("0 rows, total '', waiting");
+            QCOMPARE(watch.seen(), seen);
         }
         QVERIFY(!QApplication::overrideCursor());
         if (fail) {
@@ -473,16 +478,29 @@ private slots:
             QCOMPARE(w->grid()->currentText(QStringLiteral("djh")), QStringLiteral("D02"));
     }
 
-    // Another counter holds the write lock past the wait: the query shows the list and its total as
-    // they were, on the same row, and says it was not read again; it never speaks of a save.
+    // Another counter holds the database past the wait, from the query's first step (the ticks of the
+    // period) or only once the list is to be read: the query shows the list and its total as they
+    // were, on the same row, and says it was not read again; it never speaks of a save.
+    void queryUnderAnotherCountersWrite_data()
+    {
+        QTest::addColumn<bool>("atRead");
+        QTest::newRow("the tick clearing refused") << false;
+        QTest::newRow("the list's read refused") << true;
+    }
     void queryUnderAnotherCountersWrite()
     {
+        QFETCH(bool, atRead);
         TFormdjgl* w = openBillList(*main);
         const QString listedBefore = joined(w), total = w->totalText();
         w->grid()->setCurrentRow(2);
         set(w, {{"Edit1", "1-"}});
-        env->exec(QStringLiteral("begin immediate"));
-        click(w, "spSkinButton4");
+        if (!atRead)
+            env->exec(QStringLiteral("begin immediate"));
+        {
+            const LockAtTheRead lock(*env);
+            click(w, "spSkinButton4");
+            QCOMPARE(lock.taken(), atRead);
+        }
         env->exec(QStringLiteral("rollback"));
         QCOMPARE(env->messageTexts(), QStringList{"数据库正被其他程序使用（已锁定），列表没有刷新，请稍后再查询。"});
         QCOMPARE(joined(w), listedBefore);

@@ -366,19 +366,62 @@ private slots:
         const QString tooLong = QStringLiteral("%") + QString(60000, QLatin1Char('x')) + QStringLiteral("%");
         QCOMPARE(failure(QStringLiteral("select * from n where s like :s"), {{QStringLiteral(":s"), tooLong}}),
                  QStringLiteral("查找的文字太长，数据库无法按它查找，数据没有任何改动。\nLIKE or GLOB pattern too complex"));
+    }
 
-        // another program holds the database
+    // A read that another program's lock refuses through the busy wait keeps the rows shown, their
+    // sum and the current row, read whole or in ranges alike, and says it was the lock; once the
+    // lock is gone the same read runs.
+    void readRefusedByALockKeepsTheRows_data()
+    {
+        QTest::addColumn<bool>("split");
+        QTest::newRow("read whole") << false;
+        QTest::newRow("read in ranges") << true;
+    }
+    void readRefusedByALockKeepsTheRows()
+    {
+        QFETCH(bool, split);
+        TestEnv env;
+        numbers(env, 3000);
+        TQuery q(QStringLiteral("qs"), Tdbhouse::connectionName());
+        const QString select = QStringLiteral("select k, s from n where k > :low");
+        q.setSql(select + QStringLiteral(" order by k"));
+        if (split)
+            q.setSplit({select + QStringLiteral(" and (:lo is null or k>= :lo) and (:hi is null or k< :hi) order by k"),
+                        QStringLiteral("select distinct k from n order by k")});
+        q.setParam(QStringLiteral("low"), 0);
+        DataGrid grid;
+        grid.setFooterSum(QStringLiteral("k"));
+        grid.openQuery(q);
+        grid.setCurrentRow(7);
+
+        QString error;
         {
             QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
             other.setDatabaseName(dbhouse->path());
             QVERIFY(other.open());
             QSqlQuery lock(other);
-            QCOMPARE(failure(QStringLiteral("select * from n order by k"), {},
-                             [&] { lock.exec(QStringLiteral("begin exclusive")); }),
-                     QStringLiteral("数据库正被其他程序使用（已锁定），本次操作没有保存，请稍后再试。\ndatabase is locked"));
+            QVERIFY(lock.exec(QStringLiteral("begin exclusive")));
+            sqlite3_busy_timeout(Tdbhouse::sqliteHandle(), 100);
+            q.setParam(QStringLiteral("low"), 2000);
+            try {
+                grid.openQuery(q);
+            } catch (const DbError& e) {
+                error = e.locked() ? e.text() : QStringLiteral("not locked");
+            }
+            sqlite3_busy_timeout(Tdbhouse::sqliteHandle(), Tdbhouse::kBusyTimeoutMs);
             lock.exec(QStringLiteral("rollback"));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        QCOMPARE(error, QStringLiteral("数据库正被其他程序使用（已锁定），本次操作没有保存，请稍后再试。\ndatabase is locked"));
+        QVERIFY(grid.isDataOpen());
+        QCOMPARE(grid.recordCount(), 3000);
+        QCOMPARE(grid.footerText(QStringLiteral("k")), QStringLiteral("4501500"));
+        QCOMPARE(grid.currentRow(), 7);
+        QCOMPARE(grid.currentText(QStringLiteral("s")), QStringLiteral("row8"));
+
+        grid.openQuery(q);
+        QCOMPARE(grid.recordCount(), 1000);
+        QCOMPARE(grid.currentText(QStringLiteral("s")), QStringLiteral("row2001"));
     }
 
     // A long ordered query read in ranges of its first sort field on several connections gives every

@@ -1,5 +1,6 @@
 #include "CellText.h"
 #include "ExportReaders.h"
+#include "LockAtTheRead.h"
 #include "MainWindowFixture.h"
 #include "ReadOnlyFile.h"
 #include "ReadWatch.h"
@@ -26,6 +27,7 @@
 #include <QMdiSubWindow>
 #include "report/ReportPreview.h"
 #include <QRadioButton>
+#include <optional>
 
 using IdList = QList<int>;
 
@@ -546,20 +548,22 @@ private slots:
 
     // ---- fee summary
 
-    // While a query reads, and after a read that failed, neither the old rows nor the old total show,
-    // and the wait cursor does while it runs.
+    // The old rows and total show until the list's read holds the database, then neither while the
+    // rows are read nor after a failure; the wait cursor shows throughout. The failure comes at the
+    // query's first statement (its total), before the list is read. A read that another counter's
+    // lock refuses keeps the rows and the total as they were.
     void queryShowsNoOldFigures_data()
     {
         QTest::addColumn<QString>("opener");  // a menu item, or else a navigation button
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("total");
-        QTest::addColumn<bool>("fail");
-        for (const bool fail : {false, true}) {
-            const char* how = fail ? "failed read" : "read";
-            QTest::addRow("detail, %s", how) << "spSkinButton6" << "Formsdcx" << "BitBtn1" << "sb1_panel1" << fail;
-            QTest::addRow("summary, %s", how) << "s_xhmxcx" << "Formsfhzcx" << "BitBtn1" << "sb1_panel1" << fail;
-            QTest::addRow("reconciliation, %s", how) << "spSkinButton7" << "Formdzcx" << "BitBtn42" << "ssbb4_panel1" << fail;
+        QTest::addColumn<QString>("outcome");
+        for (const char* outcome : {"read", "failed read", "refused read"}) {
+            QTest::addRow("detail, %s", outcome) << "spSkinButton6" << "Formsdcx" << "BitBtn1" << "sb1_panel1" << outcome;
+            QTest::addRow("summary, %s", outcome) << "s_xhmxcx" << "Formsfhzcx" << "BitBtn1" << "sb1_panel1" << outcome;
+            QTest::addRow("reconciliation, %s", outcome)
+                << "spSkinButton7" << "Formdzcx" << "BitBtn42" << "ssbb4_panel1" << outcome;
         }
     }
     void queryShowsNoOldFigures()
@@ -568,7 +572,8 @@ private slots:
         QFETCH(QString, window);
         QFETCH(QString, query);
         QFETCH(QString, total);
-        QFETCH(bool, fail);
+        QFETCH(QString, outcome);
+        const bool read = outcome == u"read", fail = outcome == u"failed read";
         if (QAction* item = main->window->menuItem(opener))
             item->trigger();
         else
@@ -580,17 +585,35 @@ private slots:
         QVERIFY(w->grid()->recordCount() > 0);
         QVERIFY(!figure->text().isEmpty());
         env->clearMessages();
+        const auto state = [&] {
+            return QStringLiteral("%1 rows, total '%2'").arg(w->grid()->recordCount()).arg(figure->text());
+        };
+        const QString before = state();
         {
-            const ReadWatch watch(
-                [&] { return QStringLiteral("%1 rows, total '%2'").arg(w->grid()->recordCount()).arg(figure->text()); }, fail);
+            QStringList seen{before + QStringLiteral(", waiting")};
+            if (read)
+                seen << QStringLiteral("0 rows, total '', waiting");
+            const ReadWatch watch(state, fail);
+            std::optional<LockAtTheRead> lock;
+            if (!read && !fail)
+                lock.emplace(*env);
             click(w, qPrintable(query));
             QVERIFY(watch.looks() > 0);
-            QCOMPARE(watch.seen(), QStringList{QStringLiteral("0 rows, total '', waiting")});
+            QCOMPARE(watch.seen(), seen);
+            QCOMPARE(lock && lock->taken(), !read && !fail);
         }
+        if (!read && !fail)
+            env->exec(QStringLiteral("rollback"));
         QVERIFY(!QApplication::overrideCursor());
-        QCOMPARE(env->messages.size(), fail ? 1 : 0);
-        QCOMPARE(w->grid()->recordCount() > 0, !fail);
-        QCOMPARE(figure->text().isEmpty(), fail);
+        QCOMPARE(env->messages.size(), read ? 0 : 1);
+        if (fail) {
+            QCOMPARE(state(), QStringLiteral("0 rows, total ''"));
+        } else if (!read) {
+            QCOMPARE(state(), before);
+        } else {
+            QVERIFY(w->grid()->recordCount() > 0);
+            QVERIFY(!figure->text().isEmpty());
+        }
     }
 
     void summary_data()

@@ -429,14 +429,10 @@ void TFormdjgl::BitBtn1Click()
     }
     // every value is checked before the ticks are cleared or the list is closed
     const BillStore::ListFilter filter = readFilter();
-    const int row = dbgrid3->currentRow();
     const Reading reading(this);
-    // another counter holds the database: the last query's list comes back, read again as it was
-    if (!queryStep([&] { clearPeriodTicks({filter.from, filter.to}); })) {
-        reopenList();
-        dbgrid3->setCurrentRow(row);
+    // another counter holds the database: the list stays as it was, at either step
+    if (!queryStep([&] { clearPeriodTicks({filter.from, filter.to}); }))
         return;
-    }
     m_queried = true;
     BillStore::prepareList(dbhouse->qdjcx, filter);
     if (!queryStep([this] { openList(dbhouse->qdjcx); }))

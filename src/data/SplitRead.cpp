@@ -31,8 +31,9 @@ int SplitRead::partsForThisMachine()
 SplitRead::SplitRead(const TQuery& query, int parts) : m_db(Tdbhouse::sqliteHandle())
 {
     try {
-        if (!split(query, parts)) {
-            end();
+        const char* file = lock();
+        if (!file || !split(query, parts, file)) {
+            closeReaders();
             m_statements.push_back(query.cursor());
         }
     } catch (...) {
@@ -45,19 +46,25 @@ SplitRead::SplitRead(const TQuery& query, int parts) : m_db(Tdbhouse::sqliteHand
 
 SplitRead::~SplitRead() { end(); }
 
-bool SplitRead::split(const TQuery& query, int parts)
+const char* SplitRead::lock()
+{
+    if (!sqlite3_get_autocommit(m_db))
+        return nullptr;
+    const char* file = sqlite3_db_filename(m_db, "main");
+    if (!file || !*file || journalMode(m_db) == u"wal" || !exec(m_db, "BEGIN"))
+        return nullptr;
+    m_reading = true;
+    // the lock that keeps the file as it is until end(); refused, it throws before any row is read
+    SqliteStatement(m_db, QStringLiteral("select count(*) from sqlite_master")).next();
+    return file;
+}
+
+bool SplitRead::split(const TQuery& query, int parts, const char* file)
 {
     const TQuery::Split& how = query.split();
-    if (parts < 2 || how.rangedSql.isEmpty() || how.boundariesSql.isEmpty() || !sqlite3_get_autocommit(m_db))
+    if (parts < 2 || how.rangedSql.isEmpty() || how.boundariesSql.isEmpty())
         return false;
-    const char* file = sqlite3_db_filename(m_db, "main");
-    if (!file || !*file || journalMode(m_db) == u"wal")
-        return false;
-    if (!exec(m_db, "BEGIN"))
-        return false;
-    m_reading = true;
 
-    // the first read takes the lock that keeps the file as it is until end()
     QVector<QVariant> values;
     {
         SqliteStatement boundaries(m_db, how.boundariesSql);
@@ -93,7 +100,7 @@ bool SplitRead::split(const TQuery& query, int parts)
     return true;
 }
 
-void SplitRead::end()
+void SplitRead::closeReaders()
 {
     m_parts.clear();
     m_statements.clear();
@@ -102,6 +109,11 @@ void SplitRead::end()
         sqlite3_close_v2(reader);
     }
     m_readers.clear();
+}
+
+void SplitRead::end()
+{
+    closeReaders();
     // an error may have ended the transaction already
     if (m_reading && !sqlite3_get_autocommit(m_db))
         exec(m_db, "COMMIT");

@@ -11,17 +11,19 @@ struct sqlite3;
 // one after the other are the rows of the query in its order.
 //
 // Every connection reads the same state of the file. The program's connection takes its read lock
-// first and keeps it to the end, so no writer can commit meanwhile; a reading connection that cannot
-// take its own lock at once is not used. Where that cannot hold, the query is read whole on the
-// program's connection, as TQuery::cursor() gives it: inside a transaction (its uncommitted rows are
-// seen by that connection alone), in WAL mode (a read lock there holds no writer back), for a query
-// without a split, a database without a file, or when a read lock is not to be had at once.
+// first, in the constructor, and keeps it to the end, so no writer can commit meanwhile; a reading
+// connection that cannot take its own lock at once is not used. Where that cannot hold, the query is
+// read whole on the program's connection, as TQuery::cursor() gives it, still under that lock: for a
+// query without a split, or when a reader's lock is not to be had at once. Inside a transaction (its
+// uncommitted rows are seen by that connection alone), in WAL mode (a read lock there holds no writer
+// back) and for a database without a file, no lock is taken beforehand and the query is read whole.
 class SplitRead {
 public:
     // The parts a long read takes on this machine: 1 where there are not processors to spare.
     static int partsForThisMachine();
 
-    // Prepares and binds the parts; throws DbError as a statement does.
+    // Takes the read lock, prepares and binds the parts; throws DbError as a statement does, so a
+    // database another program holds is known before anything is read.
     SplitRead(const TQuery& query, int parts);
     ~SplitRead();
     SplitRead(const SplitRead&) = delete;
@@ -35,7 +37,12 @@ public:
     void end();
 
 private:
-    bool split(const TQuery& query, int parts);
+    // Begins the read transaction of the program's connection and takes its read lock (throws DbError
+    // when another program holds the database through the busy wait); the database file, or null
+    // where the connection takes no lock of its own (see above).
+    const char* lock();
+    bool split(const TQuery& query, int parts, const char* file);
+    void closeReaders();
 
     sqlite3* m_db = nullptr;
     bool m_reading = false;                       // the read transaction of the program's connection

@@ -1,5 +1,6 @@
 #include "ui/DataGrid.h"
 
+#include "common/AppError.h"
 #include "common/NumberText.h"
 #include "data/SplitRead.h"
 #include "data/SqliteStatement.h"
@@ -256,23 +257,35 @@ void DataGrid::openSql(const QString& sql, const Params& params)
 
 void DataGrid::load()
 {
-    // the old rows go, and are seen to go, before the new ones are read
     const WaitCursor wait;
+    ++m_loadsTried;
+    // the read lock first: while another program holds the database the rows shown stay as they were
+    std::unique_ptr<SplitRead> read;
+    try {
+        read = std::make_unique<SplitRead>(*m_query, SplitRead::partsForThisMachine());
+    } catch (const DbError& e) {
+        if (!e.locked())
+            empty();
+        throw;
+    } catch (...) {
+        empty();
+        throw;
+    }
+    // the old rows go, and are seen to go, before the new ones are read
+    empty();
+    // a failure while reading closes the model itself
+    m_model->setResult(*read);
+}
+
+void DataGrid::empty()
+{
     {
         // one row signal a load: the emptying is no move of its own
         const QSignalBlocker quiet(this);
         m_model->clear();
     }
+    emit emptiedForLoad();
     viewport()->repaint();
-    std::unique_ptr<SplitRead> read;
-    try {
-        read = std::make_unique<SplitRead>(*m_query, SplitRead::partsForThisMachine());
-    } catch (...) {
-        m_model->clear();
-        throw;
-    }
-    // a failure while reading closes the model itself
-    m_model->setResult(*read);
 }
 
 void DataGrid::refresh()

@@ -39,16 +39,20 @@ public:
     // --- Data
     // Runs a statement object's statement and reads its rows straight into the grid; the object keeps
     // only its text and parameters (no second copy of the rows). refresh() runs it again. The statement
-    // object must outlive the grid. On an error the grid is closed and DbError is thrown.
+    // object must outlive the grid. On an error the grid is closed and DbError is thrown; when the
+    // database's lock refuses the read, the grid keeps the rows it showed (and its current row).
     void openQuery(TQuery& query);
     // Shows the rows an opened statement object holds now (a closed one closes the grid), copied;
     // refresh() then opens that statement again. The statement object must outlive the grid.
     void showQuery(TQuery& query);
     // Runs a statement of the grid's own and shows its rows. Throws DbError.
     void openSql(const QString& sql, const Params& params = {});
-    // Runs the last statement again and shows its rows; on an error the grid is closed and the
-    // error is thrown (DbError). A grid that never showed a statement stays as it is.
+    // Runs the last statement again and shows its rows; on an error the grid is closed (kept, when
+    // the lock refused the read, as openQuery) and the error is thrown (DbError). A grid that never
+    // showed a statement stays as it is.
     void refresh();
+    // The loads of statements begun so far, refused or failed ones too.
+    int loadsTried() const { return m_loadsTried; }
     // No rows and no record count, as a closed data set.
     void closeData();
     bool isDataOpen() const { return m_model->isOpen(); }
@@ -125,6 +129,8 @@ public:
 
 signals:
     void currentRowChanged(int row);
+    // A load holds the database and has emptied the grid; its rows are read next.
+    void emptiedForLoad();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -137,6 +143,7 @@ protected:
 private:
     void afterReset();
     void load();
+    void empty();
     void applyColumnLayout();
     void updateIndicatorWidth();
     void titleClicked(int column, Qt::KeyboardModifiers modifiers);
@@ -160,6 +167,7 @@ private:
     bool m_inGeometry = false;
     bool m_loading = false;
     int m_wheelRest = 0;
+    int m_loadsTried = 0;
     int m_lastColumn = 0;
 
     friend class FooterBar;

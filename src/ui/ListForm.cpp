@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <exception>
 
 ListForm::ListForm(QWidget* parent, const char* objectName, const QString& title)
     : QWidget(parent), m_layout(new QVBoxLayout(this))
@@ -32,6 +33,11 @@ DataGrid* ListForm::buildGrid(const QList<GridColumn>& columns)
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setColumns(columns);
+    connect(m_grid, &DataGrid::emptiedForLoad, this, [this] {
+        emptyFigures();
+        // painted now: the read holds the event loop until it ends
+        repaint();
+    });
     m_layout->addWidget(m_grid, 1);
     return m_grid;
 }
@@ -45,12 +51,23 @@ void ListForm::openList(TQuery& statement)
 }
 
 ListForm::Reading::Reading(ListForm* form)
+    : m_form(form), m_loadsTried(form->m_grid->loadsTried()), m_unwinding(std::uncaught_exceptions())
 {
-    form->m_grid->closeData();
-    for (QLabel* figure : std::as_const(form->m_figures))
+}
+
+ListForm::Reading::~Reading()
+{
+    // a failure before the list was read; a read that failed has done its own emptying
+    if (std::uncaught_exceptions() > m_unwinding && m_form->m_grid->loadsTried() == m_loadsTried) {
+        m_form->m_grid->closeData();
+        m_form->emptyFigures();
+    }
+}
+
+void ListForm::emptyFigures()
+{
+    for (QLabel* figure : std::as_const(m_figures))
         figure->clear();
-    // painted now: the read holds the event loop until it ends
-    form->repaint();
 }
 
 bool ListForm::hasRows() const { return m_grid->isDataOpen() && m_grid->recordCount() > 0; }

@@ -55,18 +55,26 @@ protected:
     // The grid shows a result with at least one row: the commands on the current row may run.
     bool hasRows() const;
 
-    // The labels that show the list's figures (its totals): emptied whenever a read starts.
+    // The labels that show the list's figures (its totals): emptied whenever the grid empties for a read.
     void addFigures(const QList<QLabel*>& labels) { m_figures += labels; }
-    // A read of the list, for as long as it lives: the wait cursor shows, and the grid with its footer
-    // and the figures are emptied and painted so before anything is read. No old row or total stands
-    // under new filters while the read runs, nor after it failed. Begun by every handler that reads
-    // the list, once its checks have passed.
+    // A read of the list, for as long as it lives: the wait cursor shows; once the grid's read holds
+    // the database, the grid with its footer and the figures are emptied and painted so before any
+    // row is read. No old row or total stands under new filters while the rows are read, nor after a
+    // failure: one before the list was read empties them too. Only a list whose read the database's
+    // lock refused keeps what it showed. Begun by every handler that reads the list, once its checks
+    // have passed.
     class Reading {
     public:
         explicit Reading(ListForm* form);
+        ~Reading();
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
 
     private:
+        ListForm* m_form;
         WaitCursor m_wait;
+        int m_loadsTried;
+        int m_unwinding;
     };
 
     // Runs once, at the first show, guarded: an error shows in the error box.
@@ -76,6 +84,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void emptyFigures();
+
     QVBoxLayout* m_layout;
     DataGrid* m_grid = nullptr;
     TQuery* m_statement = nullptr;
