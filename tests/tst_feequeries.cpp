@@ -610,6 +610,7 @@ private slots:
             QCOMPARE(state(), QStringLiteral("0 rows, total ''"));
         } else if (!read) {
             QCOMPARE(state(), before);
+            QCOMPARE(env->messageTexts(), QStringList{"数据库正被其他程序使用（已锁定），列表没有刷新，请稍后再查询。"});
         } else {
             QVERIFY(w->grid()->recordCount() > 0);
             QVERIFY(!figure->text().isEmpty());

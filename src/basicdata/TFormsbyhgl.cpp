@@ -121,8 +121,10 @@ void TFormsbyhgl::BitBtn1Click()
     if (ComboBox2->currentText() != kAll)
         filter.building = ComboBox2->currentText();
     filter.order = rb1->isChecked() ? HouseholdStore::ListOrder::BySerial : HouseholdStore::ListOrder::ByAreaBuildingUnit;
-    HouseholdStore::prepareList(dbhouse->qyhcx, filter);
-    openList(dbhouse->qyhcx);
+    queryStep([this, &filter] {
+        HouseholdStore::prepareList(dbhouse->qyhcx, filter);
+        openList(dbhouse->qyhcx);
+    });
 }
 
 void TFormsbyhgl::refreshList() { DBGrid1->refresh(); }

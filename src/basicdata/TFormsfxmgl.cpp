@@ -39,8 +39,10 @@ void TFormsfxmgl::buildConditions(QGroupBox* filters)
 
 void TFormsfxmgl::BitBtn1Click()
 {
-    ChargeItemStore::prepareList(dbhouse->qmxcx, Edit1->text());
-    openList(dbhouse->qmxcx);
+    queryStep([this] {
+        ChargeItemStore::prepareList(dbhouse->qmxcx, Edit1->text());
+        openList(dbhouse->qmxcx);
+    });
 }
 
 void TFormsfxmgl::spSkinButton1Click()

@@ -112,21 +112,6 @@ QString checkedDate(const QString& text, const QString& caption)
 const QString kFromCaption = QStringLiteral("开始日期");
 const QString kToCaption = QStringLiteral("结束日期");
 
-// A step of the bill query; false when another program holds the database. A query saves nothing,
-// so it says that the list was not read again, not that nothing was saved.
-bool queryStep(const std::function<void()>& step)
-{
-    try {
-        step();
-        return true;
-    } catch (const DbError& e) {
-        if (!e.locked())
-            throw;
-        Messages::plain(QStringLiteral("数据库正被其他程序使用（已锁定），列表没有刷新，请稍后再查询。"));
-        return false;
-    }
-}
-
 QLabel* redLabel(QWidget* parent, const QString& text, bool bold)
 {
     auto* l = new QLabel(text, parent);

@@ -63,8 +63,12 @@ void TFormdzcx::BitBtn42Click()
     }
     const Reading reading(this);
     const auto [from, to] = period.required();
-    const double total = FeeQueryStore::prepareReconciliation(dbhouse->qdzcx, from, to);
-    openList(dbhouse->qdzcx);
+    double total = 0;
+    if (!queryStep([&] {
+            total = FeeQueryStore::prepareReconciliation(dbhouse->qdzcx, from, to);
+            openList(dbhouse->qdzcx);
+        }))
+        return;
     m_total->setText(NumberText::format(total));
 }
 

@@ -207,8 +207,12 @@ void TFormsdcx::BitBtn1Click()
     f.item = QueryFilters::condition(ComboBox3);
     f.note = QueryFilters::condition(Edit5);
     f.charged = m_charged->value();
-    const double total = FeeQueryStore::prepareFeeDetail(dbhouse->qsdcx, f);
-    openList(dbhouse->qsdcx);
+    double total = 0;
+    if (!queryStep([&] {
+            total = FeeQueryStore::prepareFeeDetail(dbhouse->qsdcx, f);
+            openList(dbhouse->qsdcx);
+        }))
+        return;
     dbgrid3->setFooterText(QStringLiteral("shf"), QStringLiteral("合计："));
     dbgrid3->setFooterSum(QStringLiteral("je"));
     m_sum->setText(NumberText::format(total));

@@ -80,8 +80,12 @@ void TFormsfhzcx::BitBtn1Click()
     f.month = QueryFilters::condition(ComboBox2);
     f.operatorName = QueryFilters::condition(cbczy);
     f.charged = m_charged->value();
-    const double total = FeeQueryStore::prepareFeeSummary(dbhouse->qhzcx, f);
-    openList(dbhouse->qhzcx);
+    double total = 0;
+    if (!queryStep([&] {
+            total = FeeQueryStore::prepareFeeSummary(dbhouse->qhzcx, f);
+            openList(dbhouse->qhzcx);
+        }))
+        return;
     m_total->setText(NumberText::format(total));
 }
 

@@ -89,9 +89,12 @@ void TFormxhtj::iniClick()
     std::optional<QString> operatorName;
     if (cbczy->currentText() != kEveryRecord)
         operatorName = cbczy->currentText();
-    const FeeQueryStore::ConsumptionTotals totals =
-        FeeQueryStore::prepareConsumption(dbhouse->qxhtj, from, to, Edit1->text(), operatorName);
-    openList(dbhouse->qxhtj);
+    FeeQueryStore::ConsumptionTotals totals;
+    if (!queryStep([&] {
+            totals = FeeQueryStore::prepareConsumption(dbhouse->qxhtj, from, to, Edit1->text(), operatorName);
+            openList(dbhouse->qxhtj);
+        }))
+        return;
     m_panels[1]->setText(NumberText::format(totals.cost));
     m_panels[3]->setText(NumberText::format(totals.consumption));
     m_panels[5]->setText(NumberText::format(totals.profit));

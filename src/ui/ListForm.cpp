@@ -1,5 +1,6 @@
 #include "ui/ListForm.h"
 
+#include "common/AppError.h"
 #include "data/TQuery.h"
 #include "ui/DataGrid.h"
 #include "ui/Messages.h"
@@ -48,6 +49,19 @@ void ListForm::openList(TQuery& statement)
 {
     m_statement = &statement;
     m_grid->openQuery(statement);
+}
+
+bool ListForm::queryStep(const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const DbError& e) {
+        if (!e.locked())
+            throw;
+        Messages::plain(QStringLiteral("数据库正被其他程序使用（已锁定），列表没有刷新，请稍后再查询。"));
+        return false;
+    }
 }
 
 ListForm::Reading::Reading(ListForm* form)

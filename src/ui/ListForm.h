@@ -4,6 +4,7 @@
 #include "ui/WaitCursor.h"
 
 #include <QWidget>
+#include <functional>
 
 class DataGrid;
 class QGroupBox;
@@ -52,6 +53,10 @@ protected:
     // Runs the list's statement into the grid (see DataGrid::openQuery); on an error the grid is closed
     // and the error thrown. Closing the window closes the statement.
     void openList(TQuery& statement);
+    // Runs a step of a query (its totals, its read); false when another program holds the database:
+    // the list stays as it was and the clerk is told it was not read again. A query saves nothing, so
+    // the general "nothing was saved" of a refused write would be the wrong advice.
+    static bool queryStep(const std::function<void()>& step);
     // The grid shows a result with at least one row: the commands on the current row may run.
     bool hasRows() const;
 
