@@ -430,9 +430,11 @@ void TFormdjgl::reopenList()
     if (!m_queried)
         return;
     const Reading reading(this);
-    dbgrid3->refresh();
     // the total stays the total of what is listed
-    showTotal();
+    queryStep([this] {
+        dbgrid3->refresh();
+        showTotal();
+    });
 }
 
 void TFormdjgl::returnToLastClicked()
