@@ -186,15 +186,21 @@ private slots:
         QCOMPARE(child<QLineEdit>(w, "DBEdit3")->text(), QString());
         paste(child<QLineEdit>(w, "DBEdit3"), QStringLiteral("072"));
         QCOMPARE(child<QLineEdit>(w, "DBEdit3")->text(), QStringLiteral("072"));
-        QString password;
-        env->dialogs.push_back([&password](QDialog* d) {
+        QString password, afterControl;
+        env->dialogs.push_back([&password, &afterControl](QDialog* d) {
             paste(child<QLineEdit>(d, "Edit1"), QStringLiteral("4x\n2"));
             paste(child<QLineEdit>(d, "Edit1"), QStringLiteral("42"));
+            // eight digits would be cut to seven, a password the clerk never chose; a Backspace
+            // character is no digit
+            paste(child<QLineEdit>(d, "Edit1"), QStringLiteral("1\b2"));
+            afterControl = child<QLineEdit>(d, "Edit1")->text();
+            paste(child<QLineEdit>(d, "Edit1"), QStringLiteral("12345678"));
             password = child<QLineEdit>(d, "Edit1")->text();
             click(d, "BitBtn1");
             return d->result();
         });
         click(w, "spSkinButton5");
+        QCOMPARE(afterControl, QStringLiteral("42"));
         QCOMPARE(password, QStringLiteral("42"));
         QCOMPARE(env->messageTexts(), QStringList());
         QCOMPARE(env->rows(QStringLiteral("select dm, loginuser, userid from userk where userid='072'")).value(0).value(0),

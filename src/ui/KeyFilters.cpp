@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char16_t Backspace = 8;
@@ -92,7 +94,12 @@ private:
             pasted.chop(1);
         if (pasted.isEmpty())
             return;
-        if (filtered(pasted) != pasted) {
+        // a Backspace or Escape passes the filter as a key, never as a character of the text; and a
+        // text the field's length would cut is another number
+        const bool control = std::any_of(pasted.cbegin(), pasted.cend(),
+                                         [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+        const qsizetype room = line->maxLength() - line->text().size() + line->selectedText().size();
+        if (control || pasted.size() > room || filtered(pasted) != pasted) {
             QApplication::beep();
             return;
         }
