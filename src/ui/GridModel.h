@@ -29,11 +29,10 @@ struct GridColumn {
 // A read-only table over rows that are all loaded at once (a statement object's result). The rows are
 // read by GridLoading and held by GridStorage; this is the Qt model over them.
 //
-// Rows are held compactly, column by column: each different value of a column (8 bytes and a type
-// byte) once, and a one- or two-byte place of it a row while the column has at most 65,536 of them
-// (else the value itself a row); the texts of a column in one buffer with repeated values stored once.
-// No record object per row: a list of 240,000 bills of 53 columns costs some 40 megabytes. A reload frees the old rows before it
-// reads the new ones, and closing gives the memory back.
+// Rows are held compactly, column by column, as GridStorage describes (when a column's values are
+// shared and when it gives that up is written there alone). No record object per row: a list of 240,000
+// bills of 53 columns costs some 40 megabytes. A reload frees the old rows before it reads the new ones,
+// and closing gives the memory back.
 //
 // Values come typed in Qt::DisplayRole and Qt::EditRole as the database gives them: INTEGER as
 // qlonglong, REAL as double, TEXT as QString (dates as stored). NULL is a null QVariant of the
