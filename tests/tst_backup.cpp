@@ -16,6 +16,7 @@
 #include "ui/DataGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -29,7 +30,10 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <csignal>
+#include <cstdio>
 #include <linux/capability.h>
+#include <sys/resource.h>
 #include <sys/mount.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -177,6 +181,29 @@ void makeOld(const QString& path)
     if (!f.open(QIODevice::ReadWrite) || !f.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
                                                        QFileDevice::FileModificationTime))
         qFatal("cannot age %s", qPrintable(path));
+}
+
+// The file size at which the child of the killed-copy test dies, well under a fresh database's size.
+constexpr rlim_t kKilledCopyLimit = 16384;
+
+// The child of the killed-copy test: keeps a copy of the database at `path` in `folder` as the
+// initialisation does, under a file size limit that ends the process as the copy passes it.
+int keepKilled(const QString& path, const QString& folder)
+{
+    Tdbhouse db;
+    db.open(path);
+    dbhouse = &db;
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = kKilledCopyLimit;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, SIG_DFL);
+    try {
+        DatabaseBackup::keepCopy(folder, QStringLiteral("初始化前"));
+    } catch (const AppError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+    return 0;
 }
 
 QByteArray readFile(const QString& path)
@@ -899,6 +926,30 @@ private slots:
                  (QStringList{"2026030412vederuv.db.tmp", "vederuv.db"}));
     }
 
+    // The copy an initialisation keeps, killed half-way (the file size limit ends the process as it
+    // writes): no cut copy stands under a kept copy's name, and what the kill left goes as a leftover.
+    void aKeptCopyKilledHalfWayLeavesNoCutCopy()
+    {
+        const QString live = env->path(QStringLiteral("dat/vederuv.db"));
+        QVERIFY(QFileInfo(live).size() > qint64(kKilledCopyLimit));
+        const QString folder = scratch + QStringLiteral("kept");
+        QProcess child;
+        child.setProgram(QCoreApplication::applicationFilePath());
+        child.setArguments({QStringLiteral("--keep-killed"), live, folder});
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start();
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        const QDir dir(folder);
+        QCOMPARE(dir.entryList({QStringLiteral("*.tmp")}, QDir::Files).size(), 1);
+        for (const QFileInfo& kept : dir.entryInfoList({QStringLiteral("*初始化前vederuv.db")}, QDir::Files))
+            QCOMPARE(kept.size(), 0);
+        for (const QFileInfo& file : dir.entryInfoList(QDir::Files))
+            makeOld(file.absoluteFilePath());
+        DatabaseBackup::removeLeftovers(folder);
+        QCOMPARE(dir.entryList(QDir::Files), QStringList());
+    }
+
     void aFailedRestoreKeepsTheLiveDatabase()
     {
         const QString good = backupNow(QStringLiteral("good"));
@@ -1026,5 +1077,16 @@ private slots:
     }
 };
 
-QTEST_MAIN(BackupTest)
+int main(int argc, char** argv)
+{
+    if (argc == 4 && QByteArray(argv[1]) == "--keep-killed") {
+        QCoreApplication app(argc, argv);
+        return keepKilled(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    BackupTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_backup.moc"

@@ -313,8 +313,7 @@ void keepLockedCopy(Connection& locked, const QString& to)
 {
     if (linkInto(QString::fromUtf8(sqlite3_db_filename(locked.handle(), "main")), to))
         return;
-    if (const QString failure = copyThroughHandle(locked.handle(), to); !failure.isEmpty())
-        throw AppError(failure + '\n' + nativePath(to));
+    writeWhole(to, [&locked](const QString& temp) { return copyThroughHandle(locked.handle(), temp); });
 }
 
 // Puts a copy of `from` at `to`: a hard link where the file system allows (the file is closed and no
@@ -327,15 +326,43 @@ void placeCopy(const QString& from, const QString& to)
 
 }
 
+void writeWhole(const QString& target, const std::function<QString(const QString& temp)>& copy)
+{
+    const QString temp = target + QStringLiteral(".tmp");
+    QFile::remove(temp);
+    {
+        // owner-only from its first byte: the copy fills the empty file and keeps its mode
+        QFile placeholder(temp);
+        if (!placeholder.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw AppError(QStringLiteral("无法创建备份文件：%1\n%2").arg(nativePath(temp), placeholder.errorString()));
+    }
+    if (const QString failure = copy(temp); !failure.isEmpty()) {
+        QFile::remove(temp);
+        throw AppError(failure + '\n' + nativePath(target));
+    }
+    QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // rename(2) replaces the target in one step: an older copy there stays whole until this one is
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(temp);
+        throw AppError(QStringLiteral("无法写入备份文件：%1").arg(nativePath(target)));
+    }
+}
+
 void removeLeftovers(const QString& folder)
 {
     static const QRegularExpression ours(QStringLiteral("vederuv(-[0-9]+)?\\.db\\.(tmp|link)$"));
     // a copy in progress writes all the time; one untouched this long was abandoned
     const QDateTime abandoned = QDateTime::currentDateTimeUtc().addSecs(-10 * 60);
     const QDir dir(folder);
-    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-        if (ours.match(file.fileName()).hasMatch() && file.lastModified().toUTC() < abandoned)
-            QFile::remove(file.absoluteFilePath());
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!ours.match(file.fileName()).hasMatch() || file.lastModified().toUTC() >= abandoned)
+            continue;
+        QFile::remove(file.absoluteFilePath());
+        // the empty file that reserved a kept copy's name for it (see reserveName)
+        const QFileInfo reserved(file.absolutePath() + u'/' + file.completeBaseName());
+        if (reserved.isFile() && reserved.size() == 0)
+            QFile::remove(reserved.absoluteFilePath());
+    }
 }
 
 QString copyInto(const QString& source, const QString& target)
@@ -379,13 +406,8 @@ QString keepCopy(const QString& folder, const QString& before)
         sqlite3_finalize(st);
         if (failed)
             throw AppError(QString::fromUtf8(sqlite3_errmsg(db)) + '\n' + nativePath(kept));
-        if (wal) {
-            // readers are never kept out of a file in WAL mode, and the log holds part of it
-            if (const QString failure = copyInto(live, kept); !failure.isEmpty())
-                throw AppError(failure + '\n' + nativePath(kept));
-        } else if (const QString failure = copyThroughHandle(db, kept); !failure.isEmpty()) {
-            throw AppError(failure + '\n' + nativePath(kept));
-        }
+        // readers are never kept out of a file in WAL mode, and the log holds part of it
+        writeWhole(kept, [&](const QString& temp) { return wal ? copyInto(live, temp) : copyThroughHandle(db, temp); });
     } catch (...) {
         QFile::remove(kept);
         throw;

@@ -2,6 +2,7 @@
 #include "common/AppError.h"
 
 #include <QString>
+#include <functional>
 
 // Backup copies of the live database and the restore of one, with the checks that keep a restore from
 // ever losing the live database or bringing foreign code into the program.
@@ -43,6 +44,12 @@ bool samePath(const QString& a, const QString& b);
 // the source's shared lock, so that no writer changes it meanwhile, and syncs it to the disk. Returns the
 // error's text, empty when the copy is complete.
 QString copyInto(const QString& source, const QString& target);
+
+// Writes `target` whole or not at all: `copy` fills "<target>.tmp", made empty and owner-only for it, and
+// returns the cause of a failure (empty when the copy is complete); the temporary file then replaces
+// `target` in one rename. A copy killed half-way leaves only the temporary file, never a cut copy under
+// the target's name. Throws AppError naming the cause and the path.
+void writeWhole(const QString& target, const std::function<QString(const QString& temp)>& copy);
 
 // Removes from `folder` what an interrupted copy of ours left there for good: the temporary copies and
 // links made beside a copy's name ("…vederuv.db.tmp", "…vederuv.db.link"). One that was written in the

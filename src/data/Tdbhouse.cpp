@@ -205,28 +205,8 @@ void writeDatabaseCopy(const QString& sourcePath, const QString& targetPath)
 {
     if (!QFileInfo::exists(sourcePath))
         throw AppError(QStringLiteral("数据库文件不存在：%1").arg(sourcePath));
-    const QString temp = targetPath + QStringLiteral(".tmp");
     // what a copy killed half-way left here would stay for good
     DatabaseBackup::removeLeftovers(QFileInfo(targetPath).absolutePath());
-    QFile::remove(temp);
-    {
-        // owner-only from its first byte: the backup interface fills the empty file and keeps its mode
-        QFile placeholder(temp);
-        if (!placeholder.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            throw AppError(QStringLiteral("无法创建备份文件：%1\n%2")
-                               .arg(QDir::toNativeSeparators(temp), placeholder.errorString()));
-    }
     // under the source's shared lock: a consistent copy, whether or not the live connection is open
-    const QString failure = DatabaseBackup::copyInto(sourcePath, temp);
-    if (!failure.isEmpty()) {
-        QFile::remove(temp);
-        throw AppError(failure + '\n' + QDir::toNativeSeparators(targetPath));
-    }
-    QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // rename(2) replaces the target in one step: the old copy stays whole until the new one is complete
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(targetPath).constData()) != 0) {
-        QFile::remove(temp);
-        throw AppError(QStringLiteral("无法写入备份文件：%1").arg(targetPath));
-    }
+    DatabaseBackup::writeWhole(targetPath, [&sourcePath](const QString& temp) { return DatabaseBackup::copyInto(sourcePath, temp); });
 }
