@@ -52,8 +52,9 @@ QString copyInto(const QString& source, const QString& target);
 void writeWhole(const QString& target, const std::function<QString(const QString& temp)>& copy);
 
 // Removes from `folder` what an interrupted copy of ours left there for good: the temporary copies and
-// links made beside a copy's name ("…vederuv.db.tmp", "…vederuv.db.link"). One that was written in the
-// last minutes may be another counter's copy in progress, and stays.
+// links made beside a copy's name ("…vederuv.db.tmp", "…vederuv.db.link"), and the empty file that reserved
+// a kept copy's name beside such a leftover. One that was written in the last minutes may be another
+// counter's copy in progress, and stays.
 void removeLeftovers(const QString& folder);
 
 // Writes a consistent copy of the open live database into `folder` under the database file's own name,
