@@ -108,9 +108,6 @@ QString checkedDate(const QString& text, const QString& caption)
 {
     return DateText::fromDateTime(QueryFilters::requiredDate(text, caption));
 }
-// The period's bounds by the names the clerk knows them by, whichever date they filter.
-const QString kFromCaption = QStringLiteral("开始日期");
-const QString kToCaption = QStringLiteral("结束日期");
 
 QLabel* redLabel(QWidget* parent, const QString& text, bool bold)
 {
@@ -368,7 +365,7 @@ void TFormdjgl::showTotal() { total->setText(NumberText::format(dbgrid3->gridMod
 
 std::pair<QString, QString> TFormdjgl::checkedPeriod() const
 {
-    return {checkedDate(Edit2->text(), kFromCaption), checkedDate(Edit3->text(), kToCaption)};
+    return {checkedDate(Edit2->text(), QueryFilters::kFromCaption), checkedDate(Edit3->text(), QueryFilters::kToCaption)};
 }
 
 void TFormdjgl::clearPeriodTicks(const std::pair<QString, QString>& period)
@@ -385,8 +382,8 @@ BillStore::ListFilter TFormdjgl::readFilter() const
     BillStore::ListFilter f;
     f.search = Edit1->text();
     f.byCollectionDate = ccbb2->isChecked();
-    f.from = checkedDate(Edit2->text(), kFromCaption);
-    f.to = checkedDate(Edit3->text(), kToCaption);
+    f.from = checkedDate(Edit2->text(), QueryFilters::kFromCaption);
+    f.to = checkedDate(Edit3->text(), QueryFilters::kToCaption);
     const auto chosen = [](const QComboBox* c) { return QueryFilters::condition(c).value_or(QString()); };
     f.area = chosen(ComboBox1);
     f.building = chosen(ComboBox3);

@@ -18,6 +18,16 @@
 
 namespace {
 
+// Why the store wrote nothing of a change.
+QString refusalText(BillStore::SaveResult result)
+{
+    switch (result) {
+    case BillStore::SaveResult::RefusedAudited: return QStringLiteral("此记录已经审核了，不能再修改！");
+    case BillStore::SaveResult::RefusedGone: return QStringLiteral("此记录已经不存在了！");
+    default: return QStringLiteral("此单据已被其他收费台修改，请关闭后重新打开再修改！");
+    }
+}
+
 namespace Map = ChargeEntryFieldMap;
 
 using Map::controlOf;
@@ -296,10 +306,7 @@ void saveChargeEntry(TFormxzsf& d)
     if (result == BillStore::SaveResult::RefusedAudited || result == BillStore::SaveResult::RefusedChanged
         || result == BillStore::SaveResult::RefusedGone) {
         undo(true);
-        Messages::plain(result == BillStore::SaveResult::RefusedAudited ? QStringLiteral("此记录已经审核了，不能再修改！")
-                        : result == BillStore::SaveResult::RefusedGone
-                            ? QStringLiteral("此记录已经不存在了！")
-                            : QStringLiteral("此单据已被其他收费台修改，请关闭后重新打开再修改！"));
+        Messages::plain(refusalText(result));
         return;
     }
     // saved again after a print that stopped, the bill is changed, not stored a second time, and

@@ -1,10 +1,9 @@
 #include "ui/QueryFilters.h"
 
-#include "common/NumberText.h"
-
 #include "common/AppError.h"
 #include "common/Clock.h"
 #include "common/DateText.h"
+#include "common/NumberText.h"
 #include "data/ColumnLengths.h"
 #include "data/FeeQueryStore.h"
 #include "data/OperatorStore.h"
@@ -28,6 +27,8 @@
 namespace QueryFilters {
 
 const QString kAll = QStringLiteral("所有");
+const QString kFromCaption = QStringLiteral("开始日期");
+const QString kToCaption = QStringLiteral("结束日期");
 
 QComboBox* choice(QWidget* parent, const char* name, int width)
 {
@@ -205,12 +206,12 @@ bool Period::incomplete() const { return from->text().isEmpty() || to->text().is
 
 std::pair<QDateTime, QDateTime> Period::required() const
 {
-    return {requiredDate(from, QStringLiteral("开始日期")), requiredDate(to, QStringLiteral("结束日期"))};
+    return {requiredDate(from, kFromCaption), requiredDate(to, kToCaption)};
 }
 
 std::pair<QDateTime, QDateTime> Period::bounds() const
 {
-    return {dateBound(from, QStringLiteral("开始日期")), dateBound(to, QStringLiteral("结束日期"))};
+    return {dateBound(from, kFromCaption), dateBound(to, kToCaption)};
 }
 
 qint64 wholeNumber(const QString& text, const QString& caption)

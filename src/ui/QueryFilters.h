@@ -20,6 +20,9 @@ class QWidget;
 namespace QueryFilters {
 
 extern const QString kAll;  // "所有": no condition
+// The ends of a period as a refusal names them, whichever date they filter.
+extern const QString kFromCaption;  // "开始日期"
+extern const QString kToCaption;    // "结束日期"
 
 // Named filter controls: an editable drop-down list (a typed text is used as it stands), an edit field,
 // and a control after its label in a row of filters.
