@@ -2,7 +2,6 @@
 
 #include "common/AppError.h"
 #include "data/OperatorStore.h"
-#include "data/Session.h"
 #include "data/StoreStatements.h"
 #include "data/Tdbhouse.h"
 
