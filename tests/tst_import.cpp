@@ -1,3 +1,4 @@
+#include "Biff8Book.h"
 #include "MainWindowFixture.h"
 
 #include "basicdata/TFormdyzl.h"
@@ -203,6 +204,59 @@ private slots:
             values << args.at(0).toInt();
         QCOMPARE(values, QList<int>({2, 3, 4, 7, 5, 6, 7, 0}));
         QVERIFY(dialog->isVisible());
+    }
+
+    // Workbooks as an office suite saves them: every cell reads as the spreadsheet shows it, a formula by the
+    // result saved with it.
+    void savedValuesImportAsShown_data()
+    {
+        using namespace Biff8Book;
+        QTest::addColumn<QByteArray>("cells");
+        QTest::addColumn<QString>("household");
+        const auto tokens = [](std::initializer_list<quint8> bytes) {
+            QByteArray out;
+            for (quint8 b : bytes)
+                out += char(b);
+            return out;
+        };
+        // shared strings: 0 the title, 1 "A-1", 2 empty
+        QTest::newRow("empty shared string")
+            << number(1, 0, 1) + labelSst(1, 1, 1) + labelSst(1, 2, 2) + labelSst(1, 6, 2) << "1|A-1||||||0|0||0|0";
+        QTest::newRow("numeric formulas")
+            << formula(1, 0, numberResult(1), tokens({0x41, 0x08, 0x00, 0x1E, 0x01, 0x00, 0x04})) // =ROW()-1
+                   + labelSst(1, 1, 1)
+                   + formula(1, 7, numberResult(42), tokens({0x1E, 0x28, 0x00, 0x1E, 0x02, 0x00, 0x03})) // =40+2
+            << "1|A-1||||||42|0||0|0";
+        QTest::newRow("text formulas")
+            << formula(1, 1, textResult(), tokens({0x17, 0x02, 0x00, 'A', '-', 0x1E, 0x01, 0x00, 0x08})) // ="A-"&1
+                   + stringRecord(QStringLiteral("A-1"))
+                   + formula(1, 2, textResult(), tokens({0x17, 0x02, 0x01, 0x20, 0x5F, 0x09, 0x4E})) // ="张三"
+                   + stringRecord(QStringLiteral("张三"))
+                   + formula(1, 3, emptyResult(), tokens({0x17, 0x00, 0x00})) // =""
+            << "0|A-1|张三|||||0|0||0|0";
+        QTest::newRow("boolean formula")
+            << labelSst(1, 1, 1) + formula(1, 9, booleanResult(true), tokens({0x1E, 0x01, 0x00, 0x1E, 0x01, 0x00, 0x0B}))
+            << "0|A-1||||||0|0|True|0|0";
+        QTest::newRow("formulas whose result is an error")
+            << labelSst(1, 1, 1)
+                   + formula(1, 6, errorResult(0x07), tokens({0x1E, 0x01, 0x00, 0x1E, 0x00, 0x00, 0x06})) // =1/0
+                   + formula(1, 7, errorResult(0x0F), tokens({0x17, 0x01, 0x00, 'x', 0x1E, 0x01, 0x00, 0x03})) // ="x"+1
+            << "0|A-1|||||#DIV/0!|0|0||0|0";
+    }
+    void savedValuesImportAsShown()
+    {
+        QFETCH(QByteArray, cells);
+        QFETCH(QString, household);
+        const QByteArray book = Biff8Book::workbook(Biff8Book::sharedStrings({"户号", "A-1", ""}),
+                                                    Biff8Book::labelSst(0, 1, 0) + cells);
+        const QString file = env->path(QStringLiteral("住户.xls"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(book) == book.size());
+        f.close();
+
+        importFile(file);
+        QCOMPARE(env->messageTexts(), QStringList({kQuestion, "导入成功！"}));
+        QCOMPARE(households(*env), QStringList{household});
     }
 
     void headerOnlyWorkbookImportsNothing()

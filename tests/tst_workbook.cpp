@@ -1,7 +1,7 @@
+#include "Biff8Book.h"
 #include "common/AppError.h"
 #include "workbook/WorkbookReader.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -155,15 +155,19 @@ private slots:
         qToLittleEndian<quint32>(0x7FFF, farFat.data() + 76);
 
         QTest::newRow("not a workbook") << QByteArray("hello, world") << QStringLiteral("不是Excel工作簿");
-        // each of these makes freexl read or write past its buffers when it is not stopped first
         QTest::newRow("cell record without its cell")
             << biff2(label2(0, 0, "a") + record(0x0004, {}) + record(0x0000, QByteArray(8, '\x10')))
             << QStringLiteral("文件已损坏");
-        QTest::newRow("sheet size after the cells")
-            << biff2(label2(0, 0, "a") + record(0x0000, u16(0) + u16(1) + u16(0) + u16(1))) << QStringLiteral("文件已损坏");
         QTest::newRow("text longer than its record")
             << biff2(record(0x0004, u16(0) + u16(0) + QByteArray(3, '\0') + char(50) + "abc")) << QStringLiteral("文件已损坏");
         QTest::newRow("no end record") << biff2(label2(0, 0, "a"), false) << QStringLiteral("文件已损坏");
+        QTest::newRow("string table shorter than its count")
+            << Biff8Book::workbook(Biff8Book::record(0x00FC, Biff8Book::u32(2) + Biff8Book::u32(2) + Biff8Book::text("a")),
+                                   Biff8Book::labelSst(0, 0, 0))
+            << QStringLiteral("文件已损坏");
+        QTest::newRow("shared string beyond the table")
+            << Biff8Book::workbook(Biff8Book::sharedStrings({"a"}), Biff8Book::labelSst(0, 0, 1))
+            << QStringLiteral("文件已损坏");
         QTest::newRow("compound file cut short") << book.left(3000) << QStringLiteral("文件已损坏");
         QTest::newRow("allocation table outside the file") << farFat << QStringLiteral("文件已损坏");
         QTest::newRow("xlsx with broken xml") << xlsx("<row r=\"1\"><c r=\"A1\"><v>1</v></row>")
@@ -187,27 +191,21 @@ private slots:
         }
     }
 
-    void formulasInTheColumnsReadAreRefused()
+    void sharedStringsRunOnIntoContinueRecords()
     {
-        // freexl gives no formula results: a formula in a column read would silently read as empty
-        const WorksheetText first = readFirstWorksheet(fixture("formulas.xls"), 1);
-        QCOMPARE(first.rowCount(), 3);
-        QCOMPARE(first.cell(3, 1), QStringLiteral("2"));
-        try {
-            readFirstWorksheet(fixture("formulas.xls"), 10);
-            QFAIL("a formula was read as empty");
-        } catch (const AppError& e) {
-            QVERIFY2(e.text().contains(QStringLiteral("第3行第2列是公式")), qPrintable(e.text()));
-        }
+        namespace B = Biff8Book;
+        // the second string's characters start one byte wide and go on two bytes wide in the next record
+        const QByteArray table = B::record(0x00FC, B::u32(3) + B::u32(3) + B::text("ab") + B::u16(4) + char(0) + "xy")
+                                 + B::record(0x003C, char(1) + B::u16(0x4F4F) + B::u16(0x6237) + B::text("c"));
+        const QByteArray book = B::workbook(table, B::labelSst(0, 0, 0) + B::labelSst(0, 1, 1) + B::labelSst(0, 2, 2));
+        const WorksheetText sheet = readFirstWorksheet(write(QStringLiteral("continued.xls"), book), 10);
+        QCOMPARE(sheet.rows, QVector<QStringList>{QStringList({"ab", "xy住户", "c"})});
     }
 
-    void farDatesAreRefusedAtOnce()
+    void farDatesReadAsNumbers()
     {
-        // freexl would count these dates out day by day for about a minute
-        QElapsedTimer t;
-        t.start();
-        QVERIFY_THROWS_EXCEPTION(AppError, readFirstWorksheet(fixture("far_dates.xls"), 1));
-        QVERIFY(t.elapsed() < 2000);
+        // past 9999-12-31 no date is shown: the number is
+        QCOMPARE(readFirstWorksheet(fixture("far_dates.xls"), 1).cell(20, 1), QStringLiteral("2000000000"));
     }
 };
 

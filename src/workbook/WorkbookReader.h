@@ -14,6 +14,20 @@ struct WorksheetText {
     QString cell(int row, int column) const;
 };
 
+// Gathers a sheet's cells in the order a reader meets them.
+class WorksheetCells {
+public:
+    explicit WorksheetCells(int columns) : m_columns(columns) {}
+    // 1-based; a row beyond kMaxWorksheetRows is refused. The text is trimmed here.
+    void add(int row, int column, const QString& text);
+    WorksheetText take();
+
+private:
+    int m_columns;
+    int m_lastRow = 0;
+    WorksheetText m_sheet;
+};
+
 // Reads the first worksheet of an .xls (Excel 2.1, 5.0/95, 97-2003) or .xlsx file, recognised by its
 // content, keeping the first `columns` columns. A workbook is outside input: a damaged or oversized file
 // is refused. Throws AppError with the file name and the reason.

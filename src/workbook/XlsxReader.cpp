@@ -2,7 +2,7 @@
 
 #include "common/AppError.h"
 #include "common/DateText.h"
-#include "common/NumberText.h"
+#include "workbook/CellValues.h"
 
 #include <QDir>
 #include <QHash>
@@ -130,35 +130,6 @@ QString richText(QXmlStreamReader& xml)
         }
     }
     return unescaped(text);
-}
-
-// Whether a number format shows a date or a time.
-bool isDateFormat(int id, const QString& code)
-{
-    if (code.isEmpty())
-        return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
-    // Quoted text, escaped characters, fills, paddings and [colour]/[locale] sections are no date parts.
-    static const QRegularExpression noise(QStringLiteral(R"("[^"]*"|\\.|_.|\*.|\[(?![hHmMsS]+\])[^\]]*\])"));
-    QString bare = code;
-    bare.remove(noise);
-    static const QRegularExpression dateLetter(QStringLiteral("[dDmMyYhHsS]"));
-    return bare.contains(dateLetter);
-}
-
-QString serialText(double serial, bool date1904)
-{
-    qint64 days = qint64(std::floor(serial));
-    qint64 seconds = std::llround((serial - double(days)) * 86400.0);
-    if (seconds >= 86400) {
-        ++days;
-        seconds -= 86400;
-    }
-    const QTime time = QTime(0, 0).addSecs(int(seconds));
-    if (days == 0 && !date1904 && seconds > 0)
-        return time.toString(QStringLiteral("HH:mm:ss"));
-    // the 1900 system counts a 29 February 1900 that never was
-    const QDate base = date1904 ? QDate(1904, 1, 1) : days < 61 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
-    return DateText::fromDateTime(QDateTime(base.addDays(days), time));
 }
 
 QString isoDateText(const QString& text)
@@ -347,14 +318,14 @@ QVector<bool> readDateStyles(Package& package, const QString& path)
     }
     Package::finishXml(xml, *device);
     for (int id : formatIds)
-        dateStyles << isDateFormat(id, codes.value(id));
+        dateStyles << CellValues::isDateFormat(id, codes.value(id));
     return dateStyles;
 }
 
 class SheetReader {
 public:
     SheetReader(const QStringList& strings, const QVector<bool>& dateStyles, bool date1904, int columns)
-        : m_strings(strings), m_dateStyles(dateStyles), m_date1904(date1904), m_columns(columns)
+        : m_strings(strings), m_dateStyles(dateStyles), m_date1904(date1904), m_cells(columns)
     {
     }
 
@@ -378,8 +349,7 @@ public:
             }
         }
         Package::finishXml(xml, device);
-        m_sheet.rows.resize(m_lastRow);
-        return std::move(m_sheet);
+        return m_cells.take();
     }
 
 private:
@@ -419,20 +389,8 @@ private:
                 xml.skipCurrentElement();
             }
         }
-        if (!hasValue)
-            return;
-        if (row > kMaxWorksheetRows)
-            throw AppError(QStringLiteral("工作表超过了%1行，不能导入。").arg(kMaxWorksheetRows));
-        const QString text = trimCellText(cellText(type, style, value));
-        m_lastRow = std::max(m_lastRow, row);
-        if (column > m_columns)
-            return;
-        if (m_sheet.rows.size() < row)
-            m_sheet.rows.resize(row);
-        QStringList& cells = m_sheet.rows[row - 1];
-        while (cells.size() < column)
-            cells << QString();
-        cells[column - 1] = text;
+        if (hasValue)
+            m_cells.add(row, column, cellText(type, style, value));
     }
 
     QString cellText(const QString& type, int style, const QString& value) const
@@ -445,7 +403,7 @@ private:
             return m_strings[index];
         }
         if (type == QLatin1String("b"))
-            return value.trimmed() == QLatin1String("1") ? QStringLiteral("True") : QStringLiteral("False");
+            return CellValues::booleanText(value.trimmed() == QLatin1String("1"));
         if (type == QLatin1String("d"))
             return isoDateText(value.trimmed());
         if (type == QLatin1String("str") || type == QLatin1String("inlineStr") || type == QLatin1String("e"))
@@ -455,17 +413,13 @@ private:
         if (!ok || !std::isfinite(number))
             return value;
         const bool date = style >= 0 && style < m_dateStyles.size() && m_dateStyles[style];
-        if (date && number >= 0 && number < 2958466)
-            return serialText(number, m_date1904);
-        return NumberText::formatGeneral(number);
+        return CellValues::numberText(number, date, m_date1904);
     }
 
     const QStringList& m_strings;
     const QVector<bool>& m_dateStyles;
     bool m_date1904;
-    int m_columns;
-    WorksheetText m_sheet;
-    int m_lastRow = 0;
+    WorksheetCells m_cells;
 };
 
 }
