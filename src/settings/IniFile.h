@@ -8,7 +8,8 @@
 // ini files always were: section and key names match without regard to case, a key that is written
 // again keeps its line, a new key goes at the end of its section, and every other line stays as it was.
 // Read as the office's editors write it: UTF-16 when it starts with its byte-order mark, otherwise line
-// by line UTF-8 where a line is valid UTF-8 and GBK where it is not. Written as UTF-8.
+// by line UTF-8 where a line is valid UTF-8 and GBK where it is not. Written as UTF-8, except a line that
+// GBK cannot read either: that one is written back byte for byte until a key is written over it.
 class IniFile {
 public:
     explicit IniFile(QString path);
