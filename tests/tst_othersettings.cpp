@@ -14,6 +14,8 @@
 #include <QSqlQuery>
 #include <QTableView>
 
+#include <sqlite3.h>
+
 // The other-settings window, opened from the menu of a logged-in main window.
 class OtherSettingsTest : public QObject {
     Q_OBJECT
@@ -119,8 +121,8 @@ private slots:
         QCOMPARE(GlobalSettings->strjczy, QStringLiteral("admin"));
     }
 
-    // A title save refused by the database or by the settings file leaves the database, the settings
-    // file and the titles in use as they were.
+    // A title save the database refuses leaves the database, the settings file and the titles in use as
+    // they were.
     void aRefusedTitleSaveChangesNothing_data()
     {
         QTest::addColumn<QString>("refusal");
@@ -129,7 +131,6 @@ private slots:
                                             << "数据库是只读的，无法写入，本次操作没有保存。\nattempt to write a readonly database";
         QTest::newRow("another program writing") << "write lock"
                                                  << "数据库正被其他程序使用（已锁定），本次操作没有保存，请稍后再试。\ndatabase is locked";
-        QTest::newRow("settings file unwritable") << "ini" << "Unable to write to ${ini}";
     }
     void aRefusedTitleSaveChangesNothing()
     {
@@ -143,10 +144,8 @@ private slots:
         QVERIFY(other.open());
         if (refusal == QLatin1String("query only"))
             QVERIFY(QSqlQuery(QSqlDatabase::database(Tdbhouse::connectionName())).exec(QStringLiteral("PRAGMA query_only = 1")));
-        else if (refusal == QLatin1String("write lock"))
-            QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN IMMEDIATE")));
         else
-            QVERIFY(QFile::remove(GlobalSettings->iniPath()) && QDir().mkdir(GlobalSettings->iniPath()));
+            QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN IMMEDIATE")));
         child<QLineEdit>(w, "Edit5")->setText(QStringLiteral("阳光花园物业管理处"));
         child<QLineEdit>(w, "Edit6")->setText(QStringLiteral("缴费通知"));
         click(w, "BitBtn5");
@@ -154,15 +153,86 @@ private slots:
         other.close();
         other = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("counter2"));
-        QCOMPARE(env->messageTexts(), QStringList{message.replace(QStringLiteral("${ini}"), GlobalSettings->iniPath())});
+        QCOMPARE(env->messageTexts(), QStringList{message});
         QCOMPARE(env->messages.first().kind, Messages::Kind::Error);
         QCOMPARE(GlobalSettings->strdybtr, QStringLiteral("请填写抬头"));
         QCOMPARE(GlobalSettings->strdtzd, QStringLiteral("通知单"));
         QCOMPARE(env->scalar(QStringLiteral("select gsmc from d_gsmcb")).toString(), company);
-        if (refusal == QLatin1String("ini"))
-            QDir().rmdir(GlobalSettings->iniPath());
-        else
-            QCOMPARE(env->iniText(), ini);
+        QCOMPARE(env->iniText(), ini);
+    }
+
+    // The settings file gets the titles only once their row is committed: a program killed between the
+    // two leaves no title in the file that the database never had.
+    void theTitlesReachTheFileAfterTheirRow()
+    {
+        TFormqtcs* w = open();
+        struct AtCommit {
+            TestEnv* env;
+            QStringList fileHeld;
+            static int traced(unsigned, void* self, void*, void* sql)
+            {
+                auto* me = static_cast<AtCommit*>(self);
+                if (QString::fromUtf8(static_cast<const char*>(sql)).trimmed().compare(QLatin1String("commit"),
+                                                                                       Qt::CaseInsensitive) == 0)
+                    me->fileHeld << me->env->iniText().section(QStringLiteral("\nstrdybtr="), 1).section(u'\n', 0, 0);
+                return 0;
+            }
+        } atCommit{env.get(), {}};
+        sqlite3_trace_v2(Tdbhouse::sqliteHandle(), SQLITE_TRACE_STMT, &AtCommit::traced, &atCommit);
+        child<QLineEdit>(w, "Edit5")->setText(QStringLiteral("阳光花园物业管理处"));
+        click(w, "BitBtn5");
+        sqlite3_trace_v2(Tdbhouse::sqliteHandle(), 0, nullptr, nullptr);
+        QCOMPARE(env->messageTexts(), QStringList{"保存成功！"});
+        QCOMPARE(atCommit.fileHeld, QStringList{"请填写抬头"});
+        QVERIFY(env->iniText().contains(QStringLiteral("\nstrdybtr=阳光花园物业管理处\n")));
+    }
+
+    // A settings file that cannot be written after the row is committed says so; the titles are in use
+    // as the database holds them, and the next save of the settings writes them.
+    void aTitleTheFileRefusesGoesWithTheNextSave()
+    {
+        TFormqtcs* w = open();
+        QVERIFY(QFile::remove(GlobalSettings->iniPath()) && QDir().mkdir(GlobalSettings->iniPath()));
+        child<QLineEdit>(w, "Edit5")->setText(QStringLiteral("阳光花园物业管理处"));
+        child<QLineEdit>(w, "Edit6")->setText(QStringLiteral("缴费通知"));
+        click(w, "BitBtn5");
+        QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("Unable to write to %1").arg(GlobalSettings->iniPath())});
+        QCOMPARE(env->messages.first().kind, Messages::Kind::Error);
+        QCOMPARE(env->scalar(QStringLiteral("select gsmc from d_gsmcb")).toString(), QStringLiteral("阳光花园物业管理处"));
+        QCOMPARE(GlobalSettings->strdybtr, QStringLiteral("阳光花园物业管理处"));
+        QVERIFY(QDir().rmdir(GlobalSettings->iniPath()));
+
+        env->clearMessages();
+        click(w, "BitBtn7");
+        QCOMPARE(env->messageTexts(), QStringList{"保存成功！"});
+        QVERIFY(env->iniText().contains(QStringLiteral("\nstrdybtr=阳光花园物业管理处\n")));
+        QVERIFY(env->iniText().contains(QStringLiteral("\nstrdtzd=缴费通知\n")));
+    }
+
+    // What this window saves stays in the file when the other counter's program, already running, saves
+    // its own settings (a charge type, a bill, a login, its exit).
+    void anotherCounterNeverUndoesASave()
+    {
+        auto other = std::make_unique<TGlobal>();
+        TFormqtcs* w = open();
+        auto* places = child<QComboBox>(w, "ComboBox1");
+        places->setCurrentIndex(places->findText(QStringLiteral("0")));
+        click(w, "BitBtn7");
+        other->s_xzlx = QStringLiteral("水费");
+        other->saveSettings();
+        QVERIFY(env->iniText().contains(QStringLiteral("\ns_xsd=0\n")));
+
+        child<QLineEdit>(w, "Edit5")->setText(QStringLiteral("阳光花园物业管理处"));
+        click(w, "BitBtn5");
+        QCOMPARE(env->messageTexts(), QStringList({"保存成功！", "保存成功！"}));
+        other->strjczy = QStringLiteral("li");
+        other->saveSettings();
+        other.reset();  // its exit
+        const QString ini = env->iniText();
+        QVERIFY(ini.contains(QStringLiteral("\ns_xsd=0\n")));
+        QVERIFY(ini.contains(QStringLiteral("\nstrdybtr=阳光花园物业管理处\n")));
+        QVERIFY(ini.contains(QStringLiteral("\ns_xzlx=水费\n")));
+        QVERIFY(ini.contains(QStringLiteral("\nstrjczy=li\n")));
     }
 
     // A settings file saved in GBK by a Windows editor keeps its Chinese titles, and the next save writes

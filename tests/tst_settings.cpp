@@ -2,11 +2,21 @@
 
 #include "common/AppError.h"
 #include "common/AppPaths.h"
+#include "common/GbkText.h"
+#include "settings/IniFile.h"
 #include "settings/TGlobal.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringEncoder>
 #include <QTest>
+
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 class SettingsTest : public QObject {
     Q_OBJECT
@@ -17,6 +27,21 @@ class SettingsTest : public QObject {
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(text);
     }
+
+    static void writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+    static QByteArray iniBytes()
+    {
+        QFile f(AppPaths::iniPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static QString lockPath() { return AppPaths::iniPath() + QStringLiteral(".lock"); }
 
     static QStringList keyOrder(const QString& ini)
     {
@@ -104,7 +129,8 @@ private slots:
         QCOMPARE(ini.count(QRegularExpression(QStringLiteral("^\\[virev\\]$"),
                                               QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption)),
                  1);
-        QVERIFY(ini.contains(QStringLiteral("[virev]\nstrjfz2=7\ns_xsd=3\nstrdybtr=\nstrdtzd=缴费通知\nserver_name=127.0.0.1\n")));
+        // keys this program did not change keep their lines as the file wrote them
+        QVERIFY(ini.contains(QStringLiteral("[virev]\nstrjfz2=7\ns_xsd=3\nstrdybtr=\nstrdtzd=\"缴费通知\"\nserver_name=127.0.0.1\n")));
         QVERIFY(ini.contains(QStringLiteral("[other]\na=1\n")));
         QVERIFY(ini.endsWith(QStringLiteral("[tail]\nb=2\n")));
         QCOMPARE(keyOrder(ini).size(), 66 + 2);
@@ -113,6 +139,164 @@ private slots:
         GlobalSettings->strjfz2.clear();
         GlobalSettings->loadSettings();
         QCOMPARE(GlobalSettings->strjfz2, QStringLiteral("7"));
+    }
+
+    // Two counters share the file: each save writes only what its own program changed, over the file as
+    // the other counter left it.
+    void anotherCountersChangesStay()
+    {
+        TestEnv env(false);
+        GlobalSettings->saveSettings();
+        {
+            TGlobal other;  // the other counter, already running
+            GlobalSettings->s_xsd = QStringLiteral("0");
+            GlobalSettings->saveSettings();
+            // the other counter chooses a charge type and saves a bill
+            other.s_xzlx = QStringLiteral("水费");
+            other.strjbz = QStringLiteral("三月份");
+            other.saveSettings();
+            QVERIFY(env.iniText().contains(QStringLiteral("\ns_xsd=0\n")));
+            GlobalSettings->strdybtr = QStringLiteral("阳光花园物业");
+            GlobalSettings->saveSettings();
+            QVERIFY(env.iniText().contains(QStringLiteral("\ns_xzlx=水费\n")));
+            QVERIFY(env.iniText().contains(QStringLiteral("\nstrjbz=三月份\n")));
+            // what each program shows stays its own until it starts again
+            QCOMPARE(GlobalSettings->s_xzlx, QString());
+            QCOMPARE(other.s_xsd, QStringLiteral("2"));
+            QCOMPARE(other.strdybtr, QStringLiteral("请填写抬头"));
+            // the other counter's login, then its exit
+            other.strjczy = QStringLiteral("li");
+            other.saveSettings();
+        }
+        GlobalSettings->loadSettings();
+        QCOMPARE(GlobalSettings->s_xsd, QStringLiteral("0"));
+        QCOMPARE(GlobalSettings->strdybtr, QStringLiteral("阳光花园物业"));
+        QCOMPARE(GlobalSettings->s_xzlx, QStringLiteral("水费"));
+        QCOMPARE(GlobalSettings->strjczy, QStringLiteral("li"));
+        QCOMPARE(keyOrder(env.iniText()).size(), 66);
+    }
+
+    // A save waits while another program holds the file's lock between its read and its write, then reads
+    // what that program wrote.
+    void aSaveWaitsForAnotherWriter()
+    {
+        TestEnv env(false);
+        GlobalSettings->saveSettings();
+        QLockFile theirs(lockPath());
+        QVERIFY(theirs.tryLock(0));
+        QByteArray theirText = iniBytes();
+        theirText.replace("\ns_xsd=2\n", "\ns_xsd=0\n");
+        std::thread other([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            QSaveFile f(AppPaths::iniPath());
+            if (f.open(QIODevice::WriteOnly) && f.write(theirText) == theirText.size())
+                f.commit();
+            theirs.unlock();
+        });
+        GlobalSettings->strdybtr = QStringLiteral("阳光花园物业");
+        GlobalSettings->saveSettings();
+        other.join();
+        const QString ini = env.iniText();
+        QVERIFY(ini.contains(QStringLiteral("\ns_xsd=0\n")));
+        QVERIFY(ini.contains(QStringLiteral("\nstrdybtr=阳光花园物业\n")));
+    }
+
+    // A program killed while it held the lock leaves the lock file behind; the next save takes it over.
+    void aLockLeftByAKilledProgramDoesNotBlock()
+    {
+        TestEnv env(false);
+        const pid_t child = fork();
+        if (child == 0) {
+            QLockFile lock(lockPath());
+            _exit(lock.tryLock(0) ? 0 : 1);  // gone without unlocking
+        }
+        QVERIFY(child > 0);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QVERIFY(QFile::exists(lockPath()));
+        QElapsedTimer timer;
+        timer.start();
+        GlobalSettings->s_xsd = QStringLiteral("3");
+        GlobalSettings->saveSettings();
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(env.iniText().contains(QStringLiteral("\ns_xsd=3\n")));
+        QVERIFY(!QFile::exists(lockPath()));
+    }
+
+    // The start removes what a killed write left, but never the file another program is writing now.
+    void interruptedWritesGoButNotOneInProgress()
+    {
+        TestEnv env(false);
+        const QString leftover = AppPaths::iniPath() + QStringLiteral(".aB3xYz");
+        writeFile(leftover, "[Virev]\ns_xsd=");
+        {
+            QLockFile writing(lockPath());
+            QVERIFY(writing.tryLock(0));
+            IniFile::removeInterruptedWrites(AppPaths::iniPath());
+            QVERIFY(QFile::exists(leftover));
+        }
+        IniFile::removeInterruptedWrites(AppPaths::iniPath());
+        QVERIFY(!QFile::exists(leftover));
+    }
+
+    // The encodings the office's Windows editors save in: every title and every line of the file is read
+    // whole, and the next save writes them back as UTF-8.
+    void readsTheEncodingsOfWindowsEditors_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("fsk");           // strfsk as read
+        QTest::addColumn<QByteArray>("fskLine");    // its line after the next save
+
+        const QString title = QStringLiteral("strdybtr=阳光花园物业管理处");
+        const QString notice = QStringLiteral("strdtzd=缴费通知单");
+        const QString other = QStringLiteral("[打印]\r\n备注=二楼收费处\r\n");
+        const QString text = QStringLiteral("[Virev]\r\n") + title + QStringLiteral("\r\n") + notice
+            + QStringLiteral("\r\ns_xsd=1\r\n") + other;
+        const QByteArray utf8 = text.toUtf8();
+        QTest::newRow("UTF-8") << utf8 << QString() << QByteArray("strfsk=");
+        QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + utf8 << QString() << QByteArray("strfsk=");
+        QTest::newRow("GBK") << GbkText::fromUnicode(text) << QString() << QByteArray("strfsk=");
+        QTest::newRow("GBK lines in UTF-8")
+            << QByteArray("[Virev]\r\n") + title.toUtf8() + "\r\n" + GbkText::fromUnicode(notice)
+                   + "\r\ns_xsd=1\r\n" + GbkText::fromUnicode(other)
+            << QString() << QByteArray("strfsk=");
+        QTest::newRow("a byte neither reads")
+            << QByteArray(utf8).replace("s_xsd=1\r\n", "s_xsd=1\r\nstrfsk=caf\xE9\r\n") << QStringLiteral("caf") + QChar(QChar::ReplacementCharacter)
+            << QByteArray("strfsk=caf\xE9");
+        QTest::newRow("UTF-16LE with BOM")
+            << QByteArray("\xFF\xFE") + QStringEncoder(QStringEncoder::Utf16LE).encode(text) << QString()
+            << QByteArray("strfsk=");
+        QTest::newRow("UTF-16BE with BOM")
+            << QByteArray("\xFE\xFF") + QStringEncoder(QStringEncoder::Utf16BE).encode(text) << QString()
+            << QByteArray("strfsk=");
+    }
+
+    void readsTheEncodingsOfWindowsEditors()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, fsk);
+        QFETCH(QByteArray, fskLine);
+        TestEnv env(false);
+        writeIni(file);
+        GlobalSettings->loadSettings();
+        QCOMPARE(GlobalSettings->strdybtr, QStringLiteral("阳光花园物业管理处"));
+        QCOMPARE(GlobalSettings->strdtzd, QStringLiteral("缴费通知单"));
+        QCOMPARE(GlobalSettings->s_xsd, QStringLiteral("1"));
+        QCOMPARE(GlobalSettings->strfsk, fsk);
+
+        GlobalSettings->s_xsd = QStringLiteral("3");
+        GlobalSettings->saveSettings();
+        const QByteArray saved = iniBytes();
+        QVERIFY(saved.startsWith("[Virev]\n"));
+        for (const QString& line : {QStringLiteral("strdybtr=阳光花园物业管理处"), QStringLiteral("strdtzd=缴费通知单"),
+                                    QStringLiteral("s_xsd=3"), QStringLiteral("[打印]\n备注=二楼收费处")})
+            QVERIFY2(saved.contains('\n' + line.toUtf8() + '\n'), qPrintable(line));
+        QVERIFY(saved.contains('\n' + fskLine + '\n'));
+        GlobalSettings->loadSettings();
+        QCOMPARE(GlobalSettings->strdybtr, QStringLiteral("阳光花园物业管理处"));
+        QCOMPARE(GlobalSettings->s_xsd, QStringLiteral("3"));
+        QCOMPARE(GlobalSettings->strfsk, fsk);
     }
 
     void lineBreaksNeverReachTheFile_data()

@@ -2,16 +2,15 @@
 
 #include "common/AppPaths.h"
 #include "data/DatabaseBackup.h"
+#include "settings/IniFile.h"
 #include "ui/Fonts.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTranslator>
 
 namespace {
@@ -61,11 +60,5 @@ void removeInterruptedWrites()
     // the temporary copies of a backup or restore that was killed half-way
     for (const QString& folder : {QFileInfo(AppPaths::databasePath()).absolutePath(), AppPaths::backupDir()})
         DatabaseBackup::removeLeftovers(folder);
-    // the settings are written to "<name>.XXXXXX" and renamed over the file when complete
-    const QFileInfo ini(AppPaths::iniPath());
-    const QRegularExpression temporary(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(ini.fileName())));
-    QDir folder = ini.absoluteDir();
-    for (const QString& name : folder.entryList({ini.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
-        if (temporary.match(name).hasMatch())
-            folder.remove(name);
+    IniFile::removeInterruptedWrites(AppPaths::iniPath());
 }

@@ -222,30 +222,13 @@ void TFormqtcs::BitBtn5Click()
         Messages::plain(QStringLiteral("公司抬头不能为空！"));
         return;
     }
-    // the titles reach the settings file (and the receipts) only with the database's row: a save the
-    // database refuses leaves both, and the titles in use, as they were
-    const QString title = GlobalSettings->strdybtr;
-    const QString notice = GlobalSettings->strdtzd;
-    bool written = false;
-    try {
-        OfficeStore::setCompanyName(Edit5->text(), [&] {
-            GlobalSettings->strdybtr = Edit5->text();
-            GlobalSettings->strdtzd = Edit6->text();
-            saveSettings();
-            written = true;
-        });
-    } catch (...) {
-        GlobalSettings->strdybtr = title;
-        GlobalSettings->strdtzd = notice;
-        if (written) {
-            try {
-                saveSettings();
-            } catch (const std::exception&) {
-                // the refusal below is what the clerk must read
-            }
-        }
-        throw;
-    }
+    // The row first, then the file: a save the database refuses leaves both, and the titles in use, as
+    // they were. Once the row is committed the titles are in use; a file that cannot be written then
+    // says so, and the next save of the settings writes them.
+    OfficeStore::setCompanyName(Edit5->text());
+    GlobalSettings->strdybtr = Edit5->text();
+    GlobalSettings->strdtzd = Edit6->text();
+    saveSettings();
     Messages::plain(QStringLiteral("保存成功！"));
 }
 

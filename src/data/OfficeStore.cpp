@@ -12,11 +12,10 @@ const QString kRemoveWarehouse = QStringLiteral("delete from jf_ckb where iid= :
 
 }
 
-void OfficeStore::setCompanyName(const QString& name, const std::function<void()>& alongside)
+void OfficeStore::setCompanyName(const QString& name)
 {
     Tdbhouse::Transaction transaction;
     StoreStatements::exec(kSetCompanyName, {{QStringLiteral("gsmc"), name}});
-    alongside();
     transaction.commit();
 }
 

@@ -3,9 +3,26 @@
 #include "common/AppError.h"
 #include "common/GbkText.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
+
+namespace {
+
+// A write holds the lock for the moments of one read and one write of a small file. A lock left by a
+// program killed on this machine is taken over at once; one from another machine once it is this old.
+constexpr int kStaleLockMs = 10'000;
+constexpr int kLockWaitMs = 20'000;
+
+QString lockPath(const QString& path) { return path + QStringLiteral(".lock"); }
+
+AppError unableToWrite(const QString& path) { return AppError(QStringLiteral("Unable to write to %1").arg(path)); }
+
+}
 
 IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
@@ -16,17 +33,36 @@ void IniFile::load()
     if (!f.open(QIODevice::ReadOnly))
         return;
     const QByteArray bytes = f.readAll();
-    // the office's Windows editors save in GBK: bytes that are not UTF-8 are read as GBK, so that a
-    // Chinese title survives; the next save writes UTF-8
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = GbkText::toUnicode(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    m_lines = text.split('\n');
-    if (!m_lines.isEmpty() && m_lines.last().isEmpty())
+    // Stateless: a sequence cut off at the end of a line is an error, not a wait for more
+    const auto stateless = QStringConverter::Flag::Stateless;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        // what Notepad calls "Unicode" (and "Unicode big endian")
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                             stateless);
+        const QString text = utf16.decode(bytes.mid(2));
+        for (QString line : text.split(u'\n')) {
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+            m_lines << Line{line, {}};
+        }
+    } else {
+        // A Windows editor adds a line in GBK to a file that is otherwise UTF-8: each line is read in
+        // its own encoding, so that one line never garbles the others.
+        const QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+        for (QByteArray raw : body.split('\n')) {
+            if (raw.endsWith('\r'))
+                raw.chop(1);
+            QStringDecoder utf8(QStringConverter::Utf8, stateless);
+            QString text = utf8.decode(raw);
+            if (!utf8.hasError()) {
+                m_lines << Line{text, {}};
+                continue;
+            }
+            text = GbkText::toUnicode(raw);
+            m_lines << Line{text, text.contains(QChar::ReplacementCharacter) ? raw : QByteArray()};
+        }
+    }
+    if (!m_lines.isEmpty() && m_lines.last().text.isEmpty() && m_lines.last().undecoded.isEmpty())
         m_lines.removeLast();
 }
 
@@ -36,12 +72,42 @@ void IniFile::save() const
     // a writable ini in a folder the user may not create files in is still written, in place
     f.setDirectWriteFallback(true);
     QByteArray data;
-    for (const QString& line : m_lines) {
-        data += line.toUtf8();
+    for (const Line& line : m_lines) {
+        data += line.undecoded.isEmpty() ? line.text.toUtf8() : line.undecoded;
         data += "\n";
     }
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
-        throw AppError(QStringLiteral("Unable to write to %1").arg(m_path));
+        throw unableToWrite(m_path);
+}
+
+void IniFile::update(const QString& path, const std::function<void(IniFile&)>& change)
+{
+    QLockFile lock(lockPath(path));
+    lock.setStaleLockTime(kStaleLockMs);
+    // A folder that takes no new file holds no lock file, and no other program's temporary file either:
+    // the file is then written in place, without the lock.
+    if (!lock.tryLock(kLockWaitMs) && lock.error() != QLockFile::PermissionError)
+        throw unableToWrite(path);
+    IniFile ini(path);
+    ini.load();
+    change(ini);
+    ini.save();
+}
+
+void IniFile::removeInterruptedWrites(const QString& path)
+{
+    QLockFile lock(lockPath(path));
+    lock.setStaleLockTime(kStaleLockMs);
+    if (!lock.tryLock(0))
+        return;
+    // a save writes "<name>.XXXXXX" and renames it over the file when complete
+    const QFileInfo ini(path);
+    const QRegularExpression temporary(
+        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(ini.fileName())));
+    QDir folder = ini.absoluteDir();
+    for (const QString& name : folder.entryList({ini.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
+        if (temporary.match(name).hasMatch())
+            folder.remove(name);
 }
 
 static bool isHeader(const QString& line, QString* name)
@@ -58,7 +124,7 @@ int IniFile::sectionLine(const QString& section) const
 {
     QString name;
     for (int i = 0; i < m_lines.size(); ++i)
-        if (isHeader(m_lines[i], &name) && name.compare(section, Qt::CaseInsensitive) == 0)
+        if (isHeader(m_lines[i].text, &name) && name.compare(section, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -67,9 +133,9 @@ int IniFile::sectionEnd(int header) const
 {
     int end = header + 1;
     for (int i = header + 1; i < m_lines.size(); ++i) {
-        if (isHeader(m_lines[i], nullptr))
+        if (isHeader(m_lines[i].text, nullptr))
             break;
-        if (!m_lines[i].trimmed().isEmpty())
+        if (!m_lines[i].text.trimmed().isEmpty())
             end = i + 1;
     }
     return end;
@@ -81,7 +147,7 @@ int IniFile::keyLine(const QString& section, const QString& key) const
     if (header < 0)
         return -1;
     for (int i = header + 1; i < m_lines.size(); ++i) {
-        const QString& line = m_lines[i];
+        const QString& line = m_lines[i].text;
         if (isHeader(line, nullptr))
             break;
         const int eq = line.indexOf('=');
@@ -103,7 +169,7 @@ QString IniFile::value(const QString& section, const QString& key, const QString
     const int i = keyLine(section, key);
     if (i < 0)
         return fallback;
-    const QString& line = m_lines[i];
+    const QString& line = m_lines[i].text;
     QString v = line.mid(line.indexOf('=') + 1).trimmed();
     // a value written in quotes reads without them
     if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\''))
@@ -128,13 +194,13 @@ void IniFile::setValue(const QString& section, const QString& key, const QString
     const QString line = key + '=' + value;
     const int existing = keyLine(section, key);
     if (existing >= 0) {
-        m_lines[existing] = line;
+        m_lines[existing] = Line{line, {}};
         return;
     }
     int header = sectionLine(section);
     if (header < 0) {
-        m_lines << QStringLiteral("[%1]").arg(section);
+        m_lines << Line{QStringLiteral("[%1]").arg(section), {}};
         header = int(m_lines.size()) - 1;
     }
-    m_lines.insert(sectionEnd(header), line);
+    m_lines.insert(sectionEnd(header), Line{line, {}});
 }

@@ -118,8 +118,6 @@ void TGlobal::loadSettings()
 
 void TGlobal::saveSettings()
 {
-    IniFile ini(m_iniPath);
-    ini.load();
     QStringList refused;
     const std::vector<Key>& all = keys();
     for (size_t i = 0; i < all.size(); ++i) {
@@ -129,9 +127,18 @@ void TGlobal::saveSettings()
             refused << QString::fromLatin1(all[i].name);
             value = IniFile::canHold(m_kept[i]) ? m_kept[i] : QString::fromUtf8(all[i].defaultValue);
         }
-        ini.setValue(kWriteSection, QString::fromLatin1(all[i].name), value);
     }
-    ini.save();
+    // Another counter shares the file: only what this program changed goes over the file as it stands,
+    // so a key the other counter wrote meanwhile stays as it wrote it. A key the file lacks is written
+    // too, so that the file always holds every key.
+    IniFile::update(m_iniPath, [&](IniFile& ini) {
+        for (size_t i = 0; i < all.size(); ++i) {
+            const QString name = QString::fromLatin1(all[i].name);
+            const QString& value = this->*all[i].field;
+            if (value != m_kept[i] || !ini.contains(kReadSection, name))
+                ini.setValue(kWriteSection, name, value);
+        }
+    });
     for (size_t i = 0; i < all.size(); ++i)
         m_kept[i] = this->*all[i].field;
     if (!refused.isEmpty())

@@ -13,9 +13,13 @@ public:
     TGlobal& operator=(const TGlobal&) = delete;
 
     void loadSettings();
-    // Writes every key in file order; throws AppError "Unable to write to <path>". A value the file cannot
-    // hold (a line break or a NUL) is never kept: the field goes back to what it held at the last load or
-    // save, the file is written with that, and AppError names the key afterwards. The next save works.
+    // Writes, over the file as it stands (under its lock), the keys whose field differs from what this
+    // program last loaded or saved, and any key the file lacks; a key another counter changed meanwhile
+    // and this program did not stays as that counter wrote it, in the file; the field keeps what this
+    // program shows. Throws AppError "Unable to write to <path>"; the changed keys then go with the next
+    // save. A value the file cannot hold (a line break or a NUL) is never kept: the field goes back to
+    // what it held at the last load or save, the file is written without it, and AppError names the key
+    // afterwards. The next save works.
     void saveSettings();
 
     const QString& iniPath() const { return m_iniPath; }
@@ -122,7 +126,7 @@ public:
 private:
     QString m_iniPath;
     QString m_localAddress;
-    std::vector<QString> m_kept;  // every field as last loaded or written, in key order
+    std::vector<QString> m_kept;  // every field as last loaded or saved, in key order: what this program has not changed
 };
 
 extern TGlobal* GlobalSettings;
