@@ -4,8 +4,7 @@
 //   - all twenty years (240,000 bills) under 0.6 s and 120 MB of growth, beside a bare sqlite3_step
 //     loop over the same statement and over the plain statement that sorts whole rows;
 //   - a query by search text, area and month under 0.3 s;
-//   - the period's untick under 0.1 s; the audit of all listed bills of one month (1,000 bills with
-//     their lines) under 0.5 s.
+//   - the audit of all listed bills of one month (1,000 bills with their lines) under 0.5 s.
 // Every count and total is checked against the database's own; prints the figures and the query
 // plans. Exits non-zero on a miss.
 #include "BenchTools.h"
@@ -90,7 +89,7 @@ int main(int argc, char** argv)
 {
     BenchTools::offscreenByDefault();
     QApplication app(argc, argv);
-    // the window unticks, audits and writes: this run's own copy
+    // the window audits and writes: this run's own copy
     BenchTools::openScaleDatabase(ScaleDatabase::Access::OwnCopy);
     Messages::setMessageHook([](const Messages::Request& r) {
         std::printf("message: %s\n", qPrintable(r.text));
@@ -168,11 +167,7 @@ int main(int argc, char** argv)
     std::printf("  processor time of the bare loop over the plain statement, median: %7.1f ms\n",
                 cpuMedian([&] { BenchTools::stepAll(plain, list.params()); }));
     const double gridAlone = median(runs, [&] { w.grid()->refresh(); });
-    const double untickAll = median(runs, [] {
-        BillStore::clearTicks(false, QStringLiteral("2006-01-01"), QStringLiteral("2027-12-31"));
-    });
     std::printf("  of which the grid's read of the list:                            %8.1f ms\n", gridAlone);
-    std::printf("  of which the untick of the period:                               %8.1f ms\n", untickAll);
     std::printf("  bare sqlite3_step loop, the plain statement (whole rows sorted): %8.1f ms\n", stepPlain);
     std::printf("  bare sqlite3_step loop, the list's statement:                    %8.1f ms\n", stepList);
     v.limit("twenty years (240,000 bills) to the grid with its total, median", allYears, 600);
@@ -192,7 +187,7 @@ int main(int argc, char** argv)
     v.equal("default query: bills listed", w.grid()->recordCount(), defaultCount);
     v.equal("default query: two years of bills", defaultCount, qint64(2 * 12 * ScaleDatabase::kHouseholds));
     v.equal("default query: the total in fen", fen(w.totalText()), defaultFen);
-    v.limit("default query (untick, two years listed, total) to the grid, median", defaultQuery, 200);
+    v.limit("default query (two years listed, total) to the grid, median", defaultQuery, 200);
     const double stepDefault = median(runs, [&] { BenchTools::stepAll(list.sqlText(), list.params()); });
     std::printf("  bare sqlite3_step loop, the list's statement: %.1f ms\n", stepDefault);
     printPlan("the default query", list.sqlText(), list.params());
@@ -209,20 +204,6 @@ int main(int argc, char** argv)
     v.equal("search query: the total in fen", fen(w.totalText()), searchFen);
     v.limit("query by search text, area and month to the grid, median", searchQuery, 300);
     printPlan("the search query", list.sqlText(), list.params());
-
-    // ---- the period's untick, with some hundreds of ticks set before each run
-    std::vector<double> unticks;
-    for (int i = 0; i < runs; ++i) {
-        BenchTools::query(QStringLiteral("update d_djb set sfxz = 1 where iid % 50 = 0 and drq >= '2025-01-01'"));
-        unticks.push_back(BenchTools::elapsedMs(
-            [] { BillStore::clearTicks(false, QStringLiteral("2024-12-31"), QStringLiteral("2026-12-31")); }));
-    }
-    std::sort(unticks.begin(), unticks.end());
-    v.equal("untick: ticks left in the period",
-            BenchTools::number(QStringLiteral("select count(*) from d_djb where sfxz <> 0")), qint64(0));
-    v.limit("untick of the period (some hundreds ticked), median", unticks[unticks.size() / 2], 100);
-    BenchTools::printPlan(
-        QStringLiteral("update d_djb set sfxz= 0 where drq>= '2024-12-31' and drq<= '2026-12-31' and sfxz<>0"));
 
     // ---- audit all listed bills of one month, then back
     edit1->clear();

@@ -82,7 +82,8 @@ CREATE INDEX d_djb_hh_nf_iid ON d_djb (hh, nf, iid);
 CREATE INDEX d_djb_drq ON d_djb (drq);
 -- the bill list in its order, with the dates its period is checked against
 CREATE INDEX d_djb_list ON d_djb (xh, nf, djh, drq, sfrq);
--- The ticked bills alone: the untick of a period touches only them, however many bills it spans.
+-- sfxz and these two indexes stay for the file's sake: the ticks are each list window's own now,
+-- never written here, since one shared tick would let a counter act on another's.
 CREATE INDEX d_djb_ticked ON d_djb (drq) WHERE sfxz <> 0;
 CREATE INDEX d_djb_ticked_sfrq ON d_djb (sfrq) WHERE sfxz <> 0;
 

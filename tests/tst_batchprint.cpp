@@ -1,5 +1,6 @@
 #include "GridTicks.h"
 #include "BillListFixture.h"
+#include "LockAtTheRead.h"
 #include "MainWindowFixture.h"
 #include "ReportFiles.h"
 
@@ -92,7 +93,15 @@ class BatchPrintTest : public QObject {
         }
         return out.join(u'\n');
     }
-    QString ticked() const { return storedTicks(*env); }
+    // Ticks a bill in the list's "选择" column.
+    static void tick(TFormdjgl* w, const char* djh)
+    {
+        for (int r = 0; r < w->grid()->recordCount(); ++r)
+            if (w->grid()->text(r, QStringLiteral("djh")) == QLatin1String(djh))
+                clickTick(w->grid(), r, QStringLiteral("sfxz"));
+    }
+    // The bills the list shows ticked: "P01 P03".
+    static QString ticked(TFormdjgl* w) { return shownTicks(w->grid(), QStringLiteral("sfxz"), QStringLiteral("djh")); }
 
 private slots:
     void init()
@@ -192,27 +201,22 @@ private slots:
     void tickedBills()
     {
         TFormdjgl* w = openBillList(*main);
-        const auto tickRow = [w](const char* djh) {
-            for (int r = 0; r < w->grid()->recordCount(); ++r)
-                if (w->grid()->text(r, QStringLiteral("djh")) == QLatin1String(djh))
-                    clickTick(w->grid(), r, QStringLiteral("sfxz"));
-        };
-        tickRow("P02");
-        tickRow("P03");
+        tick(w, "P02");
+        tick(w, "P03");
         choose(1);
         env->dialogs.push_back([](QDialog*) { return int(QDialog::Rejected); });
         runItem(w, "MenuItem14");
         // the audited bill is not printed; every tick of the period is gone
         QCOMPARE(buffer(QStringLiteral("djh,gsmc")), QStringList{"P02|请填写抬头"});
-        QCOMPARE(ticked(), QString());
+        QCOMPARE(ticked(w), QString());
         QVERIFY(!w->grid()->gridModel()->isChecked(1));
 
         // cancelled: nothing printed, the ticks cleared all the same
-        tickRow("P01");
+        tick(w, "P01");
         choose(0);
         runItem(w, "MenuItem15");
         QCOMPARE(buffer(QStringLiteral("djh")), QStringList{"P02"});
-        QCOMPARE(ticked(), QString());
+        QCOMPARE(ticked(w), QString());
         QCOMPARE(env->dialogsShown, QStringList({"Formdyts", "ReportPreview", "Formdyts"}));
     }
 
@@ -241,6 +245,32 @@ private slots:
         QCOMPARE(buffer(QStringLiteral("djh")), printed);
     }
 
+    // Another counter's query clears every tick in the shared column and its clerk ticks P01 and P04,
+    // just as this list is read again: a print of ticked bills prints this window's ticked bill alone
+    // and leaves the column as the other counter left it.
+    void tickedPrintTakesThisWindowsTicksAlone()
+    {
+        TFormdjgl* w = openBillList(*main);
+        tick(w, "P02");
+        {
+            const AtTheRead otherCounter([this] {
+                env->exec(QStringLiteral("update d_djb set sfxz = 0"));
+                env->exec(QStringLiteral("update d_djb set sfxz = 1 where djh in ('P01', 'P04')"));
+            });
+            // a single status change left with "返回" reads the list again
+            env->dialogs.push_back([](QDialog*) { return int(QDialog::Rejected); });
+            runItem(w, "MenuItem7");
+            QVERIFY(otherCounter.done());
+        }
+        QCOMPARE(ticked(w), QStringLiteral("P02"));
+        choose(1);
+        env->dialogs.push_back([](QDialog*) { return int(QDialog::Rejected); });
+        runItem(w, "MenuItem14");
+        QCOMPARE(buffer(QStringLiteral("djh")), QStringList{"P02"});
+        QCOMPARE(ticked(w), QString());
+        QCOMPARE(storedTicks(*env), QStringLiteral("P01 P04"));
+    }
+
     void refusalsLeaveTheBufferAlone()
     {
         TFormdjgl* w = openBillList(*main);
@@ -266,12 +296,12 @@ private slots:
         env->dialogsShown.clear();
 
         // a period that is no date: said before anything is asked, printed or cleared
-        env->exec(QStringLiteral("update d_djb set sfxz = 1 where djh = 'P01'"));
+        tick(w, "P01");
         child<QLineEdit>(w, "Edit3")->setText(QStringLiteral("2026-13-01"));
         runItem(w, "MenuItem14");
         QCOMPARE(env->messageTexts(), QStringList{"结束日期：'2026-13-01' 不是有效的日期"});
         QVERIFY(env->dialogsShown.isEmpty());
-        QCOMPARE(ticked(), QStringLiteral("P01"));
+        QCOMPARE(ticked(w), QStringLiteral("P01"));
 
         // a missing layout is reported with its path, nothing is shown and the choice stays
         env->clearMessages();

@@ -122,18 +122,14 @@ class BillListTest : public QObject {
         return env->scalar(QStringLiteral("select count(*) from d_mxb m join d_djb b on b.djh = m.djh "
                                           "where m.%1 is not b.%1").arg(column)).toInt();
     }
-    void tick(std::initializer_list<const char*> bills)
-    {
-        for (const char* djh : bills)
-            env->exec(QStringLiteral("update d_djb set sfxz = 1 where djh = ?"), {djh});
-    }
-    // Ticks bills in the list's "选择" column; each tick is stored at once.
-    void tickInGrid(TFormdjgl* w, std::initializer_list<const char*> bills)
+    // Ticks bills in the list's "选择" column.
+    static void tickInGrid(TFormdjgl* w, std::initializer_list<const char*> bills)
     {
         for (const char* djh : bills)
             clickTick(w->grid(), listed(w).indexOf(QString::fromLatin1(djh)), QStringLiteral("sfxz"));
     }
-    QString ticked() const { return storedTicks(*env); }
+    // The bills the list shows ticked: "D01 D03".
+    static QString ticked(TFormdjgl* w) { return shownTicks(w->grid(), QStringLiteral("sfxz"), QStringLiteral("djh")); }
     // Another counter sets the audited flags of bills and their lines: "D01=是 D03=否".
     void setShfElsewhere(const QString& flags) const
     {
@@ -316,13 +312,13 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, error);
         TFormdjgl* w = openBillList(*main);
-        tick({"D01", "D02"});
+        tickInGrid(w, {"D01", "D02"});
         set(w, controls);
         click(w, "spSkinButton4");
         QCOMPARE(env->messageTexts(), QStringList{message});
         QCOMPARE(env->messages[0].kind, error ? Messages::Kind::Error : Messages::Kind::Plain);
         // the ticks, the list and its total stay as they were
-        QCOMPARE(ticked(), QStringLiteral("D01 D02"));
+        QCOMPARE(ticked(w), QStringLiteral("D01 D02"));
         QCOMPARE(joined(w), QStringLiteral("D01 D02 D03 D04"));
         QCOMPARE(w->totalText(), QStringLiteral("157.75"));
     }
@@ -395,19 +391,90 @@ private slots:
         }
     }
 
-    void everyQueryUnticksThePeriod()
+    // A query unticks this window's bills of its period; a command on ticked bills those of the period
+    // as the date fields read when it runs, by the date column chosen then, so that a bill the list
+    // still shows outside that period stays ticked. No tick is written: another counter's write under
+    // way stops no query.
+    void queriesAndTickedCommandsUntickThePeriod()
     {
         TFormdjgl* w = openBillList(*main);
-        // D05 and D06 lie outside the period, D03 is hidden by the area
-        tick({"D01", "D03", "D05", "D06"});
+        tickInGrid(w, {"D01", "D03"});
+        env->exec(QStringLiteral("begin immediate"));
         set(w, {{"ComboBox1", "一区"}});
         click(w, "spSkinButton4");
-        QCOMPARE(ticked(), QStringLiteral("D05 D06"));
-        tick({"D02"});
-        set(w, {{"ccbb2", "click"}});
+        env->exec(QStringLiteral("rollback"));
+        QVERIFY(env->messages.isEmpty());
+        QCOMPARE(joined(w), QStringLiteral("D01 D02"));
+        QCOMPARE(ticked(w), QString());
+        set(w, {{"ComboBox1", "所有"}});
         click(w, "spSkinButton4");
-        // D02 was never charged: no collection date in the period
-        QCOMPARE(ticked(), QStringLiteral("D02 D06"));
+        QCOMPARE(ticked(w), QString());
+
+        const auto returnedStatusChange = [&] {
+            env->dialogs.push_back([](QDialog*) { return int(QDialog::Rejected); });
+            runItem(w, "N6");
+        };
+        tickInGrid(w, {"D01", "D02", "D04"});
+        // D04 was filled in on 2027-06-15
+        set(w, {{"Edit3", "2027-06-14"}});
+        returnedStatusChange();
+        QCOMPARE(joined(w), QStringLiteral("D01 D02 D03 D04"));
+        QCOMPARE(ticked(w), QStringLiteral("D04"));
+        // D02 was never charged, D04 on 2027-06-16
+        tickInGrid(w, {"D01", "D02"});
+        set(w, {{"ccbb2", "click"}});
+        returnedStatusChange();
+        QCOMPARE(ticked(w), QStringLiteral("D02 D04"));
+        QVERIFY(env->messages.isEmpty());
+        QCOMPARE(storedTicks(*env), QString());
+    }
+
+    // Another counter's query clears every tick in the shared column and its clerk ticks D01, just as
+    // this list is read again: the list shows this window's ticks alone, its commands on ticked bills
+    // act on them alone, and the column stays as the other counter left it.
+    void tickedCommandsActOnThisWindowsTicksAlone_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("charge status") << "N6" << "dyf" << "D01=是 D02=否 D03=是 D04=否 D05=是 D06=否"
+                                       << QStringList{"操作成功！"};
+        QTest::newRow("audit") << "N8" << "shf" << "D01=否 D02=是 D03=是 D04=是 D05=否 D06=否"
+                               << QStringList{"您确定要审核钩选好的记录吗？", "审核成功！"};
+    }
+    void tickedCommandsActOnThisWindowsTicksAlone()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, column);
+        QFETCH(QString, after);
+        QFETCH(QStringList, messages);
+        TFormdjgl* w = openBillList(*main);
+        tickInGrid(w, {"D02", "D04"});
+        {
+            const AtTheRead otherCounter([this] {
+                env->exec(QStringLiteral("update d_djb set sfxz = 0"));
+                env->exec(QStringLiteral("update d_djb set sfxz = 1 where djh = 'D01'"));
+            });
+            // a single status change left with "返回" reads the list again
+            env->dialogs.push_back([](QDialog*) { return int(QDialog::Rejected); });
+            runItem(w, "MenuItem7");
+            QVERIFY(otherCounter.done());
+        }
+        QCOMPARE(ticked(w), QStringLiteral("D02 D04"));
+
+        env->answers.push_back(true);
+        env->dialogs.push_back([](QDialog* d) {
+            child<QComboBox>(d, "ComboBox1")->setCurrentText(QStringLiteral("否"));
+            return int(QDialog::Accepted);
+        });
+        runItem(w, item.toLatin1().constData());
+        QCOMPARE(env->messageTexts(), messages);
+        QCOMPARE(flags(column), after);
+        QCOMPARE(flags(QStringLiteral("sfrq")).section(u' ', 0, 0), QStringLiteral("D01=2026-05-12"));
+        QCOMPARE(linesApart(column), 0);
+        QCOMPARE(ticked(w), QString());
+        QCOMPARE(storedTicks(*env), QStringLiteral("D01"));
     }
 
     void chargedRowsAreRed()
@@ -459,8 +526,7 @@ private slots:
         env->exec(QStringLiteral("update d_mxb set shf = '是' where djh = 'D05'"));
         TFormdjgl* w = openBillList(*main);
         tickInGrid(w, {"D01", "D03"});
-        // each click is in the bill at once
-        QCOMPARE(ticked(), QStringLiteral("D01 D03"));
+        QCOMPARE(ticked(w), QStringLiteral("D01 D03"));
         clickRow(w, QStringLiteral("D02"));
         w->grid()->setCurrentRow(3);
         env->answers.push_back(answer == QLatin1String("yes"));
@@ -473,33 +539,24 @@ private slots:
         // bills outside the list keep their flag; the lines follow their bill
         QCOMPARE(env->scalar(QStringLiteral("select shf from d_djb where djh = 'D05'")).toString(), QStringLiteral("是"));
         QCOMPARE(linesApart(QStringLiteral("shf")), 0);
-        QCOMPARE(ticked(), tickedAfter);
+        QCOMPARE(ticked(w), tickedAfter);
         if (messages.size() > 1)
             QCOMPARE(w->grid()->currentText(QStringLiteral("djh")), QStringLiteral("D02"));
     }
 
-    // Another counter holds the database past the wait, from the query's first step (the ticks of the
-    // period) or only once the list is to be read: the query shows the list and its total as they
-    // were, on the same row, and says it was not read again; it never speaks of a save.
-    void queryUnderAnotherCountersWrite_data()
-    {
-        QTest::addColumn<bool>("atRead");
-        QTest::newRow("the tick clearing refused") << false;
-        QTest::newRow("the list's read refused") << true;
-    }
+    // Another counter holds the database past the wait once the list is to be read: the query shows
+    // the list and its total as they were, on the same row, and says it was not read again; it never
+    // speaks of a save.
     void queryUnderAnotherCountersWrite()
     {
-        QFETCH(bool, atRead);
         TFormdjgl* w = openBillList(*main);
         const QString listedBefore = joined(w), total = w->totalText();
         w->grid()->setCurrentRow(2);
         set(w, {{"Edit1", "1-"}});
-        if (!atRead)
-            env->exec(QStringLiteral("begin immediate"));
         {
             const LockAtTheRead lock(*env);
             click(w, "spSkinButton4");
-            QCOMPARE(lock.taken(), atRead);
+            QVERIFY(lock.taken());
         }
         env->exec(QStringLiteral("rollback"));
         QCOMPARE(env->messageTexts(), QStringList{"数据库正被其他程序使用（已锁定），列表没有刷新，请稍后再查询。"});
@@ -570,14 +627,14 @@ private slots:
     {
         session().CurrentOperatorIsAdmin = false;
         TFormdjgl* w = openBillList(*main);
-        tick({"D01"});
+        tickInGrid(w, {"D01"});
         for (const char* item : {"N1", "N3", "N8", "MenuItem1", "MenuItem3", "N10"})
             runItem(w, item);
         QCOMPARE(env->messageTexts(),
                  QStringList({"您不是admin操作员，没有些权限", "您不是admin操作员，没有此权限", "您不是admin操作员，没有此权限",
                               "您不是admin操作员，没有此权限", "您不是admin操作员，没有此权限", "您不是admin操作员，没有此权限"}));
         QCOMPARE(flags(QStringLiteral("shf")), QStringLiteral("D01=否 D02=否 D03=是 D04=否 D05=否 D06=否"));
-        QCOMPARE(ticked(), QStringLiteral("D01"));
+        QCOMPARE(ticked(w), QStringLiteral("D01"));
     }
 
     void chargeStatus_data()
@@ -664,7 +721,7 @@ private slots:
         QCOMPARE(flags(QStringLiteral("sfrq")), dates);
         QCOMPARE(linesApart(QStringLiteral("dyf")), 0);
         QCOMPARE(linesApart(QStringLiteral("sfrq")), 0);
-        QCOMPARE(ticked(), tickedAfter);
+        QCOMPARE(ticked(w), tickedAfter);
         QCOMPARE(w->grid()->currentText(QStringLiteral("djh")), QStringLiteral("D02"));
         // the list is read again
         for (const QString& f : shfMeanwhile.split(u' ', Qt::SkipEmptyParts))

@@ -550,27 +550,26 @@ private slots:
         after.commit();
     }
 
-    void tickColumnStoresEachClick()
+    // The ticks are the grid's own, held by each row's key: the tick column's stored values show
+    // nothing, a reload keeps the ticks of the rows it loads again, and the export and the sort read
+    // the ticks shown.
+    void tickColumnIsTheGridsOwn()
     {
         TestEnv env;
         makeTable(env);
         env.exec(QStringLiteral("alter table t add column tick INTEGER NOT NULL DEFAULT 0"));
+        env.exec(QStringLiteral("update t set tick = 1 where name = '李四'"));
         DataGrid grid;
         grid.setColumns({{QStringLiteral("tick"), QStringLiteral("选择"), 40}, {QStringLiteral("name"), QStringLiteral("名称"), 80}});
-        QList<std::pair<QString, bool>> stored;
-        bool refuse = false;
-        grid.setCheckField(QStringLiteral("tick"), [&](int row, bool ticked) {
-            if (refuse)
-                throw DbError(QStringLiteral("database is locked"));
-            stored.append({grid.text(row, QStringLiteral("name")), ticked});
-        });
-        QVERIFY(showLoaded(grid, QStringLiteral("select * from t")));
+        grid.setCheckField(QStringLiteral("tick"), QStringLiteral("k"));
+        QVERIFY(showLoaded(grid, QStringLiteral("select rowid as k, * from t")));
+        const auto ticked = [&grid] { return shownTicks(&grid, QStringLiteral("tick"), QStringLiteral("name")); };
         const QModelIndex first = grid.model()->index(0, 0);
         QVERIFY(grid.model()->flags(first) & Qt::ItemIsUserCheckable);
         QVERIFY(!(grid.model()->flags(grid.model()->index(0, 1)) & Qt::ItemIsUserCheckable));
-        // the box alone, no 0 beside it; the export still reads the value
+        // the box alone, no 0 beside it; a tick in the stored column is none of the grid's
         QCOMPARE(first.data(Qt::DisplayRole), QVariant());
-        QCOMPARE(first.data(Qt::EditRole).toLongLong(), 0);
+        QCOMPARE(ticked(), QString());
 
         // each click makes its row current, as a click anywhere else in the row does
         QSignalSpy moved(&grid, &DataGrid::currentRowChanged);
@@ -581,16 +580,31 @@ private slots:
         clickTick(&grid, 2, QStringLiteral("tick"));
         QCOMPARE(grid.currentRow(), 2);
         QCOMPARE(moved.size(), 3);
-        QCOMPARE(stored, (QList<std::pair<QString, bool>>{{"abc", true}, {"张三", true}, {"abc", false}}));
-        QCOMPARE(first.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(ticked(), QStringLiteral("张三"));
         QVERIFY(grid.gridModel()->isChecked(0));
         QVERIFY(!grid.gridModel()->isChecked(2));
+        // the export reads the tick shown
+        QCOMPARE(first.data(Qt::EditRole).toLongLong(), 1);
+        QCOMPARE(grid.model()->index(1, 0).data(Qt::EditRole).toLongLong(), 0);
 
-        // a tick that cannot be stored is not shown either
-        refuse = true;
-        clickTick(&grid, 1, QStringLiteral("tick"));
-        QCOMPARE(env.messageTexts(), QStringList{"database is locked"});
-        QVERIFY(!grid.gridModel()->isChecked(1));
+        // a reload keeps the ticks of the rows it loads again, whatever the stored column says now;
+        // a row it lost comes back unticked
+        clickTick(&grid, 3, QStringLiteral("tick"));
+        QCOMPARE(ticked(), QStringLiteral("张三 王五"));
+        env.exec(QStringLiteral("update t set tick = 1 - tick"));
+        env.exec(QStringLiteral("delete from t where name = '王五'"));
+        grid.refresh();
+        QCOMPARE(ticked(), QStringLiteral("张三"));
+        env.exec(QStringLiteral("insert into t (rowid, name) values (4, '王五')"));
+        grid.refresh();
+        QCOMPARE(ticked(), QStringLiteral("张三"));
+
+        // the title sorts by the ticks shown: the one ticked last, the others in their order
+        grid.setSortKeys({{QStringLiteral("tick"), Qt::AscendingOrder}});
+        QCOMPARE(column(grid, QStringLiteral("name")), QStringList({"李四", "abc", "王五", "Abd", "张三"}));
+
+        grid.gridModel()->uncheck({1});
+        QCOMPARE(ticked(), QString());
     }
 
     void currentRowIsFirstAfterEveryLoad()

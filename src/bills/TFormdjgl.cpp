@@ -141,10 +141,9 @@ TFormdjgl::TFormdjgl(QWidget* parent) : ListForm(parent, "Formdjgl", QStringLite
     dbgrid3->setRowTextColor([this](int row) {
         return dbgrid3->text(row, QStringLiteral("dyf")) == kNo ? QColor() : QColor(Qt::red);
     });
-    // a tick is part of the bill as soon as it is clicked: the commands on ticked bills see it
-    dbgrid3->setCheckField(QStringLiteral("sfxz"), [this](int row, bool ticked) {
-        BillStore::setTick(dbgrid3->value(row, QStringLiteral("iid")).toLongLong(), ticked);
-    });
+    // the ticks are this window's own, by bill: what another counter ticks or clears neither shows
+    // here nor counts for the commands on ticked bills
+    dbgrid3->setCheckField(QStringLiteral("sfxz"), QStringLiteral("iid"));
     connect(dbgrid3, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (hasRows() && index.isValid())
             session().CurrentRowKey = dbgrid3->text(index.row(), QStringLiteral("djh"));
@@ -370,11 +369,12 @@ std::pair<QString, QString> TFormdjgl::checkedPeriod() const
 
 void TFormdjgl::clearPeriodTicks(const std::pair<QString, QString>& period)
 {
-    // as the query does: the ticks of the whole period, whatever the other filters show
+    // this window's ticks of bills whose date as stored lies in the period, whatever the other filters show
+    GridModel* ticks = dbgrid3->gridModel();
     if (ccbb1->isChecked())
-        BillStore::clearTicks(false, period.first, period.second);
+        ticks->uncheck(BillStore::inPeriod(ticks->checkedKeys().values(), false, period.first, period.second));
     if (ccbb2->isChecked())
-        BillStore::clearTicks(true, period.first, period.second);
+        ticks->uncheck(BillStore::inPeriod(ticks->checkedKeys().values(), true, period.first, period.second));
 }
 
 BillStore::ListFilter TFormdjgl::readFilter() const

@@ -284,11 +284,9 @@ const QString kListRange =
     QStringLiteral(" and (:lo is null or xh>= :lo) and (:hi is null or xh< :hi or (:lo is null and xh is null)) ");
 const QString kListRangeBounds = QStringLiteral("select distinct xh from d_djb where xh is not null order by xh ");
 
-// Only ticked rows are written: the period's untick stays quick however many bills it spans.
-const QString kClearTicks = QStringLiteral("update d_djb set sfxz= :t0 where drq>= :rq0 and drq<= :rq1 and sfxz<>0 ");
-const QString kClearTicksCollected =
-    QStringLiteral("update d_djb set sfxz= :t0 where sfrq>= :rq0 and sfrq<= :rq1 and sfxz<>0 ");
-const QString kSetTick = QStringLiteral("update d_djb set sfxz= :sfxz where iid= :iid ");
+const QString kInPeriod = QStringLiteral("select iid from d_djb where iid= :iid and drq>= :rq0 and drq<= :rq1 ");
+const QString kInPeriodCollected =
+    QStringLiteral("select iid from d_djb where iid= :iid and sfrq>= :rq0 and sfrq<= :rq1 ");
 const QString kBillRow = QStringLiteral("select * from d_djb where iid= :iid ");
 
 const QString kAuditBill = QStringLiteral("update d_djb set shf= :shf where djh= :djh ");
@@ -414,8 +412,8 @@ const QVector<BillStore::Written>& BillStore::writtenColumns()
 namespace {
 
 // Whether a bill's row is still the one a change was made from: every column as stored, NULL apart
-// from 0 and the empty text. The selection tick is no part of the bill: every counter's query clears
-// the ticks of its period, and a save never writes it.
+// from 0 and the empty text. The column of the selection tick is no part of the bill: the ticks are
+// each list window's own, and whatever an earlier version left in it changes nothing.
 bool sameBill(const QSqlRecord& now, const QSqlRecord& before)
 {
     if (now.count() != before.count())
@@ -636,18 +634,20 @@ void BillStore::prepareList(TQuery& list, const ListFilter& filter)
     list.addSql(kListOrder);
 }
 
-void BillStore::clearTicks(bool byCollectionDate, const QString& from, const QString& to)
+QSet<qint64> BillStore::inPeriod(const QVector<qint64>& bills, bool byCollectionDate, const QString& from,
+                                 const QString& to)
 {
-    Tdbhouse::Transaction transaction;
-    SqliteStatement clear(byCollectionDate ? kClearTicksCollected : kClearTicks);
-    clear.bind(QStringLiteral("t0"), 0).bind(QStringLiteral("rq0"), from).bind(QStringLiteral("rq1"), to).exec();
-    transaction.commit();
-}
-
-void BillStore::setTick(qint64 iid, bool ticked)
-{
-    SqliteStatement tick(kSetTick);
-    tick.bind(QStringLiteral("sfxz"), ticked ? 1 : 0).bind(QStringLiteral("iid"), iid).exec();
+    QSet<qint64> in;
+    if (bills.isEmpty())
+        return in;
+    SqliteStatement dated(byCollectionDate ? kInPeriodCollected : kInPeriod);
+    for (const qint64 iid : bills) {
+        dated.bind(QStringLiteral("iid"), iid).bind(QStringLiteral("rq0"), from).bind(QStringLiteral("rq1"), to);
+        if (dated.next())
+            in.insert(iid);
+        dated.reset();
+    }
+    return in;
 }
 
 QSqlRecord BillStore::bill(qint64 iid)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QSet>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -129,9 +130,10 @@ const QStringList& listFields();
 // Writes the list's statement with its values into `list` (closed); the statement stays there,
 // so that opening it again repeats the same query.
 void prepareList(TQuery& list, const ListFilter& filter);
-// Unticks every bill whose fill-in (or collection) date lies in the period, whatever else is listed.
-void clearTicks(bool byCollectionDate, const QString& from, const QString& to);
-void setTick(qint64 iid, bool ticked);
+// Of these bills, those whose fill-in (or collection) date as stored lies in the period: the ticks a
+// list's clearing takes away. The ticks themselves are each window's own; the column sfxz is no
+// longer written or read, since a shared tick would let one counter act on another's.
+QSet<qint64> inPeriod(const QVector<qint64>& bills, bool byCollectionDate, const QString& from, const QString& to);
 // The whole row of one bill; an empty record when the bill is gone.
 QSqlRecord bill(qint64 iid);
 

@@ -453,7 +453,7 @@ void DataGrid::changeEvent(QEvent* event)
 void DataGrid::mousePressEvent(QMouseEvent* event)
 {
     // the tick box takes its press for itself and the view would leave the current row where it was:
-    // a click anywhere in a row, the box included, makes that row current before the tick is stored
+    // a click anywhere in a row, the box included, makes that row current before the box changes
     const QModelIndex index = indexAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && index.isValid() && (index.flags() & Qt::ItemIsUserCheckable)
         && index.row() != currentRow())

@@ -88,11 +88,9 @@ public:
     void setWheelMovesRow(bool on) { m_wheelMovesRow = on; }
     // A window's own text colour per row (an invalid colour keeps the default).
     void setRowTextColor(std::function<QColor(int row)> color) { m_model->setRowTextColor(std::move(color)); }
-    // The field's column as ticks the user clicks, each stored at once (GridModel::setCheckField).
-    void setCheckField(const QString& field, std::function<void(int row, bool ticked)> store)
-    {
-        m_model->setCheckField(field, std::move(store));
-    }
+    // The field's column as ticks the user clicks, the grid's own, kept by the rows' `key` across
+    // reloads (GridModel::setCheckField).
+    void setCheckField(const QString& field, const QString& key) { m_model->setCheckField(field, key); }
 
     // --- Footer row under the columns; shown while any footer is set.
     void setFooterText(const QString& field, const QString& text);

@@ -7,7 +7,6 @@
 #include "data/SqliteStatement.h"
 #include "ui/GridLoading.h"
 #include "ui/GridStorage.h"
-#include "ui/Messages.h"
 
 #include <QColor>
 #include <algorithm>
@@ -47,6 +46,7 @@ void GridModel::mapColumns()
     m_columnField.clear();
     for (const GridColumn& c : m_columns)
         m_columnField.append(fieldIndex(c.field));
+    m_checkKeyField = m_checkKey.isEmpty() ? -1 : fieldIndex(m_checkKey);
 }
 
 void GridModel::releaseRows()
@@ -74,6 +74,16 @@ void GridModel::afterLoad()
     m_sortKeys.clear();
     m_open = true;
     mapColumns();
+    // a tick outlives a reload only on a row that is loaded again
+    if (!m_checked.isEmpty()) {
+        QSet<qint64> kept;
+        for (int record = 0; m_rows && m_checkKeyField >= 0 && record < m_rows->count; ++record) {
+            const QVariant key = cell(record, m_checkKeyField);
+            if (!key.isNull() && m_checked.contains(key.toLongLong()))
+                kept.insert(key.toLongLong());
+        }
+        m_checked = kept;
+    }
 }
 
 void GridModel::setResult(const QStringList& fields, const QVector<QSqlRecord>& rows)
@@ -240,15 +250,22 @@ void GridModel::setSortKeys(const QList<SortKey>& keys)
 void GridModel::applySort()
 {
     inResultOrder();
+    // the tick column sorts by the ticks shown, not by the field's stored value
+    constexpr int kTick = -2;
     QVector<std::pair<int, Qt::SortOrder>> keys;
     for (const SortKey& k : m_sortKeys)
-        keys.append({fieldIndex(k.field), k.order});
+        keys.append({!m_checkField.isEmpty() && k.field.compare(m_checkField, Qt::CaseInsensitive) == 0
+                         ? kTick
+                         : fieldIndex(k.field),
+                     k.order});
     if (keys.isEmpty() || !m_rows)
         return;
     std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
         for (const auto& [field, order] : keys) {
             // a field the result lacks: every row equal
-            const int c = field < 0 ? 0 : m_rows->compare(field, a, b);
+            const int c = field == kTick ? int(recordChecked(a)) - int(recordChecked(b))
+                          : field < 0    ? 0
+                                         : m_rows->compare(field, a, b);
             if (c != 0)
                 return order == Qt::AscendingOrder ? c < 0 : c > 0;
         }
@@ -272,23 +289,25 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return {};
     const bool tick = !m_checkField.isEmpty() && fieldName(index.column()).compare(m_checkField, Qt::CaseInsensitive) == 0;
+    const auto shown = [&] {
+        return tick ? QVariant(qlonglong(isChecked(index.row()) ? 1 : 0)) : value(index.row(), index.column());
+    };
     switch (role) {
     case Qt::DisplayRole:
         // a tick shows as its box alone
-        return tick ? QVariant() : value(index.row(), index.column());
+        return tick ? QVariant() : shown();
     case Qt::CheckStateRole:
         return tick ? QVariant(isChecked(index.row()) ? Qt::Checked : Qt::Unchecked) : QVariant();
     case Qt::EditRole:
-        return value(index.row(), index.column());
+        return shown();
     case TextRole:
-        return valueText(value(index.row(), index.column()));
+        return valueText(shown());
     case FieldNameRole:
         return fieldName(index.column());
     case Qt::TextAlignmentRole:
         if (const Qt::Alignment own = m_columns.at(index.column()).alignment)
             return int(own | Qt::AlignVCenter);
-        return isNumber(value(index.row(), index.column())) ? int(Qt::AlignRight | Qt::AlignVCenter)
-                                                            : int(Qt::AlignLeft | Qt::AlignVCenter);
+        return isNumber(shown()) ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::ForegroundRole:
         if (m_rowTextColor) {
             const QColor c = m_rowTextColor(index.row());
@@ -301,13 +320,31 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     }
 }
 
-void GridModel::setCheckField(const QString& field, std::function<void(int, bool)> store)
+void GridModel::setCheckField(const QString& field, const QString& key)
 {
     m_checkField = field;
-    m_storeCheck = std::move(store);
+    m_checkKey = key;
+    m_checkKeyField = fieldIndex(key);
+    m_checked.clear();
 }
 
-bool GridModel::isChecked(int row) const { return value(row, m_checkField).toLongLong() != 0; }
+bool GridModel::recordChecked(int record) const
+{
+    if (m_checked.isEmpty() || m_checkKeyField < 0)
+        return false;
+    const QVariant key = cell(record, m_checkKeyField);
+    return !key.isNull() && m_checked.contains(key.toLongLong());
+}
+
+bool GridModel::isChecked(int row) const { return recordChecked(recordIndex(row)); }
+
+void GridModel::uncheck(const QSet<qint64>& keys)
+{
+    m_checked.subtract(keys);
+    const int column = columnOf(m_checkField);
+    if (column >= 0 && rowCount() > 0)
+        emit dataChanged(index(0, column), index(rowCount() - 1, column));
+}
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
 {
@@ -322,14 +359,15 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
 {
     if (role != Qt::CheckStateRole || !(flags(index) & Qt::ItemIsUserCheckable))
         return false;
-    const bool ticked = value.toInt() == Qt::Checked;
-    bool stored = false;
-    Messages::guard([&] {
-        if (m_storeCheck)
-            m_storeCheck(index.row(), ticked);
-        stored = true;
-    });
-    return stored && setValue(index.row(), m_checkField, qlonglong(ticked ? 1 : 0));
+    const QVariant key = cell(recordIndex(index.row()), m_checkKeyField);
+    if (key.isNull())
+        return false;
+    if (value.toInt() == Qt::Checked)
+        m_checked.insert(key.toLongLong());
+    else
+        m_checked.remove(key.toLongLong());
+    emit dataChanged(index, index);
+    return true;
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const

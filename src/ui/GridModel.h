@@ -2,6 +2,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QList>
+#include <QSet>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVector>
@@ -107,11 +108,16 @@ public:
     // A window's own colouring of rows (text colour; an invalid colour keeps the default).
     void setRowTextColor(std::function<QColor(int row)> color);
 
-    // A tick column: the column of `field` shows its value (0 or not) as a check box the user clicks.
-    // A click is first handed to `store` (the tick is written to its row in the database at once),
-    // then kept in the loaded row; when `store` throws, the error is shown and the tick stays as it was.
-    void setCheckField(const QString& field, std::function<void(int row, bool ticked)> store);
+    // A tick column: the column of `field` shows a check box the user clicks. The ticks are the
+    // grid's own, not the field's stored value, and are held by each row's integer `key` field: a
+    // reload keeps the ticks of the keys it loads again and drops the others. The edit role (what
+    // an export writes) and the sort read the tick as 1 or 0.
+    void setCheckField(const QString& field, const QString& key);
     bool isChecked(int row) const;
+    // The keys of the ticked rows, in no order.
+    const QSet<qint64>& checkedKeys() const { return m_checked; }
+    // Unticks the rows of these keys.
+    void uncheck(const QSet<qint64>& keys);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -129,6 +135,7 @@ private:
     void inResultOrder();
     void releaseRows();
     void afterLoad();
+    bool recordChecked(int record) const;
 
     QStringList m_fields;
     std::unique_ptr<GridStorage::Rows> m_rows;  // the values, column by column
@@ -140,6 +147,8 @@ private:
     QList<SortKey> m_sortKeys;
     std::function<QColor(int)> m_rowTextColor;
     QString m_checkField;
-    std::function<void(int, bool)> m_storeCheck;
+    QString m_checkKey;
+    int m_checkKeyField = -1;
+    QSet<qint64> m_checked;
     bool m_open = false;
 };

@@ -19,7 +19,18 @@ inline void clickTick(DataGrid* grid, int row, const QString& field)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, box.center());
 }
 
-// The bills whose tick is stored, by number: "D01 D03".
+// The rows whose box in the tick column shows ticked, by another field's text, in text order: "D01 D03".
+inline QString shownTicks(const DataGrid* grid, const QString& tickField, const QString& field)
+{
+    QStringList out;
+    for (int r = 0; r < grid->recordCount(); ++r)
+        if (grid->model()->index(r, grid->columnOf(tickField)).data(Qt::CheckStateRole).toInt() == Qt::Checked)
+            out << grid->text(r, field);
+    out.sort();
+    return out.join(u' ');
+}
+
+// The bills whose tick column in the database holds a tick, by number: "D01 D03".
 inline QString storedTicks(const TestEnv& env)
 {
     QStringList out;
