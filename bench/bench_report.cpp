@@ -1,6 +1,7 @@
 // Renders 2,000 one-page receipts from the bill buffer to PDF; the batch print must stay under 20 seconds.
 #include "TestEnv.h"
 
+#include "data/Tdbhouse.h"
 #include "report/ReportEngine.h"
 #include "ui/Fonts.h"
 
@@ -22,10 +23,11 @@ int main(int argc, char** argv)
     TestEnv env;
     QDir().mkpath(env.path(QStringLiteral("report")));
     QFile::copy(QStringLiteral(SOURCE_DIR "/resources/report/st.rmf"), env.path(QStringLiteral("report/st.rmf")));
-    // the fixture in one commit: the timing below is the rendering, not the disk
-    env.inOneTransaction([&] {
+    // the fixture in this counter's buffer, in one commit: the timing below is the rendering
+    {
+        Tdbhouse::Transaction fixture;
         for (int i = 1; i <= bills; ++i)
-            env.exec(QStringLiteral(
+            env.counterExec(QStringLiteral(
                          "insert into d_djbdy (djh, nf, yf, drq, xh, hh, hm, xqmc, sds1, sds2, sdl, ssh, shjsl, sdj, sje, "
                          "dds1, dds2, ddl, dsh, dhjsl, ddj, dje, xmlb1, xmje1, xmlb2, xmje2, zje, czy, sfy, zjedx, gsmc, "
                          "wymj, lwymj, wydj, lwydj, wysl, lwysl, wyje, lwyje, wybz, lwybz, zbzsm, bl1, bl3, dmc, dymc) "
@@ -35,7 +37,8 @@ int main(int argc, char** argv)
                          "'备注:', '', '1', '1', '1栋', '2单元')"),
                      {QStringLiteral("SD%1").arg(i, 10, 10, QLatin1Char('0')), i, QStringLiteral("1-%1").arg(i),
                       QStringLiteral("住户%1").arg(i)});
-    });
+        fixture.commit();
+    }
 
     QElapsedTimer timer;
     timer.start();

@@ -163,7 +163,9 @@ CREATE TABLE d_gsmcb (
   gsmc TEXT COLLATE NOCASE
 );
 
--- Print buffers: a print empties and refills the buffer its template reads.
+-- Print buffers: a print empties and refills the buffer its template reads. Each program prints through
+-- temporary tables of its own connection made from these definitions at every open, so that no counter
+-- sees another's print; these shared tables are left as they are.
 -- Print buffer of the receipts: one row a bill.
 CREATE TABLE d_djbdy (
   djh TEXT, sgdh TEXT, hh TEXT, hm TEXT, xqmc TEXT, lxdh TEXT,

@@ -2,6 +2,7 @@
 #include "BillListFixture.h"
 #include "LockAtTheRead.h"
 #include "MainWindowFixture.h"
+#include "OtherCounterAtTheRead.h"
 #include "ReportFiles.h"
 
 #include "bills/BatchPrint.h"
@@ -74,7 +75,7 @@ class BatchPrintTest : public QObject {
     QStringList buffer(const QString& columns) const
     {
         QStringList out;
-        for (const QSqlRecord& r : env->rows(QStringLiteral("select %1 from d_djbdy order by djh").arg(columns))) {
+        for (const QSqlRecord& r : env->counterRows(QStringLiteral("select %1 from d_djbdy order by djh").arg(columns))) {
             QStringList values;
             for (int i = 0; i < r.count(); ++i)
                 values << (r.isNull(i) ? QStringLiteral("NULL") : r.value(i).toString());
@@ -162,7 +163,7 @@ private slots:
         QCOMPARE(env->messageTexts(), QStringList());
         QCOMPARE(buffer(QStringLiteral("djh,zje,zjedx,xmmc1,xmmc3,bl1,bl3,wymj,lwymj,wyje,lwyje,sds1,lxdh")), rows);
         // the print date and the receipt title on every row
-        QCOMPARE(env->scalar(QStringLiteral("select group_concat(distinct drq || gsmc) from d_djbdy")).toString(),
+        QCOMPARE(env->counterScalar(QStringLiteral("select group_concat(distinct drq || gsmc) from d_djbdy")).toString(),
                  QStringLiteral("2026-06-15请填写抬头"));
         QCOMPARE(GlobalSettings->strdywz, QString::number(layout));
         QCOMPARE(bills(), before);
@@ -281,7 +282,7 @@ private slots:
         env->dialogsShown.clear();
 
         // a database error in the middle of a fill: the buffer as it was, the error said, nothing shown
-        env->exec(QStringLiteral("create trigger full before insert on d_djbdy when new.djh = 'P04' "
+        env->counterExec(QStringLiteral("create trigger full before insert on d_djbdy when new.djh = 'P04' "
                                  "begin select raise(abort, 'disk full'); end"));
         GlobalSettings->strdywz = QStringLiteral("1");
         choose(2);
@@ -291,7 +292,7 @@ private slots:
         QCOMPARE(buffer(QStringLiteral("djh")).size(), 3);
         QCOMPARE(buffer(QStringLiteral("xmmc1")).first(), QStringLiteral("卫生费"));
         QCOMPARE(GlobalSettings->strdywz, QStringLiteral("1"));
-        env->exec(QStringLiteral("drop trigger full"));
+        env->counterExec(QStringLiteral("drop trigger full"));
         env->clearMessages();
         env->dialogsShown.clear();
 
@@ -358,11 +359,11 @@ private slots:
         runItem(w, item.toLatin1().constData());
         QCOMPARE(env->messageTexts(), QStringList{"您确定要打印抄表单吗？"});
         QStringList sheet;
-        for (const QSqlRecord& r : env->rows(QStringLiteral("select ixh, yhbh, yhmc, xmmc, sqcs from x_cbmxb order by iid")))
+        for (const QSqlRecord& r : env->counterRows(QStringLiteral("select ixh, yhbh, yhmc, xmmc, sqcs from x_cbmxb order by iid")))
             sheet << QStringList{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
                                  r.value(3).toString(), r.value(4).toString()}.join(u'|');
         QCOMPARE(sheet, rows);
-        QCOMPARE(env->scalar(QStringLiteral("select group_concat(distinct lxdh || dysj || ifnull(bqcs, 'N') || "
+        QCOMPARE(env->counterScalar(QStringLiteral("select group_concat(distinct lxdh || dysj || ifnull(bqcs, 'N') || "
                                             "ifnull(shsl, 'N') || ifnull(hjsl, 'N')) from x_cbmxb")).toString(),
                  QStringLiteral("1392026-06-15 10:00:00NNN"));
         const QString text = pdfText(pdf);
@@ -372,7 +373,50 @@ private slots:
         env->exec(QStringLiteral("delete from d_khmcb where hh = '11'"));
         env->answers.push_back(false);
         runItem(w, item.toLatin1().constData());
-        QCOMPARE(env->scalar(QStringLiteral("select count(*) from x_cbmxb")).toInt(), rows.size());
+        QCOMPARE(env->counterScalar(QStringLiteral("select count(*) from x_cbmxb")).toInt(), rows.size());
+    }
+
+    // Another counter prints just as this one reads its buffer back: the preview shows this counter's
+    // bills or households only, and the other counter's rows stay where it put them.
+    void printsShowOnlyThisCountersRows_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("layout"); // 0: no choice asked
+        QTest::addColumn<QString>("readOf");
+        QTest::addColumn<QStringList>("ours");
+        QTest::newRow("batch receipts") << "MenuItem12" << 1 << "d_djbdy"
+                                        << QStringList{"张三", "壹佰叁拾陆元贰角伍分", "请填写抬头"};
+        QTest::newRow("meter sheet") << "MenuItem16" << 0 << "x_cbmxb" << QStringList{"甲", "120"};
+    }
+    void printsShowOnlyThisCountersRows()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, layout);
+        QFETCH(QString, readOf);
+        QFETCH(QStringList, ours);
+        env->exec(QStringLiteral("insert into d_khmcb (hh, hm, lxdh) values ('10', '甲', '139')"));
+        env->exec(QStringLiteral("insert into d_djb (djh, hh, nf, sds2, shf) values ('M1', '10', 2026, 120, '是')"));
+        TFormdjgl* w = openBillList(*main);
+        const QString pdf = env->path(QStringLiteral("ours.pdf"));
+        if (layout)
+            choose(layout);
+        printPreviewTo(pdf);
+        OtherCounterAtTheRead other(*env, readOf,
+            {"delete from d_djbdy", "delete from x_cbmxb",
+             "insert into d_djbdy (djh, xh, hh, hm, gsmc, zje, zjedx) "
+             "values ('SD-OTHER', 0, '9-909', '外台住户', '外台抬头', 999, '玖佰玖拾玖元整')",
+             "insert into x_cbmxb (yhbh, yhmc, lxdh, sqcs, xmmc, ixh, dysj) "
+             "values ('9-909', '外台住户', '137', 7777, '水表', 1, '2026-06-15 09:59:00')"});
+        runItem(w, item.toLatin1().constData());
+        QVERIFY(other.printed());
+        QVERIFY(env->dialogsShown.contains(QStringLiteral("ReportPreview")));
+        const QString text = pdfText(pdf);
+        for (const QString& t : ours)
+            QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" not in:\n") + text));
+        for (const QString& t : QStringList{"外台住户", "外台抬头", "9-909", "玖佰玖拾玖元整", "7777"})
+            QVERIFY2(!text.contains(t), qPrintable(t + QStringLiteral(" in:\n") + text));
+        QCOMPARE(env->scalar(QStringLiteral("select group_concat(hm) from d_djbdy")).toString(), QStringLiteral("外台住户"));
+        QCOMPARE(env->scalar(QStringLiteral("select group_concat(yhmc) from x_cbmxb")).toString(), QStringLiteral("外台住户"));
     }
 
     void designersOpenTheirLayouts()

@@ -1,6 +1,7 @@
 #include "BillListFixture.h"
 #include "ChargeEntryDialog.h"
 #include "MainWindowFixture.h"
+#include "OtherCounterAtTheRead.h"
 #include "ReportFiles.h"
 #include "TestEnv.h"
 
@@ -502,7 +503,7 @@ private slots:
         auto d = newBillDialog();
         enter(*d, household() + water());
         d->BitBtn5Click();
-        env->exec(QStringLiteral("create trigger refuse before insert on tb_khb2 begin select raise(abort, '缓冲拒绝'); end"));
+        env->counterExec(QStringLiteral("create trigger refuse before insert on tb_khb2 begin select raise(abort, '缓冲拒绝'); end"));
         GlobalSettings->s_dyts = QStringLiteral("是");
         queuePrint(1);
         auto c = changeBillDialog(BillStore::bill(bills()[0].value("iid").toLongLong()));
@@ -611,7 +612,7 @@ private slots:
         QCOMPARE(env->dialogsShown, (QStringList{QStringLiteral("Formdyts"), QStringLiteral("ReportPreview")}));
         QCOMPARE(GlobalSettings->strdywz, QStringLiteral("5"));
         QVERIFY(env->iniText().contains(QStringLiteral("strdywz=3")));
-        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djbdy")).toInt(), 1);
+        QCOMPARE(env->counterScalar(QStringLiteral("select count(*) from d_djbdy")).toInt(), 1);
 
         // cancel: nothing printed, the choice stays; "9" opens on the first
         env->dialogsShown.clear();
@@ -625,7 +626,7 @@ private slots:
         QCOMPARE(preset, 1);
         QCOMPARE(env->dialogsShown, QStringList{QStringLiteral("Formdyts")});
         QCOMPARE(GlobalSettings->strdywz, QStringLiteral("9"));
-        QCOMPARE(env->scalar(QStringLiteral("select count(*) from tb_khb2")).toInt(), 0);
+        QCOMPARE(env->counterScalar(QStringLiteral("select count(*) from tb_khb2")).toInt(), 0);
         QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djb")).toInt(), 3);
     }
 
@@ -686,9 +687,9 @@ private slots:
         // an empty value of a buffer is the empty text, as the templates print it
         const QString someEmpty = choice == 5 ? QStringLiteral("select lxdh from d_djbdy")
                                               : QStringLiteral("select dymc || zbzsm from tb_khb2");
-        QCOMPARE(env->scalar(someEmpty).isNull(), false);
+        QCOMPARE(env->counterScalar(someEmpty).isNull(), false);
         if (choice == 5) {
-            const QList<QSqlRecord> r = env->rows(QStringLiteral("select * from d_djbdy"));
+            const QList<QSqlRecord> r = env->counterRows(QStringLiteral("select * from d_djbdy"));
             QCOMPARE(r.size(), 1);
             QCOMPARE(valueText(r[0].value("zje")), total);
             QCOMPARE(r[0].value("djh").toString(), djh);
@@ -696,13 +697,13 @@ private slots:
             QCOMPARE(valueText(r[0].value("dje")), QStringLiteral("60"));
         } else {
             QStringList got;
-            for (const QSqlRecord& r : env->rows(QStringLiteral("select * from tb_mxb2 order by rowid"))) {
+            for (const QSqlRecord& r : env->counterRows(QStringLiteral("select * from tb_mxb2 order by rowid"))) {
                 QCOMPARE(r.value("djh").toString(), djh);
                 got << QStringLiteral("%1=%2|%3|%4").arg(r.value("xmmc").toString(), r.value("je").toString(),
                                                           r.value("bl").toString(), r.value("bzsm").toString());
             }
             QCOMPARE(got, bufferLines);
-            const QList<QSqlRecord> h = env->rows(QStringLiteral("select * from tb_khb2"));
+            const QList<QSqlRecord> h = env->counterRows(QStringLiteral("select * from tb_khb2"));
             QCOMPARE(h.size(), 1);
             QCOMPARE(valueText(h[0].value("zje")), total);
             QCOMPARE(h[0].value("nfyf").toString(), QStringLiteral("202403"));
@@ -713,6 +714,47 @@ private slots:
         for (const QString& t : inPdf)
             QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" not in:\n") + text));
         QVERIFY2(text.contains(djh), qPrintable(text));
+    }
+
+    // Another counter prints its own bill just as this one reads its receipt back: this receipt shows
+    // this counter's bill, header and meter lines, and nothing of the other's, whose buffers stay its own.
+    void receiptShowsOnlyThisCountersBill_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("readOf");
+        QTest::addColumn<QStringList>("ours");
+        const QStringList meterReceipt{"王五", "3月1日-3月31日", "136.00"}; // the note only on a meter line
+        QTest::newRow("all charges, at the header's read") << 1 << "tb_khb2" << meterReceipt;
+        QTest::newRow("all charges, at the meter lines' read") << 1 << "tb_mxb2" << meterReceipt;
+        QTest::newRow("property fee") << 5 << "d_djbdy" << QStringList{"王五", "M-7"};
+    }
+    void receiptShowsOnlyThisCountersBill()
+    {
+        QFETCH(int, choice);
+        QFETCH(QString, readOf);
+        QFETCH(QStringList, ours);
+        GlobalSettings->s_dyts = QStringLiteral("是");
+        auto d = newBillDialog();
+        enter(*d, household() + water());
+        const QString djh = d->text(QStringLiteral("Edit3"));
+        const QString pdf = queuePrint(choice);
+        OtherCounterAtTheRead other(*env, readOf,
+            {"delete from tb_khb2", "delete from tb_mxb2", "delete from d_djbdy",
+             "insert into tb_khb2 (hh, hm, xh, djh, gsmc, zje, zjedx) "
+             "values ('9-909', '赵六', 9, 'SD-OTHER', '别家物业', 888, '捌佰捌拾捌元整')",
+             "insert into tb_mxb2 (djh, xmmc, ds1, ds2, je) values ('SD-OTHER', '水费1', '7000', '7777', '888')",
+             "insert into d_djbdy (djh, sgdh, hh, hm, xh, gsmc, zje, zjedx) "
+             "values ('SD-OTHER', 'X-9', '9-909', '赵六', 9, '别家物业', 888, '捌佰捌拾捌元整')"});
+        d->BitBtn5Click();
+        QVERIFY(other.printed());
+        QCOMPARE(env->messageTexts(), QStringList());
+        const QString text = pdfText(pdf);
+        for (const QString& t : ours + QStringList{djh, QStringLiteral("阳光物业")})
+            QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" not in:\n") + text));
+        for (const QString& t : QStringList{"赵六", "SD-OTHER", "7777", "888", "别家物业"})
+            QVERIFY2(!text.contains(t), qPrintable(t + QStringLiteral(" in:\n") + text));
+        QCOMPARE(env->scalar(QStringLiteral("select hm from tb_khb2")).toString(), QStringLiteral("赵六"));
+        QCOMPARE(env->scalar(QStringLiteral("select group_concat(hm) from d_djbdy")).toString(), QStringLiteral("赵六"));
     }
 
     // The property group hidden: no property columns and no labels on the receipt.
@@ -727,15 +769,15 @@ private slots:
             if (d->text(QStringLiteral("Edit%1").arg(i)).isEmpty())
                 d->setText(QStringLiteral("Edit%1").arg(i), QStringLiteral("0"));
         QVERIFY(runReceiptPrint(*d, Receipt::Property));
-        const QSqlRecord r = env->rows(QStringLiteral("select * from d_djbdy"))[0];
+        const QSqlRecord r = env->counterRows(QStringLiteral("select * from d_djbdy"))[0];
         for (const char* c : {"wymj", "lwymj", "wydj", "lwydj", "wysl", "lwysl", "wyje", "lwyje", "wybz", "lwybz"})
             QCOMPARE(r.value(c).toString(), QString());
         QVERIFY(runReceiptPrint(*d, Receipt::All));
-        const QSqlRecord h = env->rows(QStringLiteral("select * from tb_khb2"))[0];
+        const QSqlRecord h = env->counterRows(QStringLiteral("select * from tb_khb2"))[0];
         QCOMPARE(h.value("lwyje").toString(), QString());
         // a property print leaves the other buffers as the last print left them
         QVERIFY(runReceiptPrint(*d, Receipt::Property));
-        QCOMPARE(env->scalar(QStringLiteral("select count(*) from tb_khb2")).toInt(), 1);
+        QCOMPARE(env->counterScalar(QStringLiteral("select count(*) from tb_khb2")).toInt(), 1);
     }
 
     // A print stops at an empty required field or a refused buffer: its message, the buffers as the
@@ -757,11 +799,11 @@ private slots:
         d->setText(QStringLiteral("Edit24"), QStringLiteral("x"));
         QVERIFY(!runReceiptPrint(*d, Receipt::Property));
         QCOMPARE(env->lastMessage(), QStringLiteral("项目2 金额：'x' 不是有效的数值"));
-        QCOMPARE(env->scalar(QStringLiteral("select count(*) from tb_mxb2 where djh = 'P1'")).toInt(), 1);
-        QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djbdy")).toInt(), 0);
+        QCOMPARE(env->counterScalar(QStringLiteral("select count(*) from tb_mxb2 where djh = 'P1'")).toInt(), 1);
+        QCOMPARE(env->counterScalar(QStringLiteral("select count(*) from d_djbdy")).toInt(), 0);
 
         env->clearMessages();
-        env->exec(QStringLiteral("create trigger refuse before insert on tb_khb2 begin select raise(abort, '缓冲拒绝'); end"));
+        env->counterExec(QStringLiteral("create trigger refuse before insert on tb_khb2 begin select raise(abort, '缓冲拒绝'); end"));
         GlobalSettings->s_dyts = QStringLiteral("是");
         GlobalSettings->strdywz = QStringLiteral("4");
         auto n = newBillDialog();
@@ -775,7 +817,7 @@ private slots:
         QCOMPARE(lines(djh), QStringList{QStringLiteral("水费=136")});
         QCOMPARE(saved.count(), 0);
         QCOMPARE(n->text(QStringLiteral("Edit3")), djh);
-        QCOMPARE(env->scalar(QStringLiteral("select count(*) from tb_mxb2 where djh = 'P1'")).toInt(), 1);
+        QCOMPARE(env->counterScalar(QStringLiteral("select count(*) from tb_mxb2 where djh = 'P1'")).toInt(), 1);
         // saved again as it stands: the bill it stored is changed, never stored a second time
         env->clearMessages();
         GlobalSettings->s_dyts = QStringLiteral("否");
@@ -799,7 +841,7 @@ private slots:
         QVERIFY(env->lastMessage().contains(QStringLiteral("report/sts.rmf")));
         QCOMPARE(env->dialogsShown, QStringList{QStringLiteral("Formdyts")});
         QCOMPARE(lines(djh), QStringList{QStringLiteral("水费=136")});
-        QCOMPARE(env->scalar(QStringLiteral("select count(*) from tb_mxb2")).toInt(), 1);
+        QCOMPARE(env->counterScalar(QStringLiteral("select count(*) from tb_mxb2")).toInt(), 1);
         QCOMPARE(GlobalSettings->strdywz, QStringLiteral("2"));  // nothing was printed
     }
 
@@ -843,7 +885,7 @@ private slots:
             const qsizetype eq = e.indexOf(u'=');
             QCOMPARE(e.left(eq) + u'=' + valueText(row.value(e.left(eq))), e);
         }
-        QCOMPARE(valueText(env->scalar(QStringLiteral("select zje from tb_khb2"))), total);
+        QCOMPARE(valueText(env->counterScalar(QStringLiteral("select zje from tb_khb2"))), total);
         const QString printed = pdfText(pdf);
         QVERIFY2(printed.contains(QStringLiteral("￥%1").arg(QString::number(total.toDouble(), 'f', 2))), qPrintable(printed));
         QVERIFY2(!printed.contains(QStringLiteral("59.4")), qPrintable(printed));
@@ -965,7 +1007,7 @@ private slots:
         QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("修改成功！")});
         QCOMPARE(texts(stored()), figuresStored);
         QCOMPARE(lines(djh), linesStored);
-        QCOMPARE(env->scalar(QStringLiteral("select nfyf from tb_khb2")).toString(), QStringLiteral("202403"));
+        QCOMPARE(env->counterScalar(QStringLiteral("select nfyf from tb_khb2")).toString(), QStringLiteral("202403"));
         const QString printed = pdfText(pdf);
         QVERIFY2(printed.contains(QStringLiteral("202403")) && printed.contains(QStringLiteral("￥105.28")), qPrintable(printed));
 

@@ -333,8 +333,7 @@ private slots:
         QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djb")).toInt(), 0);
     }
 
-    // A full disk is named as such wherever SQLite meets it, in a statement or at the commit: in the
-    // save and in the batch print's buffer.
+    // A full disk is named as such wherever SQLite meets it, in a statement or at the commit of a save.
     void aFullDiskSaysSo()
     {
         if (geteuid() != 0)
@@ -382,15 +381,12 @@ private slots:
         }
         QVERIFY(saved.size() > 10);
         QCOMPARE(failures, QStringList(30, full));
-        try {
-            BillStore::fillBatchBuffer(saved, [](const QSqlRecord& r) {
-                return BillStore::BufferRow{{QStringLiteral("djh"), r.value(QStringLiteral("djh"))},
-                                            {QStringLiteral("zbzsm"), r.value(QStringLiteral("zbzsm"))}};
-            });
-            QFAIL("filled");
-        } catch (const DbError& e) {
-            QCOMPARE(e.text().left(full.size()), full);
-        }
+        // the print buffers are this counter's own, outside the file: a print of the saved bills still fills
+        const int printed = BillStore::fillBatchBuffer(saved, [](const QSqlRecord& r) {
+            return BillStore::BufferRow{{QStringLiteral("djh"), r.value(QStringLiteral("djh"))},
+                                        {QStringLiteral("zbzsm"), r.value(QStringLiteral("zbzsm"))}};
+        });
+        QCOMPARE(printed, int(saved.size()));
         QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djb")).toInt(), 0);  // the harness's file
     }
 

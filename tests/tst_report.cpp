@@ -47,7 +47,7 @@ void writeFile(const QString& path, const QByteArray& content)
 // A receipt header as the charge-entry prints write it.
 void addHeader(const TestEnv& env, const QString& djh, const QString& name)
 {
-    env.exec(QStringLiteral(
+    env.counterExec(QStringLiteral(
                  "insert into tb_khb2 (hh, hm, xh, xqmc, drq, nfyf, gsmc, zbzsm, czy, xmmc1, xmlb1, xmje1, xmmc2, xmlb2, "
                  "xmje2, xmje3, xmje4, wymj, lwymj, wydj, lwydj, wysl, lwysl, wyje, lwyje, wybz, lwybz, zje, djh, zjedx, "
                  "dmc, dymc, xmbzsm1) values ('1-101', ?, 1, '阳光花园', '2024-05-06', '202405', ?, '按时缴费', '李收费', "
@@ -60,7 +60,7 @@ void addMeterLine(const TestEnv& env, const QString& djh, const QString& item, c
                   const QString& end, const QString& amount)
 {
     const QString usage = QString::number(end.toDouble() - start.toDouble());
-    env.exec(QStringLiteral("insert into tb_mxb2 (djh, xmmc, ds1, ds2, cjdl, sh, hjsl, dj, je, bl, bzsm) "
+    env.counterExec(QStringLiteral("insert into tb_mxb2 (djh, xmmc, ds1, ds2, cjdl, sh, hjsl, dj, je, bl, bzsm) "
                             "values (?, ?, ?, ?, ?, '0', ?, '2.8', ?, '1', '')"),
              {djh, item, start, end, usage, usage, amount});
 }
@@ -68,7 +68,7 @@ void addMeterLine(const TestEnv& env, const QString& djh, const QString& item, c
 // A bill row as the batch prints write it.
 void addBill(const TestEnv& env, int xh, const QString& name, const QVariant& wyje = QStringLiteral("102.6"))
 {
-    env.exec(QStringLiteral(
+    env.counterExec(QStringLiteral(
                  "insert into d_djbdy (djh, nf, yf, sgdh, drq, xh, hh, hm, xqmc, lxdh, sds1, sds2, sdl, ssh, shjsl, sdj, "
                  "sje, dds1, dds2, ddl, dsh, dhjsl, ddj, dje, xmmc1, xmlb1, xmje1, xmmc2, xmlb2, xmje2, xmje3, xmje4, zje, "
                  "czy, sfy, zjedx, gsmc, wymj, lwymj, wydj, lwydj, wysl, lwysl, wyje, lwyje, wybz, lwybz, zbzsm, bl1, bl3, "
@@ -82,7 +82,7 @@ void addBill(const TestEnv& env, int xh, const QString& name, const QVariant& wy
 
 void addSheetLine(const TestEnv& env, int ixh, const QString& name, double previous, const QString& meter)
 {
-    env.exec(QStringLiteral("insert into x_cbmxb (yhbh, yhmc, lxdh, sqcs, bqcs, shsl, hjsl, xmmc, ixh, dysj) "
+    env.counterExec(QStringLiteral("insert into x_cbmxb (yhbh, yhmc, lxdh, sqcs, bqcs, shsl, hjsl, xmmc, ixh, dysj) "
                             "values (?, ?, '13800000000', ?, null, null, null, ?, ?, '2024-05-06 09:30:00')"),
              {QStringLiteral("1-%1").arg(100 + ixh), name, previous, meter, ixh});
 }
@@ -389,7 +389,7 @@ private slots:
         writeFile(env.path(QStringLiteral("report/null.rmf")),
                   minimalTemplate(QStringLiteral("<[qkdst_s.hm]|[qkdst_s.zje]|[qkdst_s.drq]>"),
                                   QStringLiteral(R"({"kind": "number", "decimals": 2})")));
-        env.exec(QStringLiteral("insert into d_djbdy (xh) values (1)"));
+        env.counterExec(QStringLiteral("insert into d_djbdy (xh) values (1)"));
         ReportEngine engine;
         QVERIFY(engine.load(QStringLiteral("null")));
         const QString pdf = pdfPath(env, QStringLiteral("null"));
@@ -733,7 +733,7 @@ private slots:
         QVERIFY(closed);
         QVERIFY(QFile::exists(saved));
 
-        env.exec(QStringLiteral("delete from d_djbdy"));
+        env.counterExec(QStringLiteral("delete from d_djbdy"));
         ReportEngine other;
         QVERIFY(other.load(QStringLiteral("st")));
         QVERIFY(other.prepare());

@@ -3,6 +3,7 @@
 #include "common/AppError.h"
 #include "data/DatabaseBackup.h"
 #include "data/DbErrorText.h"
+#include "data/PrintBufferStore.h"
 #include "data/SchemaUpgrade.h"
 #include "data/SqlMoneySum.h"
 
@@ -148,6 +149,12 @@ void Tdbhouse::open(const QString& path)
         fail(e.sentence(), path, e.text());
     } catch (const AppError& e) {
         fail(QStringLiteral("数据库文件无法升级到本程序的版本，没有做任何改动："), path, e.text());
+    }
+    // a print reads back what this counter filled, whatever another counter prints meanwhile
+    try {
+        PrintBufferStore::makeOwnBuffers();
+    } catch (const AppError& e) {
+        fail(QStringLiteral("无法建立本收费台的打印缓冲表："), path, e.text());
     }
 }
 

@@ -96,6 +96,18 @@ QStringList TestEnv::messageTexts() const
     return out;
 }
 
+static QSqlQuery runOn(QSqlDatabase db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        qFatal("prepare failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
+    if (!q.exec())
+        qFatal("exec failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return q;
+}
+
 // The harness reads and writes through a connection of its own, open whether or not the program's is.
 static QSqlQuery run(const QString& sql, const QVariantList& values)
 {
@@ -111,14 +123,15 @@ static QSqlQuery run(const QString& sql, const QVariantList& values)
         if (!db.open())
             qFatal("cannot open the test database: %s", qPrintable(db.lastError().text()));
     }
-    QSqlQuery q(db);
-    if (!q.prepare(sql))
-        qFatal("prepare failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec())
-        qFatal("exec failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return q;
+    return runOn(db, sql, values);
+}
+
+static QList<QSqlRecord> records(QSqlQuery q)
+{
+    QList<QSqlRecord> out;
+    while (q.next())
+        out << q.record();
+    return out;
 }
 
 void TestEnv::exec(const QString& sql, const QVariantList& values) const { run(sql, values); }
@@ -143,11 +156,28 @@ QVariant TestEnv::scalar(const QString& sql, const QVariantList& values) const
 
 QList<QSqlRecord> TestEnv::rows(const QString& sql, const QVariantList& values) const
 {
-    QSqlQuery q = run(sql, values);
-    QList<QSqlRecord> out;
-    while (q.next())
-        out << q.record();
-    return out;
+    return records(run(sql, values));
+}
+
+static QSqlDatabase program()
+{
+    QSqlDatabase db = QSqlDatabase::database(Tdbhouse::connectionName(), false);
+    if (!db.isOpen())
+        qFatal("the program's connection is not open");
+    return db;
+}
+
+void TestEnv::counterExec(const QString& sql, const QVariantList& values) const { runOn(program(), sql, values); }
+
+QVariant TestEnv::counterScalar(const QString& sql, const QVariantList& values) const
+{
+    QSqlQuery q = runOn(program(), sql, values);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QList<QSqlRecord> TestEnv::counterRows(const QString& sql, const QVariantList& values) const
+{
+    return records(runOn(program(), sql, values));
 }
 
 void TestEnv::addOperator(const QString& code, const QString& name, const QString& password,

@@ -48,6 +48,11 @@ public:
     void exec(const QString& sql, const QVariantList& values = {}) const;
     QVariant scalar(const QString& sql, const QVariantList& values = {}) const;
     QList<QSqlRecord> rows(const QString& sql, const QVariantList& values = {}) const;
+    // The same on the program's connection, for what only this counter sees: its print buffers, which
+    // are temporary tables of that connection (the harness's connection sees the shared tables).
+    void counterExec(const QString& sql, const QVariantList& values = {}) const;
+    QVariant counterScalar(const QString& sql, const QVariantList& values = {}) const;
+    QList<QSqlRecord> counterRows(const QString& sql, const QVariantList& values = {}) const;
     // Runs the work's exec() calls in one transaction of the harness's connection: one commit for a
     // whole fixture, not one a row.
     void inOneTransaction(const std::function<void()>& work) const;
