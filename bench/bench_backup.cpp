@@ -187,6 +187,8 @@ int main(int argc, char** argv)
     const double cpSync = median(cpSyncMs);
     std::printf("%-14s %8.1f ms  %s   %-14s %8.1f ms  %s\n", "quick_check", median(quickMs), qPrintable(quickVerdict),
                 "integrity_check", median(integrityMs), qPrintable(integrityVerdict));
+    std::printf("the restore's integrity check: %.1f ms, %.1f ms more than the quick check; %.0f%% of the restore\n",
+                median(integrityMs), median(integrityMs) - median(quickMs), 100.0 * median(integrityMs) / median(restoreMs));
     const bool checkOk = integrityVerdict == QLatin1String("ok") && quickVerdict == QLatin1String("ok");
     const bool exitOk = verdict("exit backup", median(exitMs), "cp + sync", cpSync, 1.5, atExit);
     const bool backupOk = verdict("manual backup", median(backupMs), "cp + sync + rename over the old", median(refBackupMs),
