@@ -26,13 +26,17 @@
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
 #include <csignal>
+#include <span>
 #include <cstdio>
+#include <fcntl.h>
 #include <linux/capability.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/mount.h>
 #include <sys/syscall.h>
@@ -174,14 +178,22 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-// Sets a file's time of last change an hour back: a copy nobody has written for that long.
-void makeOld(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite) || !f.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
-                                                       QFileDevice::FileModificationTime))
-        qFatal("cannot age %s", qPrintable(path));
-}
+// Holds a file as the program writing it does until it is done with it: another program's copy or
+// restore in progress.
+class WriterHold {
+public:
+    explicit WriterHold(const QString& path) : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+    {
+        if (m_fd < 0 || ::flock(m_fd, LOCK_SH) != 0)
+            qFatal("cannot hold %s", qPrintable(path));
+    }
+    ~WriterHold() { ::close(m_fd); }
+    WriterHold(const WriterHold&) = delete;
+    WriterHold& operator=(const WriterHold&) = delete;
+
+private:
+    int m_fd;
+};
 
 // The file size at which the child of the killed-copy test dies, well under a fresh database's size.
 constexpr rlim_t kKilledCopyLimit = 16384;
@@ -210,6 +222,47 @@ QByteArray readFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The child of the two-backups test, another counter's program backing up into the same file: it writes
+// half of `source` into its temporary copy of `target`, says "half" and waits for a line on its input,
+// then writes the whole copy and puts it in place.
+int backUpInTwoSteps(const QString& source, const QString& target)
+{
+    try {
+        DatabaseBackup::writeWhole(target, [&](const QString& temp) {
+            const QByteArray bytes = readFile(source);
+            writeFile(temp, bytes.left(bytes.size() / 2));
+            std::printf("half\n");
+            std::fflush(stdout);
+            char line[8];
+            if (!std::fgets(line, sizeof line, stdin))
+                return QStringLiteral("no go-ahead");
+            return DatabaseBackup::copyInto(source, temp);
+        });
+    } catch (const AppError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+// The child of the restore-at-start test, another counter's program restoring `source` over the database
+// of the program folder `program`.
+int restoreAsAnotherCounter(const QString& program, const QString& source)
+{
+    AppPaths::setProgramDir(program);
+    try {
+        Tdbhouse db;
+        db.open(AppPaths::databasePath());
+        dbhouse = &db;
+        DatabaseBackup::restore(source, AppPaths::backupDir());
+        dbhouse = nullptr;
+    } catch (const AppError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
 }
 
 }
@@ -428,7 +481,7 @@ private slots:
         QTest::newRow("a file in its place") << QStringLiteral("${scratch}a-file") << "路径不存在，不能备份！";
         QTest::newRow("empty") << QString() << "路径不存在，不能备份！";
         QTest::newRow("read-only folder") << QStringLiteral("${scratch}read-only")
-                                          << "数据备份出错，请确定退出了所有应用程序！\n无法创建备份文件：${scratch}read-only/vederuv.db.tmp\nPermission denied";
+                                          << "数据备份出错，请确定退出了所有应用程序！\n无法创建备份文件：${scratch}read-only/vederuv.db\nPermission denied";
     }
     void backupRefusals()
     {
@@ -697,6 +750,11 @@ private slots:
         QTest::newRow("empty file") << "empty.db" << notOurs + "数据库文件是空的（0 字节），不是有效的数据库文件：${source}";
         QTest::newRow("truncated") << "truncated.db" << damaged;
         QTest::newRow("damaged page") << "damaged.db" << damaged;
+        // damage the quick check does not see: an index that does not match its table, a UNIQUE index
+        // holding one value twice
+        QTest::newRow("two indexes' roots swapped") << "swapped-indexes.db" << damaged.chopped(1) + "row 1 missing from index d_khmcb_xh";
+        QTest::newRow("a second administrator past the unique index")
+            << "two-admins.db" << damaged.chopped(1) + "non-unique entry in index userk_dm";
         QTest::newRow("another program's") << "foreign.db" << foreign + "多出本系统没有的数据表：orders";
         QTest::newRow("a table missing") << "no-bills.db" << foreign + "缺少数据表：d_djb";
         QTest::newRow("a column missing") << "no-password.db" << foreign + "数据表 userk 的定义与本系统不同";
@@ -742,8 +800,22 @@ private slots:
         writeFile(dir + "damaged.db", damaged);
         runSql(dir + "foreign.db", {"create table orders (id integer primary key, item text)"});
         for (const char* name : {"no-bills.db", "no-password.db", "trigger.db", "view.db", "unreadable.db", "unique.db",
-                                 "unique-ours.db", "fts.db", "newer.db", "no-operators.db", "clerks-only.db"})
+                                 "unique-ours.db", "fts.db", "newer.db", "no-operators.db", "clerks-only.db",
+                                 "swapped-indexes.db", "two-admins.db"})
             QFile::copy(good, dir + name);
+        runSql(dir + "swapped-indexes.db",
+               {"PRAGMA writable_schema = ON",
+                "update sqlite_master set rootpage = (select sum(rootpage) from sqlite_master where name in "
+                "('d_khmcb_hh', 'd_khmcb_xh')) - rootpage where name in ('d_khmcb_hh', 'd_khmcb_xh')"});
+        const QString uniqueCode = valuesIn(good, QStringLiteral("select sql from sqlite_master where name = 'userk_dm'")).value(0);
+        runSql(dir + "two-admins.db", {"PRAGMA writable_schema = ON",
+                                       "update sqlite_master set sql = replace(sql, 'UNIQUE ', '') where name = 'userk_dm'"});
+        runSql(dir + "two-admins.db", {"insert into userk (dm, loginuser, userid) values ('Admin', '王五', '002')"});
+        runSql(dir + "two-admins.db", {"PRAGMA writable_schema = ON",
+                                       QStringLiteral("update sqlite_master set sql = '%1' where name = 'userk_dm'").arg(uniqueCode)});
+        for (const char* name : {"swapped-indexes.db", "two-admins.db"})
+            if (valuesIn(dir + name, QStringLiteral("PRAGMA quick_check")) != QStringList{"ok"})
+                qFatal("the quick check now sees the damage of %s; mend the fixture", name);
         runSql(dir + "no-operators.db", {"delete from userk"});
         runSql(dir + "clerks-only.db", {"update userk set dm = 'li' where dm = 'admin'",
                                         "insert into userk (dm, loginuser, userid) values ('adm', '王五', '002')"});
@@ -784,6 +856,35 @@ private slots:
         QVERIFY(Formxtbf);
         QVERIFY(!QDir(AppPaths::programDir() + QStringLiteral("backup")).exists());
         verifyLiveWorks({"李四", "张三"});
+    }
+
+    // Backups with a few bytes changed at random, as a worn disk or a bad copy leaves them: each one is
+    // refused, or what it restores passes SQLite's integrity check.
+    void aDamagedBackupIsRefusedOrRestoresSound()
+    {
+        const QString good = backupNow(QStringLiteral("good"));
+        const QByteArray bytes = readFile(good);
+        const QString damaged = scratch + QStringLiteral("damaged.db");
+        QRandomGenerator random(20260304);
+        int refused = 0;
+        int restored = 0;
+        for (int trial = 0; trial < 300; ++trial) {
+            QByteArray copy = bytes;
+            for (int n = 1 + random.bounded(16); n > 0; --n)
+                copy[random.bounded(int(copy.size()))] = char(random.bounded(256));
+            writeFile(damaged, copy);
+            try {
+                const QString kept = DatabaseBackup::restore(damaged, scratch + QStringLiteral("kept"));
+                QVERIFY2(integrity() == QLatin1String("ok"), qPrintable(QStringLiteral("trial %1: %2").arg(trial).arg(integrity())));
+                QFile::remove(kept);
+                ++restored;
+            } catch (const DatabaseBackup::Refused&) {
+                ++refused;
+            } catch (const DatabaseBackup::RestoreFailed&) {
+                ++refused;
+            }
+        }
+        QVERIFY(refused > 0 && restored > 0);
     }
 
     // A backup made before the version (and before some indexes), or left in WAL mode, restores and
@@ -881,49 +982,153 @@ private slots:
     }
 
     // What an interrupted restore, backup or settings write left is gone at the next start; other files
-    // stay, and so does a temporary copy written a moment ago (another counter's backup in progress).
+    // stay, and so does what a program still running holds (another counter's copy or restore in progress).
     void leftoversOfInterruptedWritesGoAtStart()
     {
         const QString program = AppPaths::programDir();
-        const QStringList gone{"dat/vederuv.db.restore", "dat/vederuv.db.restore-journal", "estatefee.ini.aB3xYz",
-                               "backup/2026030410vederuv.db.tmp", "backup/20260304102030恢复前vederuv-2.db.link",
-                               "dat/vederuv.db.tmp"};
+        // name, and whether its writer is gone
+        const std::pair<const char*, bool> leftovers[] = {
+            {"dat/vederuv.db.restore", true},
+            {"dat/vederuv.db.restore-journal", true},
+            {"dat/vederuv.db.4242.0a1b2c3d.restore", true},
+            {"dat/vederuv.db.4242.0a1b2c3d.restore-journal", true},
+            {"dat/vederuv.db.5151.9f8e7d6c.restore", false},
+            {"dat/vederuv.db.5151.9f8e7d6c.restore-journal", false},
+            {"dat/vederuv.db.tmp", true},
+            {"backup/2026030410vederuv.db.tmp", true},
+            {"backup/2026030410vederuv.db.4242.0a1b2c3d.tmp", true},
+            {"backup/2026030411vederuv.db.5151.9f8e7d6c.tmp", false},
+            {"backup/20260304102030恢复前vederuv-2.db.4242.0a1b2c3d.link", true},
+            {"estatefee.ini.aB3xYz", true},
+        };
+        // the empty files that reserve kept copies' names
+        const std::pair<const char*, bool> reservations[] = {{"backup/20260304102030初始化前vederuv.db", true},
+                                                              {"backup/20260304102031恢复前vederuv-2.db", false}};
         const QStringList kept{"estatefee.ini", "estatefee.ini.bak", "estatefee.ini.aB3xYz7", "dat/vederuv.db",
-                               "dat/other.db.restore", "backup/2026030410vederuv.db", "backup/notes.tmp"};
+                               "dat/other.db.restore", "backup/2026030410vederuv.db", "backup/notes.tmp",
+                               "backup/20260304102032恢复前vederuv.db"};
         QDir().mkdir(program + QStringLiteral("backup"));
-        for (const QString& name : gone + kept) {
+        std::vector<std::unique_ptr<WriterHold>> running;
+        for (const auto& [name, gone] : leftovers) {
+            writeFile(program + name, "x");
+            if (!gone && !QString::fromUtf8(name).endsWith(QLatin1String("-journal")))
+                running.push_back(std::make_unique<WriterHold>(program + name));
+        }
+        for (const auto& [name, gone] : reservations) {
+            writeFile(program + name, QByteArray());
+            if (!gone)
+                running.push_back(std::make_unique<WriterHold>(program + name));
+        }
+        for (const QString& name : kept)
             if (!QFile::exists(program + name))
                 writeFile(program + name, "x");
-            makeOld(program + name);
-        }
-        const QString inProgress = program + QStringLiteral("backup/2026030411vederuv.db.tmp");
-        writeFile(inProgress, "x");
+
         removeInterruptedWrites();
-        QVERIFY(QFile::exists(inProgress));
-        for (const QString& name : gone)
-            QVERIFY2(!QFile::exists(program + name), qPrintable(name));
+        using Files = std::span<const std::pair<const char*, bool>>;
+        for (const Files list : {Files(leftovers), Files(reservations)})
+            for (const auto& [name, gone] : list)
+                QVERIFY2(QFile::exists(program + name) != gone, name);
         for (const QString& name : kept)
             QVERIFY2(QFile::exists(program + name), qPrintable(name));
     }
 
-    // A backup first removes what killed copies left in its folder.
+    // A backup first removes what killed copies left in its folder, and leaves another counter's copy in
+    // progress alone.
     void leftoversOfKilledBackupsGoBeforeTheNextBackup()
     {
         const QString folder = scratch + QStringLiteral("stick");
         QDir().mkpath(folder);
-        const QStringList names{"vederuv.db.tmp", "2026030409vederuv.db.tmp"};
-        for (const QString& name : names) {
+        for (const char* name : {"vederuv.db.tmp", "2026030409vederuv.db.tmp", "vederuv.db.4242.0a1b2c3d.tmp"})
             writeFile(folder + '/' + name, "half a copy");
-            makeOld(folder + '/' + name);
-        }
-        writeFile(folder + QStringLiteral("/2026030412vederuv.db.tmp"), "a copy in progress");
+        const QString inProgress = folder + QStringLiteral("/vederuv.db.5151.9f8e7d6c.tmp");
+        writeFile(inProgress, "a copy in progress");
+        WriterHold running(inProgress);
         TFormxtbf* w = open();
         child<QRadioButton>(w, "RadioButton2")->click();
         child<QLineEdit>(w, "Edit1")->setText(folder);
         click(w, "spb1");
         QCOMPARE(env->messageTexts(), QStringList{"数据备份完毕"});
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
-                 (QStringList{"2026030412vederuv.db.tmp", "vederuv.db"}));
+                 (QStringList{"vederuv.db", "vederuv.db.5151.9f8e7d6c.tmp"}));
+    }
+
+    // Two programs back up into one file at once (a manual backup beside another counter's, two exits
+    // within one hour): each writes a temporary copy of its own and renames only that one, so each copy
+    // it reports done is whole.
+    void twoProgramsBackingUpIntoOneFileEachPlaceTheirOwnCopy()
+    {
+        const QString other = backupNow(QStringLiteral("other"));
+        runSql(other, {"insert into d_khmcb (xh, hh, hm) values (1, '王五', '王五')"});
+        const QString folder = scratch + QStringLiteral("stick");
+        QDir().mkpath(folder);
+        const QString target = folder + QStringLiteral("/vederuv.db");
+        QProcess b;
+        b.setProgram(QCoreApplication::applicationFilePath());
+        b.setArguments({QStringLiteral("--back-up-in-two-steps"), other, target});
+        b.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QByteArray said;
+        // this program's copy is complete in its temporary file when the other starts its own, and is
+        // renamed while the other's is half written
+        DatabaseBackup::writeWhole(target, [&](const QString& temp) {
+            const QString failure = DatabaseBackup::copyInto(AppPaths::databasePath(), temp);
+            b.start();
+            while (!b.canReadLine() && b.waitForReadyRead(30000)) {
+            }
+            said = b.readLine();
+            return failure;
+        });
+        QCOMPARE(said, QByteArray("half\n"));
+        const QStringList ok{QStringLiteral("ok")};
+        QCOMPARE(valuesIn(target, QStringLiteral("PRAGMA integrity_check")), ok);
+        QCOMPARE(householdsIn(target), sorted({"李四", "张三"}));
+        // a backup's removal of leftovers passes over the other's copy in progress
+        QCOMPARE(DatabaseBackup::backupTo(folder), target);
+        QCOMPARE(valuesIn(target, QStringLiteral("PRAGMA integrity_check")), ok);
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("vederuv.db.*.tmp")}, QDir::Files).size(), 1);
+
+        b.write("go\n");
+        b.closeWriteChannel();
+        QVERIFY(b.waitForFinished(30000));
+        QCOMPARE(b.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(b.exitCode(), 0);
+        QCOMPARE(valuesIn(target, QStringLiteral("PRAGMA integrity_check")), ok);
+        QCOMPARE(householdsIn(target), sorted({"李四", "王五", "张三"}));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("vederuv.db")});
+    }
+
+    // A program that starts while another counter's restore is under way leaves that restore's copy
+    // beside the database alone, and the restore goes through.
+    void aStartDuringAnotherCountersRestoreLeavesItsCopy()
+    {
+        const QString copy = backupNow(QStringLiteral("stick"));
+        addHousehold(QStringLiteral("王五"));
+        const QDir dat(AppPaths::programDir() + QStringLiteral("dat"));
+        const QStringList restoring{QStringLiteral("vederuv.db*.restore")};
+        QProcess b;
+        b.setProgram(QCoreApplication::applicationFilePath());
+        b.setArguments({QStringLiteral("--restore-as-another-counter"), AppPaths::programDir(), copy});
+        b.setProcessChannelMode(QProcess::ForwardedChannels);
+        {
+            // this counter reads the live file: the other's restore waits for it with its copy beside it
+            QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("counter2"));
+            reader.setDatabaseName(AppPaths::databasePath());
+            QVERIFY(reader.open());
+            QSqlQuery reading(reader);
+            QVERIFY(reading.exec(QStringLiteral("BEGIN")));
+            QVERIFY(reading.exec(QStringLiteral("select count(*) from d_khmcb")) && reading.next());
+            b.start();
+            QTRY_VERIFY_WITH_TIMEOUT(!dat.entryList(restoring, QDir::Files).isEmpty(), 4000);
+            removeInterruptedWrites();
+            QCOMPARE(dat.entryList(restoring, QDir::Files).size(), 1);
+            QVERIFY(reading.exec(QStringLiteral("COMMIT")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("counter2"));
+        QVERIFY(b.waitForFinished(30000));
+        QCOMPARE(b.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(b.exitCode(), 0);
+        dbhouse->close();
+        dbhouse->open(AppPaths::databasePath());
+        verifyLiveWorks({"李四", "张三"});
     }
 
     // The copy an initialisation keeps, killed half-way (the file size limit ends the process as it
@@ -944,8 +1149,6 @@ private slots:
         QCOMPARE(dir.entryList({QStringLiteral("*.tmp")}, QDir::Files).size(), 1);
         for (const QFileInfo& kept : dir.entryInfoList({QStringLiteral("*初始化前vederuv.db")}, QDir::Files))
             QCOMPARE(kept.size(), 0);
-        for (const QFileInfo& file : dir.entryInfoList(QDir::Files))
-            makeOld(file.absoluteFilePath());
         DatabaseBackup::removeLeftovers(folder);
         QCOMPARE(dir.entryList(QDir::Files), QStringList());
     }
@@ -967,7 +1170,7 @@ private slots:
             click(w, "spb2");
         }
         QFile::setPermissions(dat, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QCOMPARE(env->messageTexts().mid(1), QStringList{failure + "\nPermission denied\n" + dat + "/vederuv.db.restore"});
+        QCOMPARE(env->messageTexts().mid(1), QStringList{failure + "\nPermission denied\n" + dat});
         QCOMPARE(env->messages.last().kind, Messages::Kind::Hint);
         verifyLiveWorks({"李四", "王五", "张三"});
 
@@ -1082,6 +1285,14 @@ int main(int argc, char** argv)
     if (argc == 4 && QByteArray(argv[1]) == "--keep-killed") {
         QCoreApplication app(argc, argv);
         return keepKilled(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    if (argc == 4 && QByteArray(argv[1]) == "--back-up-in-two-steps") {
+        QCoreApplication app(argc, argv);
+        return backUpInTwoSteps(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    if (argc == 4 && QByteArray(argv[1]) == "--restore-as-another-counter") {
+        QCoreApplication app(argc, argv);
+        return restoreAsAnotherCounter(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);

@@ -598,7 +598,7 @@ private slots:
             QCOMPARE(q.value(0).toString(), QStringLiteral("张三"));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("check"));
-        QVERIFY(!QFile::exists(target + QStringLiteral(".tmp")));
+        QCOMPARE(QDir(env.path(QString())).entryList({QStringLiteral("copy.db.*")}, QDir::Files | QDir::Hidden), QStringList());
         // the live connection still works
         QCOMPARE(env.scalar(QStringLiteral("select count(*) from d_khmcb")).toInt(), 1);
     }

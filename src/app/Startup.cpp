@@ -54,10 +54,7 @@ void prepareApplication(QApplication& app)
 
 void removeInterruptedWrites()
 {
-    const QString restoring = AppPaths::databasePath() + QStringLiteral(".restore");
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-        QFile::remove(restoring + QLatin1String(suffix));
-    // the temporary copies of a backup or restore that was killed half-way
+    // the temporary copies of a backup or restore that was killed half-way; another counter's in progress stays
     for (const QString& folder : {QFileInfo(AppPaths::databasePath()).absolutePath(), AppPaths::backupDir()})
         DatabaseBackup::removeLeftovers(folder);
     IniFile::removeInterruptedWrites(AppPaths::iniPath());

@@ -7,6 +7,6 @@ class QApplication;
 void prepareApplication(QApplication& app);
 
 // Removes what an interrupted backup, restore or settings write left in the program folder: the
-// restore's copy beside the database, the temporary copies in dat/ and backup/, and the settings
-// writer's temporary files. Run before the settings are read.
+// temporary copies in dat/ and backup/ whose program is gone (the restore's copy beside the database
+// among them), and the settings writer's temporary files. Run before the settings are read.
 void removeInterruptedWrites();

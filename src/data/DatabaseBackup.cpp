@@ -9,10 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace DatabaseBackup {
@@ -32,7 +35,9 @@ const QString kLiveInUse = QStringLiteral("数据库正被其他程序使用，�
 const QString kNoAdministrator =
     QStringLiteral("所选文件中没有超级用户admin的登录记录，恢复后将没有人能登录本系统，不能恢复！");
 
-const char* const kQuickCheck = "PRAGMA quick_check";
+// the full check: the quick one compares no index with its table and tests no UNIQUE index; the first
+// problem is enough to refuse
+const char* const kIntegrityCheck = "PRAGMA integrity_check(1)";
 const char* const kJournalMode = "PRAGMA journal_mode";
 const char* const kDatabaseBytes = "select page_count * page_size from pragma_page_count, pragma_page_size";
 const char* const kRollbackJournal = "PRAGMA journal_mode=DELETE";
@@ -40,6 +45,151 @@ const char* const kRollbackJournal = "PRAGMA journal_mode=DELETE";
 const char* const kAdministratorRows = "select count(*) from userk where dm = 'admin'";
 
 QString nativePath(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
+
+// A file of ours that another program must leave alone while we write it: created exclusively under a
+// name no other program uses and held with a shared flock(2) from then until it is closed. The removal
+// of leftovers takes that lock (exclusive, without waiting) before it removes anything, so it removes
+// only what a writer that is gone left behind. flock, not the fcntl locks SQLite uses: those go when any
+// descriptor of the file in this process closes, and SQLite opens and closes the same files meanwhile.
+// On destruction the file is removed when its name still holds it (a copy renamed over its target has
+// left that name; a reservation a copy was renamed over is no longer at it).
+class HeldFile {
+public:
+    HeldFile() = default;
+    HeldFile(HeldFile&& other) noexcept : m_path(std::move(other.m_path)), m_fd(std::exchange(other.m_fd, -1)) {}
+    HeldFile& operator=(HeldFile&& other) noexcept
+    {
+        std::swap(m_path, other.m_path);
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    ~HeldFile() { discard(); }
+
+    // An empty owner-only file beside `target`: "<target>.<pid>.<random>.<suffix>". Throws AppError with
+    // the system's cause.
+    static HeldFile beside(const QString& target, const char* suffix)
+    {
+        for (;;) {
+            HeldFile held(uniqueName(target, suffix));
+            const int fd = ::open(QFile::encodeName(held.m_path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                                  S_IRUSR | S_IWUSR);
+            if (fd < 0 && errno == EEXIST)
+                continue;
+            if (fd < 0)
+                throw AppError(QString::fromLocal8Bit(std::strerror(errno)));
+            if (held.hold(fd))
+                return held;
+        }
+    }
+
+    // The empty owner-only file at `path` when no file has that name yet; an empty HeldFile when one has.
+    static HeldFile reserve(const QString& path)
+    {
+        for (;;) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                                  S_IRUSR | S_IWUSR);
+            if (fd < 0 && errno == EEXIST)
+                return {};
+            if (fd < 0)
+                throw AppError(QStringLiteral("%1\n%2").arg(QString::fromLocal8Bit(std::strerror(errno)), nativePath(path)));
+            HeldFile held(path);
+            if (held.hold(fd))
+                return held;
+        }
+    }
+
+    // A hard link of `from` beside `target` under a name of its own; an empty HeldFile where the file
+    // system allows none. Holding it keeps a descriptor of `from`, whose closing drops the fcntl locks
+    // this process holds on that file: never for a file SQLite has open here.
+    static HeldFile linkBeside(const QString& from, const QString& target)
+    {
+        for (;;) {
+            HeldFile held(uniqueName(target, "link"));
+            if (::link(QFile::encodeName(from).constData(), QFile::encodeName(held.m_path).constData()) != 0) {
+                if (errno == EEXIST)
+                    continue;
+                return {};
+            }
+            const int fd = ::open(QFile::encodeName(held.m_path).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                QFile::remove(held.m_path);
+                return {};
+            }
+            if (held.hold(fd))
+                return held;
+        }
+    }
+
+    bool isNull() const { return m_fd < 0; }
+    const QString& path() const { return m_path; }
+
+    // Puts the file in `target`'s place in one rename(2), then lets go of it. False, with errno set, when
+    // the rename fails.
+    bool placeAt(const QString& target)
+    {
+        if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()) != 0)
+            return false;
+        release();
+        return true;
+    }
+
+    // Removes the file with the journal SQLite may have left beside it, if its name still holds it.
+    void discard()
+    {
+        if (m_fd >= 0 && stillNamed()) {
+            for (const char* suffix : {"-journal", "-wal", "-shm"})
+                QFile::remove(m_path + QLatin1String(suffix));
+            QFile::remove(m_path);
+        }
+        release();
+    }
+
+    // Lets go of the file and leaves it where it is.
+    void release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    explicit HeldFile(QString path) : m_path(std::move(path)) {}
+
+    static QString uniqueName(const QString& target, const char* suffix)
+    {
+        return QStringLiteral("%1.%2.%3.%4")
+            .arg(target)
+            .arg(::getpid())
+            .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'))
+            .arg(QLatin1String(suffix));
+    }
+
+    // Takes the lock and makes sure the name still holds the file: a removal of leftovers that took the
+    // lock first, between the creation and this, may have removed it, and then the caller tries again.
+    bool hold(int fd)
+    {
+        while (::flock(fd, LOCK_SH) != 0 && errno == EINTR) {
+        }
+        m_fd = fd;
+        if (stillNamed())
+            return true;
+        release();
+        return false;
+    }
+
+    bool stillNamed() const
+    {
+        struct stat named {};
+        struct stat held {};
+        return ::stat(QFile::encodeName(m_path).constData(), &named) == 0 && ::fstat(m_fd, &held) == 0
+            && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+    }
+
+    QString m_path;
+    int m_fd = -1;
+};
 
 // A source that is not a backup of ours: the refusal, then what the start-up would say of the same file.
 NotABackup notOurs(const QString& sentence, const QString& path, const QString& detail)
@@ -100,7 +250,7 @@ private:
 // NotABackup with the cause.
 void check(Connection& db, const QString& path)
 {
-    // the schema first: it reads a few pages, the quick check reads them all
+    // the schema first: it reads a few pages, the integrity check reads them all
     try {
         SchemaUpgrade::pending(db.handle());
     } catch (const SchemaUpgrade::Refused& e) {
@@ -109,7 +259,7 @@ void check(Connection& db, const QString& path)
         throw notOurs(DbErrorText::openFailure(db.lastCode(), e.text()), path, e.text());
     }
     bool failed = false;
-    const QList<QStringList> verdict = db.rows(kQuickCheck, &failed);
+    const QList<QStringList> verdict = db.rows(kIntegrityCheck, &failed);
     if (failed || verdict.size() != 1 || verdict.first().value(0) != QLatin1String("ok"))
         throw notOurs(DbErrorText::openFailure(DbErrorText::SqliteCorrupt, {}), path,
                       failed ? db.lastError() : verdict.value(0).value(0));
@@ -237,21 +387,24 @@ void removeSidecars(const QString& database)
         QFile::remove(database + QLatin1String(suffix));
 }
 
-// Makes an empty owner-only file for a kept database, named by the time and what it was kept before; a
-// name taken already (another one in the same second) gets a number, so that no earlier copy is replaced.
-QString reserveName(const QString& folder, const QString& fileName, const QString& before)
+// The name of the `n`th database kept in `folder` at this time before `before` (what it is kept before):
+// the time, `before` and the file's name, with "-n" from the second on.
+QString keptName(const QString& folder, const QString& fileName, const QString& before, int n)
 {
     const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")) + before;
     const QFileInfo name(fileName);
-    for (int n = 1;; ++n) {
-        const QString path = QDir(folder).filePath(
-            stamp + (n == 1 ? fileName : QStringLiteral("%1-%2.%3").arg(name.completeBaseName()).arg(n).arg(name.suffix())));
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            return path;
-        if (!file.exists())
-            throw AppError(QStringLiteral("%1\n%2").arg(file.errorString(), nativePath(path)));
-    }
+    return QDir(folder).filePath(
+        stamp + (n == 1 ? fileName : QStringLiteral("%1-%2.%3").arg(name.completeBaseName()).arg(n).arg(name.suffix())));
+}
+
+// Reserves a name for a kept database with an empty owner-only file held until the copy is renamed over
+// it; a name taken already (another one in the same second) gets a number, so that no earlier copy is
+// replaced.
+HeldFile reserveName(const QString& folder, const QString& fileName, const QString& before)
+{
+    for (int n = 1;; ++n)
+        if (HeldFile reserved = HeldFile::reserve(keptName(folder, fileName, before, n)); !reserved.isNull())
+            return reserved;
 }
 
 // The owner-only folder that kept databases go to, made when missing.
@@ -262,19 +415,6 @@ void makeKeepFolder(const QString& folder)
     if (!QDir().mkpath(folder))
         throw AppError(QStringLiteral("无法建立文件夹：") + nativePath(folder));
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
-// A hard link of `from` at `to`, made whole in one rename; false where the file system allows none.
-bool linkInto(const QString& from, const QString& to)
-{
-    const QString link = to + QStringLiteral(".link");
-    QFile::remove(link);
-    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(link).constData()) != 0)
-        return false;
-    if (std::rename(QFile::encodeName(link).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    QFile::remove(link);
-    return false;
 }
 
 // The bytes of the database file that `db` has open, read through SQLite's own handle of it (a
@@ -306,21 +446,32 @@ QString copyThroughHandle(sqlite3* db, const QString& target)
     return ::fsync(out.handle()) == 0 ? QString() : writeFailure(errno);
 }
 
-// Puts a copy of the database that `locked` has open under its exclusive lock at `to`, an empty file
-// made for it: a hard link where the file system allows, else its bytes read through the lock's own
-// handle (any other connection would wait for that lock).
-void keepLockedCopy(Connection& locked, const QString& to)
+// Keeps the database that `locked` has open under its exclusive lock in `folder` under a name no other
+// copy has (see keptName), and returns that name: a hard link made straight under the name where the file
+// system allows (link(2) fails on a name taken and never leaves half a file), else its bytes read through
+// the lock's own handle (any other connection would wait for that lock, and a descriptor of our own
+// would drop the lock when it closes).
+QString keepLockedCopy(Connection& locked, const QString& folder, const QString& fileName, const QString& before)
 {
-    if (linkInto(QString::fromUtf8(sqlite3_db_filename(locked.handle(), "main")), to))
-        return;
-    writeWhole(to, [&locked](const QString& temp) { return copyThroughHandle(locked.handle(), temp); });
+    const QByteArray live = sqlite3_db_filename(locked.handle(), "main");
+    for (int n = 1;; ++n) {
+        const QString name = keptName(folder, fileName, before, n);
+        if (::link(live.constData(), QFile::encodeName(name).constData()) == 0)
+            return name;
+        if (errno != EEXIST)
+            break;
+    }
+    const HeldFile kept = reserveName(folder, fileName, before);
+    writeWhole(kept.path(), [&locked](const QString& temp) { return copyThroughHandle(locked.handle(), temp); });
+    return kept.path();
 }
 
 // Puts a copy of `from` at `to`: a hard link where the file system allows (the file is closed and no
 // longer changes), else a consistent copy. Either way `to` appears whole in one rename.
 void placeCopy(const QString& from, const QString& to)
 {
-    if (!linkInto(from, to))
+    HeldFile link = HeldFile::linkBeside(from, to);
+    if (link.isNull() || !link.placeAt(to))
         writeDatabaseCopy(from, to);
 }
 
@@ -328,40 +479,66 @@ void placeCopy(const QString& from, const QString& to)
 
 void writeWhole(const QString& target, const std::function<QString(const QString& temp)>& copy)
 {
-    const QString temp = target + QStringLiteral(".tmp");
-    QFile::remove(temp);
-    {
-        // owner-only from its first byte: the copy fills the empty file and keeps its mode
-        QFile placeholder(temp);
-        if (!placeholder.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            throw AppError(QStringLiteral("无法创建备份文件：%1\n%2").arg(nativePath(temp), placeholder.errorString()));
+    HeldFile temp;
+    try {
+        temp = HeldFile::beside(target, "tmp");
+    } catch (const AppError& e) {
+        throw AppError(QStringLiteral("无法创建备份文件：%1\n%2").arg(nativePath(target), e.text()));
     }
-    if (const QString failure = copy(temp); !failure.isEmpty()) {
-        QFile::remove(temp);
+    // owner-only from its first byte: the copy fills the empty file and keeps its mode
+    if (const QString failure = copy(temp.path()); !failure.isEmpty())
         throw AppError(failure + '\n' + nativePath(target));
-    }
-    QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(temp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // rename(2) replaces the target in one step: an older copy there stays whole until this one is
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(temp);
+    if (!temp.placeAt(target))
         throw AppError(QStringLiteral("无法写入备份文件：%1").arg(nativePath(target)));
+}
+
+namespace {
+
+// Removes `path` with the journal SQLite may have left beside it when no writer holds it any more (see
+// HeldFile); `onlyEmpty` spares a file that has bytes. The name must still hold the file that was
+// locked: a copy may have been renamed over it meanwhile.
+void removeIfAbandoned(const QString& path, bool onlyEmpty)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat locked {};
+    struct stat named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &locked) == 0 && (!onlyEmpty || locked.st_size == 0)
+        && ::stat(QFile::encodeName(path).constData(), &named) == 0 && named.st_dev == locked.st_dev
+        && named.st_ino == locked.st_ino) {
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            QFile::remove(path + QLatin1String(suffix));
+        QFile::remove(path);
     }
+    ::close(fd);
+}
+
 }
 
 void removeLeftovers(const QString& folder)
 {
-    static const QRegularExpression ours(QStringLiteral("vederuv(-[0-9]+)?\\.db\\.(tmp|link)$"));
-    // a copy in progress writes all the time; one untouched this long was abandoned
-    const QDateTime abandoned = QDateTime::currentDateTimeUtc().addSecs(-10 * 60);
+    // the copies, links and restore copies beside a database's name, and a journal SQLite left beside one
+    static const QRegularExpression temporary(
+        QStringLiteral("vederuv(-[0-9]+)?\\.db(\\.[0-9]+\\.[0-9a-f]+)?\\.(tmp|link|restore)(-journal|-wal|-shm)?$"));
+    // the empty file that reserves a kept copy's name ("<time><before>vederuv.db", see reserveName)
+    static const QRegularExpression reservation(QStringLiteral("^[0-9]{14}[^0-9].*vederuv(-[0-9]+)?\\.db$"));
     const QDir dir(folder);
     for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!ours.match(file.fileName()).hasMatch() || file.lastModified().toUTC() >= abandoned)
-            continue;
-        QFile::remove(file.absoluteFilePath());
-        // the empty file that reserved a kept copy's name for it (see reserveName)
-        const QFileInfo reserved(file.absolutePath() + u'/' + file.completeBaseName());
-        if (reserved.isFile() && reserved.size() == 0)
-            QFile::remove(reserved.absoluteFilePath());
+        const QString path = file.absoluteFilePath();
+        if (const QRegularExpressionMatch m = temporary.match(file.fileName()); m.hasMatch()) {
+            // a journal goes with its file; alone, it belongs to nothing
+            if (!m.captured(4).isEmpty()) {
+                if (!QFileInfo::exists(path.chopped(m.capturedLength(4))))
+                    QFile::remove(path);
+                continue;
+            }
+            removeIfAbandoned(path, false);
+        } else if (reservation.match(file.fileName()).hasMatch() && file.size() == 0) {
+            removeIfAbandoned(path, true);
+        }
     }
 }
 
@@ -393,37 +570,30 @@ QString keepCopy(const QString& folder, const QString& before)
 {
     makeKeepFolder(folder);
     const QString live = dbhouse->path();
-    const QString kept = reserveName(folder, QFileInfo(live).fileName(), before);
-    try {
-        sqlite3* db = Tdbhouse::sqliteHandle();
-        bool failed = false;
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, kJournalMode, -1, &st, nullptr) != SQLITE_OK || sqlite3_step(st) != SQLITE_ROW)
-            failed = true;
-        const bool wal = !failed
-            && QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
-                       .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-        sqlite3_finalize(st);
-        if (failed)
-            throw AppError(QString::fromUtf8(sqlite3_errmsg(db)) + '\n' + nativePath(kept));
-        // readers are never kept out of a file in WAL mode, and the log holds part of it
-        writeWhole(kept, [&](const QString& temp) { return wal ? copyInto(live, temp) : copyThroughHandle(db, temp); });
-    } catch (...) {
-        QFile::remove(kept);
-        throw;
-    }
-    return kept;
+    // removed when the copy fails; left where it is when the copy has been renamed over it
+    const HeldFile kept = reserveName(folder, QFileInfo(live).fileName(), before);
+    sqlite3* db = Tdbhouse::sqliteHandle();
+    bool failed = false;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, kJournalMode, -1, &st, nullptr) != SQLITE_OK || sqlite3_step(st) != SQLITE_ROW)
+        failed = true;
+    const bool wal = !failed
+        && QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
+                   .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    sqlite3_finalize(st);
+    if (failed)
+        throw AppError(QString::fromUtf8(sqlite3_errmsg(db)) + '\n' + nativePath(kept.path()));
+    // readers are never kept out of a file in WAL mode, and the log holds part of it
+    writeWhole(kept.path(), [&](const QString& temp) { return wal ? copyInto(live, temp) : copyThroughHandle(db, temp); });
+    return kept.path();
 }
 
 QString restore(const QString& source, const QString& preRestoreFolder)
 {
     const QString live = dbhouse->path();
-    const QString incoming = live + QStringLiteral(".restore");
     const auto failed = [](const QString& cause) { return RestoreFailed(kRestoreFailed + '\n' + cause); };
-    const auto dropIncoming = [&incoming] {
-        removeSidecars(incoming);
-        QFile::remove(incoming);
-    };
+    // the checked copy beside the live file, under a name of its own until it takes the live file's place
+    HeldFile incoming;
 
     // 1. The source is checked, then copied beside the live file in the same read transaction: its shared
     //    lock keeps any writer out from the check to the end of the copy, so what lands beside the live
@@ -437,21 +607,19 @@ QString restore(const QString& source, const QString& preRestoreFolder)
             throw notOurs(DbErrorText::openFailure(src.lastCode(), text), source, text);
         }
         check(src, source);
-        QFile::remove(incoming);
-        QFile created(incoming);
-        if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            throw failed(created.errorString() + '\n' + nativePath(incoming));
-        created.close();
-        if (const QString failure = copyOpenInto(src, incoming); !failure.isEmpty()) {
-            QFile::remove(incoming);
-            throw failed(failure + '\n' + nativePath(incoming));
+        try {
+            incoming = HeldFile::beside(live, "restore");
+        } catch (const AppError& e) {
+            throw failed(e.text() + '\n' + nativePath(QFileInfo(live).absolutePath()));
         }
+        if (const QString failure = copyOpenInto(src, incoming.path()); !failure.isEmpty())
+            throw failed(failure + '\n' + nativePath(incoming.path()));
     }
     // 2. The copy gets the rollback journal the program works with and is brought up to our version.
     {
         QString failure;
         {
-            Connection copy(incoming, SQLITE_OPEN_READWRITE);
+            Connection copy(incoming.path(), SQLITE_OPEN_READWRITE);
             if (!copy.ok())
                 failure = copy.error();
             else if (copy.rows(kRollbackJournal).value(0).value(0).compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
@@ -463,10 +631,8 @@ QString restore(const QString& source, const QString& preRestoreFolder)
                 failure = e.text();
             }
         }
-        if (!failure.isEmpty()) {
-            dropIncoming();
-            throw failed(failure + '\n' + nativePath(incoming));
-        }
+        if (!failure.isEmpty())
+            throw failed(failure + '\n' + nativePath(incoming.path()));
     }
 
     // 3. Under the live file's exclusive lock, which no other counter holds any lock beside, the live file
@@ -482,7 +648,7 @@ QString restore(const QString& source, const QString& preRestoreFolder)
         if (!lock.ok() || !lock.exec("BEGIN EXCLUSIVE")) {
             const int code = lock.lastCode() & 0xFF;
             const QString text = lock.ok() ? lock.lastError() : lock.error();
-            dropIncoming();
+            incoming.discard();
             dbhouse->open(live);
             if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
                 throw LiveInUse(kLiveInUse);
@@ -490,10 +656,9 @@ QString restore(const QString& source, const QString& preRestoreFolder)
         }
         try {
             makeKeepFolder(preRestoreFolder);
-            preRestore = reserveName(preRestoreFolder, QFileInfo(live).fileName(), QStringLiteral("恢复前"));
             removeSidecars(live);
-            keepLockedCopy(lock, preRestore);
-            if (std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(live).constData()) != 0)
+            preRestore = keepLockedCopy(lock, preRestoreFolder, QFileInfo(live).fileName(), QStringLiteral("恢复前"));
+            if (!incoming.placeAt(live))
                 throw AppError(QString::fromLocal8Bit(std::strerror(errno)) + '\n' + nativePath(live));
             replaced = true;
         } catch (const std::exception& e) {
@@ -518,7 +683,7 @@ QString restore(const QString& source, const QString& preRestoreFolder)
     } else if (!preRestore.isEmpty()) {
         QFile::remove(preRestore);
     }
-    dropIncoming();
+    incoming.discard();
     dbhouse->open(live);
     throw failed(cause);
 }

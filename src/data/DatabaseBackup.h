@@ -14,10 +14,11 @@ public:
     using AppError::AppError;
 };
 
-// The restore source is not a backup this program can restore: unreadable, not an SQLite file, damaged,
-// of a newer version, not our schema (a table, column, type or constraint of its own, or an index,
-// trigger, view or virtual table our schema does not make), or without the administrator's row. An
-// older version of ours passes. The text names the cause as the start-up would, and the path.
+// The restore source is not a backup this program can restore: unreadable, not an SQLite file, damaged
+// (SQLite's integrity check finds a problem; the text names the first), of a newer version, not our
+// schema (a table, column, type or constraint of its own, or an index, trigger, view or virtual table
+// our schema does not make), or without the administrator's row. An older version of ours passes. The
+// text names the cause as the start-up would, and the path.
 class NotABackup : public Refused {
 public:
     using Refused::Refused;
@@ -45,16 +46,19 @@ bool samePath(const QString& a, const QString& b);
 // error's text, empty when the copy is complete.
 QString copyInto(const QString& source, const QString& target);
 
-// Writes `target` whole or not at all: `copy` fills "<target>.tmp", made empty and owner-only for it, and
-// returns the cause of a failure (empty when the copy is complete); the temporary file then replaces
-// `target` in one rename. A copy killed half-way leaves only the temporary file, never a cut copy under
-// the target's name. Throws AppError naming the cause and the path.
+// Writes `target` whole or not at all: `copy` fills a temporary file beside it, named by this process and
+// a random part ("<target>.<pid>.<random>.tmp"), made empty and owner-only for it, and returns the cause
+// of a failure (empty when the copy is complete); the temporary file then replaces `target` in one
+// rename. Every program writes its own temporary file and renames only that one; a copy killed half-way
+// leaves only its temporary file, never a cut copy under the target's name. Throws AppError naming the
+// cause and the path.
 void writeWhole(const QString& target, const std::function<QString(const QString& temp)>& copy);
 
-// Removes from `folder` what an interrupted copy of ours left there for good: the temporary copies and
-// links made beside a copy's name ("…vederuv.db.tmp", "…vederuv.db.link"), and the empty file that reserved
-// a kept copy's name beside such a leftover. One that was written in the last minutes may be another
-// counter's copy in progress, and stays.
+// Removes from `folder` what a copy, link or restore of ours left there when its program ended before
+// it was done: the temporary files beside a database's name ("…vederuv.db.<pid>.<random>.tmp", ".link",
+// ".restore", and those of earlier versions without the middle part) with their journals, and the empty
+// file that reserved a kept copy's name. Every one of them is held by its program with a file lock
+// until it is renamed or removed, so another counter's copy or restore in progress stays.
 void removeLeftovers(const QString& folder);
 
 // Writes a consistent copy of the open live database into `folder` under the database file's own name,
