@@ -6,6 +6,7 @@
 #include "LockAtTheRead.h"
 #include "MainWindowFixture.h"
 #include "ReadWatch.h"
+#include "ReplacedFile.h"
 
 #include "bills/TFormdjgl.h"
 #include "charging/TFormxzsf.h"
@@ -393,6 +394,33 @@ private slots:
             QCOMPARE(joined(w), QStringLiteral("D01 D02"));
             QCOMPARE(w->totalText(), QStringLiteral("120.75"));
         }
+    }
+
+    // Another counter's restore replaced the file under the open list: the query shows neither the old
+    // file's bills nor its total and says so, whether the clearing of the period's ticks (a write, when a
+    // bill is ticked) or the list's read finds it out.
+    void queryOfAReplacedFileShowsNothing_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("a tick to clear") << true << "attempt to write a readonly database";
+        QTest::newRow("no tick to clear") << false << "";
+    }
+    void queryOfAReplacedFileShowsNothing()
+    {
+        QFETCH(bool, ticked);
+        QFETCH(QString, detail);
+        TFormdjgl* w = openBillList(*main);
+        QCOMPARE(w->grid()->recordCount(), 4);
+        if (ticked)
+            tick({"D01"});
+        QVERIFY(replaceDatabaseFile());
+        click(w, "spSkinButton4");
+        QCOMPARE(env->messageTexts(),
+                 QStringList{detail.isEmpty() ? replacedFileText()
+                                              : QStringLiteral("数据库文件已被删除或替换，请重新启动本系统\n") + detail});
+        QCOMPARE(w->grid()->recordCount(), 0);
+        QCOMPARE(w->totalText(), QString());
     }
 
     void everyQueryUnticksThePeriod()
