@@ -890,6 +890,19 @@ private slots:
         QVERIFY(env->dialogsShown.isEmpty());
     }
 
+    // The list was read before another counter's restore replaced the file: its export asks for no
+    // file, writes none and says why.
+    void exportOfAReplacedFileSaysSo()
+    {
+        TFormdjgl* w = openBillList(*main);
+        QVERIFY(replaceDatabaseFile());
+        env->answerFileDialog(env->path(QStringLiteral("bills.xls")));
+        click(w, "spSkinButton7");
+        QCOMPARE(env->messageTexts(), QStringList{replacedFileText()});
+        QVERIFY(env->dialogsShown.isEmpty());
+        QVERIFY(!QFile::exists(env->path(QStringLiteral("bills.xls"))));
+    }
+
     void deleteRemovesTheBillWithItsLines()
     {
         TFormdjgl* w = openBillList(*main);

@@ -547,6 +547,19 @@ private slots:
         QCOMPARE(QDir(env->dir()).entryList({"*.xls", "*.txt", "*.csv", "*.htm", "*.rtf"}), QStringList());
     }
 
+    // A list read before another counter's restore replaced the file: its export asks for no file and
+    // says why.
+    void exportOfAReplacedFileSaysSo()
+    {
+        TFormsdcx* w = openDetail();
+        QVERIFY(replaceDatabaseFile());
+        answerSave(QStringLiteral("Comma separated values (*.csv)"), env->path(QStringLiteral("lines")));
+        click(w, "BitBtn2");
+        QCOMPARE(env->messageTexts(), QStringList{replacedFileText()});
+        QCOMPARE(env->dialogsShown, QStringList());
+        QCOMPARE(QDir(env->dir()).entryList({"lines*"}), QStringList());
+    }
+
     // ---- fee summary
 
     // The old rows and total show until the list's read holds the database, then neither while the
