@@ -6,6 +6,7 @@
 #include "LockAtTheRead.h"
 #include "MainWindowFixture.h"
 #include "ReadWatch.h"
+#include "ReplacedFile.h"
 
 #include "bills/TFormdjgl.h"
 #include "charging/TFormxzsf.h"
@@ -389,6 +390,20 @@ private slots:
             QCOMPARE(joined(w), QStringLiteral("D01 D02"));
             QCOMPARE(w->totalText(), QStringLiteral("120.75"));
         }
+    }
+
+    // Another counter's restore replaced the file under the open list: the query, with a bill of the
+    // period ticked, shows neither the old file's bills nor its total and says so.
+    void queryOfAReplacedFileShowsNothing()
+    {
+        TFormdjgl* w = openBillList(*main);
+        QCOMPARE(w->grid()->recordCount(), 4);
+        tickInGrid(w, {"D01"});
+        QVERIFY(replaceDatabaseFile());
+        click(w, "spSkinButton4");
+        QCOMPARE(env->messageTexts(), QStringList{replacedFileText()});
+        QCOMPARE(w->grid()->recordCount(), 0);
+        QCOMPARE(w->totalText(), QString());
     }
 
     // A query unticks this window's bills of its period; a command on ticked bills those of the period
@@ -917,6 +932,19 @@ private slots:
         click(w, "spSkinButton7");
         QVERIFY(env->messages.isEmpty());
         QVERIFY(env->dialogsShown.isEmpty());
+    }
+
+    // The list was read before another counter's restore replaced the file: its export asks for no
+    // file, writes none and says why.
+    void exportOfAReplacedFileSaysSo()
+    {
+        TFormdjgl* w = openBillList(*main);
+        QVERIFY(replaceDatabaseFile());
+        env->answerFileDialog(env->path(QStringLiteral("bills.xls")));
+        click(w, "spSkinButton7");
+        QCOMPARE(env->messageTexts(), QStringList{replacedFileText()});
+        QVERIFY(env->dialogsShown.isEmpty());
+        QVERIFY(!QFile::exists(env->path(QStringLiteral("bills.xls"))));
     }
 
     void deleteRemovesTheBillWithItsLines()

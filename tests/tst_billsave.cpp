@@ -460,7 +460,12 @@ private slots:
         QTest::newRow("charged") << QStringList{"update d_djb set dyf = '是', sfrq = '2024-03-16'",
                                                 "update d_mxb set dyf = '是', sfrq = '2024-03-16'"}
                                  << changed;
-        QTest::newRow("audited") << QStringList{"update d_djb set shf = '是'", "update d_mxb set shf = '是'"} << changed;
+        // audited meanwhile, the bill is named as audited, also when it was changed before the audit
+        const QString audited = QStringLiteral("此记录已经审核了，不能再修改！");
+        QTest::newRow("audited") << QStringList{"update d_djb set shf = '是'", "update d_mxb set shf = '是'"} << audited;
+        QTest::newRow("changed, then audited")
+            << QStringList{"update d_djb set zbzsm = '另一台'", "update d_djb set shf = '是'", "update d_mxb set shf = '是'"}
+            << audited;
         QTest::newRow("remark only") << QStringList{"update d_djb set zbzsm = '另一台'"} << changed;
         QTest::newRow("deleted") << QStringList{"delete from d_mxb", "delete from d_djb"}
                                  << QStringLiteral("此记录已经不存在了！");

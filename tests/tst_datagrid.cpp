@@ -1,4 +1,5 @@
 #include "GridTicks.h"
+#include "ReplacedFile.h"
 #include "TestEnv.h"
 
 #include "common/AppError.h"
@@ -548,6 +549,56 @@ private slots:
         QVERIFY(read.parts().empty());
         Tdbhouse::Transaction after;
         after.commit();
+    }
+
+    // Another counter's restore put a new file at the path: before the read, as it begins, or once the
+    // program's connection holds its lock on the old file and the ranges' connections are yet to open
+    // the path (they would open the new file). No row is read, the error names the replaced file, and
+    // the read holds nothing of either file.
+    void splitReadOfAReplacedFileReadsNothing_data()
+    {
+        QTest::addColumn<int>("parts");
+        QTest::addColumn<QString>("at");  // the program's statement at whose start the file is replaced
+        QTest::newRow("before the read") << 3 << "";
+        QTest::newRow("as it begins, whole") << 1 << "BEGIN";
+        QTest::newRow("as it begins, in ranges") << 3 << "BEGIN";
+        QTest::newRow("between the locks, in ranges") << 3 << "select distinct k from n order by k";
+    }
+    void splitReadOfAReplacedFileReadsNothing()
+    {
+        QFETCH(int, parts);
+        QFETCH(QString, at);
+        TestEnv env;
+        numbers(env, 3000);
+        TQuery q(QStringLiteral("qs"), Tdbhouse::connectionName());
+        const QString select = QStringLiteral("select k, s from n");
+        q.setSql(select + QStringLiteral(" order by k"));
+        q.setSplit({select + QStringLiteral(" where (:lo is null or k>= :lo) and (:hi is null or k< :hi) order by k"),
+                    QStringLiteral("select distinct k from n order by k")});
+        sqlite3* db = Tdbhouse::sqliteHandle();
+        struct Replace {
+            QByteArray at;
+            bool done = false;
+        } replace{at.toUtf8()};
+        if (at.isEmpty()) {
+            replace.done = replaceDatabaseFile();
+        } else {
+            sqlite3_trace_v2(db, SQLITE_TRACE_STMT, [](unsigned, void* self, void*, void* sql) {
+                auto* r = static_cast<Replace*>(self);
+                if (!r->done && r->at == static_cast<const char*>(sql))
+                    r->done = replaceDatabaseFile();
+                return 0;
+            }, &replace);
+        }
+        try {
+            SplitRead read(q, parts);
+            QFAIL("the replaced file was read");
+        } catch (const DbError& e) {
+            QCOMPARE(e.text(), replacedFileText());
+        }
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        QVERIFY(replace.done);
+        QVERIFY(sqlite3_get_autocommit(db));
     }
 
     // The ticks are the grid's own, held by each row's key: the tick column's stored values show

@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 #include "ReadOnlyFile.h"
 #include "ReadWatch.h"
+#include "ReplacedFile.h"
 
 #include "bills/TFormdzcx.h"
 #include "bills/TFormsdcx.h"
@@ -546,12 +547,26 @@ private slots:
         QCOMPARE(QDir(env->dir()).entryList({"*.xls", "*.txt", "*.csv", "*.htm", "*.rtf"}), QStringList());
     }
 
+    // A list read before another counter's restore replaced the file: its export asks for no file and
+    // says why.
+    void exportOfAReplacedFileSaysSo()
+    {
+        TFormsdcx* w = openDetail();
+        QVERIFY(replaceDatabaseFile());
+        answerSave(QStringLiteral("Comma separated values (*.csv)"), env->path(QStringLiteral("lines")));
+        click(w, "BitBtn2");
+        QCOMPARE(env->messageTexts(), QStringList{replacedFileText()});
+        QCOMPARE(env->dialogsShown, QStringList());
+        QCOMPARE(QDir(env->dir()).entryList({"lines*"}), QStringList());
+    }
+
     // ---- fee summary
 
     // The old rows and total show until the list's read holds the database, then neither while the
     // rows are read nor after a failure; the wait cursor shows throughout. The failure comes at the
     // query's first statement (its total), before the list is read. A read that another counter's
-    // lock refuses keeps the rows and the total as they were.
+    // lock refuses keeps the rows and the total as they were. A file another counter's restore
+    // replaced shows nothing, neither its rows nor its total, and says so.
     void queryShowsNoOldFigures_data()
     {
         QTest::addColumn<QString>("opener");  // a menu item, or else a navigation button
@@ -559,7 +574,7 @@ private slots:
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("total");
         QTest::addColumn<QString>("outcome");
-        for (const char* outcome : {"read", "failed read", "refused read"}) {
+        for (const char* outcome : {"read", "failed read", "refused read", "replaced file"}) {
             QTest::addRow("detail, %s", outcome) << "spSkinButton6" << "Formsdcx" << "BitBtn1" << "sb1_panel1" << outcome;
             QTest::addRow("summary, %s", outcome) << "s_xhmxcx" << "Formsfhzcx" << "BitBtn1" << "sb1_panel1" << outcome;
             QTest::addRow("reconciliation, %s", outcome)
@@ -573,7 +588,7 @@ private slots:
         QFETCH(QString, query);
         QFETCH(QString, total);
         QFETCH(QString, outcome);
-        const bool read = outcome == u"read", fail = outcome == u"failed read";
+        const bool read = outcome == u"read", fail = outcome == u"failed read", replaced = outcome == u"replaced file";
         if (QAction* item = main->window->menuItem(opener))
             item->trigger();
         else
@@ -595,19 +610,25 @@ private slots:
                 seen << QStringLiteral("0 rows, total '', waiting");
             const ReadWatch watch(state, fail);
             std::optional<LockAtTheRead> lock;
-            if (!read && !fail)
+            if (replaced)
+                QVERIFY(replaceDatabaseFile());
+            else if (!read && !fail)
                 lock.emplace(*env);
             click(w, qPrintable(query));
             QVERIFY(watch.looks() > 0);
             QCOMPARE(watch.seen(), seen);
-            QCOMPARE(lock && lock->taken(), !read && !fail);
+            QCOMPARE(lock && lock->taken(), !read && !fail && !replaced);
         }
-        if (!read && !fail)
+        if (!read && !fail && !replaced)
             env->exec(QStringLiteral("rollback"));
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(env->messages.size(), read ? 0 : 1);
         if (fail) {
             QCOMPARE(state(), QStringLiteral("0 rows, total ''"));
+        } else if (replaced) {
+            QCOMPARE(state(), QStringLiteral("0 rows, total ''"));
+            QCOMPARE(env->messageTexts(), QStringList{replacedFileText()});
+            QCOMPARE(env->messages[0].kind, Messages::Kind::Error);
         } else if (!read) {
             QCOMPARE(state(), before);
             QCOMPARE(env->messageTexts(), QStringList{"数据库正被其他程序使用（已锁定），列表没有刷新，请稍后再查询。"});

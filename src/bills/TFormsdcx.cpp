@@ -227,6 +227,8 @@ void TFormsdcx::BitBtn2Click()
 
 void TFormsdcx::ExportGridEhToFile(DataGrid* grid)
 {
+    // as every list's export: the grid as it was read, unless the file was replaced since
+    Tdbhouse::checkFileAtPath(Tdbhouse::sqliteHandle());
     QFileDialog dialog(this);
     dialog.setObjectName(QStringLiteral("SaveDialog1"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);

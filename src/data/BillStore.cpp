@@ -507,17 +507,16 @@ BillStore::SaveResult BillStore::Writer::write(const Bill& bill)
     d->number = djh.toString();
     d->saved = QSqlRecord();
 
+    bool changedMeanwhile = false;
     if (bill.basis) {
         // read again under the write lock: what another counter did since the dialog read the bill
         // is never overwritten, and a bill deleted meanwhile is not brought back
         d->billRow.bind(QStringLiteral("iid"), bill.basis->value(QStringLiteral("iid")));
         const bool found = d->billRow.next();
-        const bool same = found && sameBill(d->billRow.record(), *bill.basis);
+        changedMeanwhile = found && !sameBill(d->billRow.record(), *bill.basis);
         d->billRow.reset();
         if (!found)
             return SaveResult::RefusedGone;
-        if (!same)
-            return SaveResult::RefusedChanged;
     }
 
     // one row of two counts; an empty result reads as none
@@ -526,6 +525,9 @@ BillStore::SaveResult BillStore::Writer::write(const Bill& bill)
     const qint64 existing = counted ? d->count.integer(0) : 0;
     const qint64 audited = counted ? d->count.integer(1) : 0;
     d->count.reset();
+    // a bill audited meanwhile is named as audited, not merely as changed
+    if (changedMeanwhile)
+        return audited > 0 ? SaveResult::RefusedAudited : SaveResult::RefusedChanged;
     if (existing > 0 && bill.numberProposed && d->number.size() > 4) {
         // the same number was proposed at another counter, which saved first: that bill stays
         Bill next = bill;

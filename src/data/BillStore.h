@@ -55,7 +55,7 @@ struct Bill {
     bool numberProposed = false;
     // A change made from a stored bill: its whole row as the dialog read it. The change is written
     // only over that very row; changed, charged, audited or deleted at another counter meanwhile, it
-    // is refused (RefusedChanged, RefusedGone) and nothing is written.
+    // is refused (RefusedChanged; RefusedAudited once audited; RefusedGone) and nothing is written.
     std::optional<QSqlRecord> basis;
 
     QVariant value(const QString& column) const; // throws AppError for a column not in the bill

@@ -36,6 +36,10 @@ SplitRead::SplitRead(const TQuery& query, int parts) : m_db(Tdbhouse::sqliteHand
             closeReaders();
             m_statements.push_back(query.cursor());
         }
+        // No row of a replaced file is shown, nor rows of two files side by side. Checked after every
+        // reader opened the path: a file once replaced never gets its name back, so the program's file
+        // still at the path was there all along, and each reader holds that very file.
+        Tdbhouse::checkFileAtPath(m_db);
     } catch (...) {
         end();
         throw;

@@ -23,7 +23,8 @@ public:
     static int partsForThisMachine();
 
     // Takes the read lock, prepares and binds the parts; throws DbError as a statement does, so a
-    // database another program holds is known before anything is read.
+    // database another program holds is known before anything is read, and so is a file replaced
+    // under the program (Tdbhouse::checkFileAtPath), which no connection of the read then holds.
     SplitRead(const TQuery& query, int parts);
     ~SplitRead();
     SplitRead(const SplitRead&) = delete;

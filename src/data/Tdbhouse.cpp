@@ -178,6 +178,16 @@ sqlite3* Tdbhouse::sqliteHandle()
     return *static_cast<sqlite3* const*>(h.data());
 }
 
+void Tdbhouse::checkFileAtPath(sqlite3* db)
+{
+    int moved = 0;
+    // the inode the connection opened against the one now at its path; a file SQLite cannot tell
+    // about (no such check in its file system layer) counts as unmoved
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)
+        throw DbError(DbErrorText::SqliteReadOnlyMoved,
+                      QDir::toNativeSeparators(QString::fromUtf8(sqlite3_db_filename(db, "main"))));
+}
+
 bool Tdbhouse::isConnected() const
 {
     return QSqlDatabase::database(connectionName(), false).isOpen();

@@ -30,6 +30,10 @@ public:
     const QString& path() const { return m_path; }
     // SQLite's own handle of the open connection, for what the Qt driver cannot do. Throws DbError.
     static sqlite3* sqliteHandle();
+    // Throws DbError with the text of a replaced file (its path follows) when the file a connection has
+    // open is no longer the file at its path: another counter's restore renamed a new one over it, or it
+    // was deleted. SQLite makes the same check before a write; a read has to ask.
+    static void checkFileAtPath(sqlite3* db);
 
     // The totals paired with a window's query (the fee detail's and the summary's sums).
     TQuery qsum{QStringLiteral("qsum"), connectionName()};

@@ -1,6 +1,7 @@
 #include "ui/ListExport.h"
 
 #include "common/AppError.h"
+#include "data/Tdbhouse.h"
 #include "ui/GridExport.h"
 #include "ui/Messages.h"
 #include "ui/Shell.h"
@@ -81,6 +82,10 @@ Outcome exportList(QTableView* view, GridExport::Layout layout)
     QPointer<QTableView> grid(view);
     if (view->model()->rowCount() == 0 && !view->model()->canFetchMore({}))
         return Outcome::Nothing;
+    // the rows are the grid's as it was read, not read again; a file replaced since is said before a
+    // file is asked for (a grid the program's database did not fill has none)
+    if (dbhouse && dbhouse->isConnected())
+        Tdbhouse::checkFileAtPath(Tdbhouse::sqliteHandle());
 
     const QString fileName = chooseFileName(view->window());
     if (fileName.isEmpty() || !grid || !grid->model())
