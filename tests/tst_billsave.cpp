@@ -100,10 +100,19 @@ class BillSaveTest : public QObject {
     }
     int m_pdfs = 0;
 
+    // The households of household() and of the next serial: bills are stored only for the register's.
+    void registerHouseholds() const
+    {
+        env->exec(QStringLiteral("insert into d_khmcb (xh, hh, hm, xqmc, dmc, dymc, mj, dj, sfmj, sdj, ddj) values "
+                                 "(1, '1-101', '王五', '东区', '1栋', '2单元', 0, 0, '否', 2.8, 0.6), "
+                                 "(2, '1-102', '赵六', '东区', '1栋', '2单元', 0, 0, '否', 2, 0.5)"));
+    }
+
 private slots:
     void init()
     {
         env = chargeEntryEnv();
+        registerHouseholds();
         GlobalSettings->s_dyts = QStringLiteral("否");
         GlobalSettings->strdybtr = QStringLiteral("阳光物业");
         installShippedTemplates(*env);
@@ -134,11 +143,11 @@ private slots:
                            "xmlb3=卫生费", "bl1=1", "bl7=1", "nf=2024", "yf=3", "drq=2024-03-15", "sfrq=2024-03-15",
                            "dyf=是", "xh=1", "hm=王五", "sgdh=M-7", "sfy=李四", "czy=张三", "bclx=水电物业费",
                            "lxdh=", "fwbzsm=", "xmbzsm5=", "shf=否", "sfxz=0"};
-        // the fee is computed while the group is hidden, counts in the total, but is not stored
+        // the fee computed while the group is hidden is not stored, nor counted in the stored total
         QTest::newRow("property group hidden")
             << (household() + water() + QStringList{"Edit28=80", "Edit29=1.5", "Edit30=1", "combobox12=不存"})
             << QStringList{"水费=136"}
-            << QStringList{"zje=256", "wymj=0", "wydj=0", "wysl=0", "wyje=0", "wybz="};
+            << QStringList{"zje=136", "wymj=0", "wydj=0", "wysl=0", "wyje=0", "wybz="};
         QTest::newRow("zero, 0.00, negative, no name")
             << (household() + QStringList{"Edit9=150", "Edit10=145", "Edit12=0", "Edit14=1", "ComboBox6=垃圾费",
                                           "Edit23=0.00", "ComboBox7=", "Edit24=20", "ComboBox8=停车费", "Edit25=8"})
@@ -235,8 +244,6 @@ private slots:
     // A new bill resets the dialog for the next; the same number again is a change; a new number is new.
     void newChangedRenumbered()
     {
-        env->exec(QStringLiteral("insert into d_khmcb (xh, hh, hm, xqmc, dmc, dymc, mj, dj, sfmj, sdj, ddj) "
-                                 "values (2, '1-102', '赵六', '东区', '1栋', '2单元', 0, 0, '否', 2, 0.5)"));
         GlobalSettings->s_next = QStringLiteral("是");
         auto d = newBillDialog();
         enter(*d, household() + water());
@@ -547,7 +554,7 @@ private slots:
         QCOMPARE(a->text(QStringLiteral("Edit3")), QString());
         QCOMPARE(a->text(QStringLiteral("Edit4")), QString()); // reset for the next bill all the same
         env->clearMessages();
-        enter(*a, household() + QStringList{"Edit4=1-102", "Edit6=赵六", "Edit9=90", "Edit10=95"});
+        enter(*a, household() + QStringList{"Edit5=2", "Edit4=1-102", "Edit6=赵六", "Edit9=90", "Edit10=95"});
         a->BitBtn5Click();
         QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("自动单号不能为空！")});
         QCOMPARE(env->scalar(QStringLiteral("select hh from d_djb where djh = ?"), {last}).toString(),
@@ -556,7 +563,7 @@ private slots:
 
         // the other counter was offered the same last number
         env->clearMessages();
-        enter(*b, household() + QStringList{"Edit4=1-102", "Edit6=赵六"} + water());
+        enter(*b, household() + QStringList{"Edit5=2", "Edit4=1-102", "Edit6=赵六"} + water());
         b->BitBtn5Click();
         QCOMPARE(env->messageTexts(),
                  QStringList{QStringLiteral("单号%1已被其他收费单使用，当天的自动单号已用完，本单没有保存！").arg(last)});
@@ -868,7 +875,6 @@ private slots:
         QFETCH(QStringList, between);
         QFETCH(QString, water);
         QFETCH(QString, electricity);
-        env->exec(QStringLiteral("insert into d_khmcb (xh, hh, hm, sfmj, sdj, ddj) values (1, '1-101', '王五', '否', 2.8, 0.6)"));
         env->exec(QStringLiteral("insert into d_djb (djh, hh, nf, yf, sds2, dds2) values ('M05', '1-101', 2024, 2, 263, 1200)"));
         const auto lookedUp = [](const QString& chargeType) {
             auto d = newBillDialog();
@@ -1002,6 +1008,7 @@ private slots:
         env.reset();
         std::unique_ptr<MainWindowFixture> main;
         QVERIFY(startLoggedIn(env, main));
+        registerHouseholds();
         installShippedTemplates(*env);
         GlobalSettings->s_xsd = places;
         GlobalSettings->s_dyts = QStringLiteral("否");
@@ -1058,6 +1065,7 @@ private slots:
         env.reset();
         std::unique_ptr<MainWindowFixture> main;
         QVERIFY(startLoggedIn(env, main));
+        registerHouseholds();
         installShippedTemplates(*env);
         GlobalSettings->s_dyts = QStringLiteral("否");
         TFormdjgl* list = openBillList(*main);
