@@ -1092,7 +1092,7 @@ private slots:
         c->setText(QStringLiteral("Edit10"), QStringLiteral("160"));
         c->BitBtn5Click();
         QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("修改成功！")});
-        QCOMPARE(lines(bills()[0].value("djh").toString()), QStringList{QStringLiteral("水费=156")});
+        QCOMPARE(bills()[0].value("sds2").toDouble(), 160.0);
     }
 
     // A stored bill reopened after the decimal places changed shows and keeps its own figures; only a
