@@ -145,8 +145,8 @@ BillStore::Bill buildBill(TFormxzsf& d, bool propertyShown)
                 << QStringLiteral("Edit31");
     for (const QString& c : numbers)
         ChargeEntryValues::number(d, c);
-    // an amount with more decimals than amounts have would leave its line apart from what the
-    // setting rounds; on a stored bill, one read from it and not typed over is the bill's own
+    // an amount typed with more decimals than the setting gives computed ones is refused; on a
+    // stored bill, one read from it and not typed over is the bill's own
     const bool newBill = !d.proposedNumber().isEmpty();
     QStringList amounts = {Map::water1().amountField(), Map::power1().amountField()};
     for (int k = 1; k <= 4; ++k)
