@@ -43,8 +43,15 @@ BillStore::Bill benchBill(int i)
             v = QStringLiteral("BENCH%1").arg(i, 6, 10, QLatin1Char('0'));
         else if (c == u"nf")
             v = 2026;
-        else if (c == u"yf" || c == u"xh")
+        else if (c == u"yf")
             v = i % 12 + 1;
+        // the scale database's first household: a bill is stored only for one of the register
+        else if (c == u"xh")
+            v = 1;
+        else if (c == u"hh")
+            v = QStringLiteral("1-01-101");
+        else if (c == u"hm")
+            v = QStringLiteral("住户0001");
         else if (c == u"drq" || c == u"sfrq")
             v = QStringLiteral("2026-12-01");
         else if (c == u"dyf")

@@ -871,6 +871,8 @@ private slots:
 
     void savesThroughTheChargeEntryShowInTheList()
     {
+        // the household of the new bill: a bill is stored only for one of the register
+        env->exec(QStringLiteral("insert into d_khmcb (xh, hh, hm, xqmc, dmc, dymc) values (8, '8-01', '周九', '一区', '1栋', '1单元')"));
         GlobalSettings->s_dyts = QStringLiteral("否");
         TFormdjgl* w = openBillList(*main);
         QString listedAfterSave, stillOpen;

@@ -10,8 +10,11 @@
 
 #include "charging/Receipts.h"
 #include "charging/TFormdyts.h"
+#include "common/NumberText.h"
 #include "data/BillStore.h"
+#include "data/FeeQueryStore.h"
 #include "data/TQuery.h"
+#include "data/Tdbhouse.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -101,10 +104,19 @@ class BillSaveTest : public QObject {
     }
     int m_pdfs = 0;
 
+    // The households of household() and of the next serial: bills are stored only for the register's.
+    void registerHouseholds() const
+    {
+        env->exec(QStringLiteral("insert into d_khmcb (xh, hh, hm, xqmc, dmc, dymc, mj, dj, sfmj, sdj, ddj) values "
+                                 "(1, '1-101', '王五', '东区', '1栋', '2单元', 0, 0, '否', 2.8, 0.6), "
+                                 "(2, '1-102', '赵六', '东区', '1栋', '2单元', 0, 0, '否', 2, 0.5)"));
+    }
+
 private slots:
     void init()
     {
         env = chargeEntryEnv();
+        registerHouseholds();
         GlobalSettings->s_dyts = QStringLiteral("否");
         GlobalSettings->strdybtr = QStringLiteral("阳光物业");
         installShippedTemplates(*env);
@@ -135,11 +147,11 @@ private slots:
                            "xmlb3=卫生费", "bl1=1", "bl7=1", "nf=2024", "yf=3", "drq=2024-03-15", "sfrq=2024-03-15",
                            "dyf=是", "xh=1", "hm=王五", "sgdh=M-7", "sfy=李四", "czy=张三", "bclx=水电物业费",
                            "lxdh=", "fwbzsm=", "xmbzsm5=", "shf=否", "sfxz=0"};
-        // the fee is computed while the group is hidden, counts in the total, but is not stored
+        // the fee computed while the group is hidden is not stored, nor counted in the stored total
         QTest::newRow("property group hidden")
             << (household() + water() + QStringList{"Edit28=80", "Edit29=1.5", "Edit30=1", "combobox12=不存"})
             << QStringList{"水费=136"}
-            << QStringList{"zje=256", "wymj=0", "wydj=0", "wysl=0", "wyje=0", "wybz="};
+            << QStringList{"zje=136", "wymj=0", "wydj=0", "wysl=0", "wyje=0", "wybz="};
         QTest::newRow("zero, 0.00, negative, no name")
             << (household() + QStringList{"Edit9=150", "Edit10=145", "Edit12=0", "Edit14=1", "ComboBox6=垃圾费",
                                           "Edit23=0.00", "ComboBox7=", "Edit24=20", "ComboBox8=停车费", "Edit25=8"})
@@ -236,8 +248,6 @@ private slots:
     // A new bill resets the dialog for the next; the same number again is a change; a new number is new.
     void newChangedRenumbered()
     {
-        env->exec(QStringLiteral("insert into d_khmcb (xh, hh, hm, xqmc, dmc, dymc, mj, dj, sfmj, sdj, ddj) "
-                                 "values (2, '1-102', '赵六', '东区', '1栋', '2单元', 0, 0, '否', 2, 0.5)"));
         GlobalSettings->s_next = QStringLiteral("是");
         auto d = newBillDialog();
         enter(*d, household() + water());
@@ -553,7 +563,7 @@ private slots:
         QCOMPARE(a->text(QStringLiteral("Edit3")), QString());
         QCOMPARE(a->text(QStringLiteral("Edit4")), QString()); // reset for the next bill all the same
         env->clearMessages();
-        enter(*a, household() + QStringList{"Edit4=1-102", "Edit6=赵六", "Edit9=90", "Edit10=95"});
+        enter(*a, household() + QStringList{"Edit5=2", "Edit4=1-102", "Edit6=赵六", "Edit9=90", "Edit10=95"});
         a->BitBtn5Click();
         QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("自动单号不能为空！")});
         QCOMPARE(env->scalar(QStringLiteral("select hh from d_djb where djh = ?"), {last}).toString(),
@@ -562,7 +572,7 @@ private slots:
 
         // the other counter was offered the same last number
         env->clearMessages();
-        enter(*b, household() + QStringList{"Edit4=1-102", "Edit6=赵六"} + water());
+        enter(*b, household() + QStringList{"Edit5=2", "Edit4=1-102", "Edit6=赵六"} + water());
         b->BitBtn5Click();
         QCOMPARE(env->messageTexts(),
                  QStringList{QStringLiteral("单号%1已被其他收费单使用，当天的自动单号已用完，本单没有保存！").arg(last)});
@@ -915,7 +925,6 @@ private slots:
         QFETCH(QStringList, between);
         QFETCH(QString, water);
         QFETCH(QString, electricity);
-        env->exec(QStringLiteral("insert into d_khmcb (xh, hh, hm, sfmj, sdj, ddj) values (1, '1-101', '王五', '否', 2.8, 0.6)"));
         env->exec(QStringLiteral("insert into d_djb (djh, hh, nf, yf, sds2, dds2) values ('M05', '1-101', 2024, 2, 263, 1200)"));
         const auto lookedUp = [](const QString& chargeType) {
             auto d = newBillDialog();
@@ -975,6 +984,162 @@ private slots:
         QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_mxb")).toInt(), 2);
         QCOMPARE(valueText(env->scalar(QStringLiteral("select zje from d_djb"))),
                  valueText(env->scalar(QStringLiteral("select sum(je) from d_mxb"))));
+    }
+
+    // The stored total is the sum of the amounts the bill stores, as they stand, whatever the setting
+    // did to them before: the bill list's total, the fee detail's, the summary's and the
+    // reconciliation's then agree. An amount typed into a money field with more places than the
+    // setting allows is refused, naming the field; on a stored bill only one typed over.
+    void totalIsTheSumOfItsLines_data()
+    {
+        QTest::addColumn<QString>("storedPlaces"); // empty: a new bill
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("places");
+        QTest::addColumn<QStringList>("typed"); // a line edit's text typed over, key by key
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("total");
+        // 56.92 water, 83.61 electricity, 119.47 property fee at 2 places
+        const QStringList bill = household() + QStringList{"Edit9=100", "Edit10=120", "Edit12=0", "Edit14=2.846",
+                                                           "Edit16=1000", "Edit17=1100", "Edit19=0", "Edit21=0.8361",
+                                                           "gb1=show", "Edit28=100", "Edit29=1.1947", "Edit30=1"};
+        const QStringList none;
+        // the meters computed again round up to 57 and 84; the untouched property fee keeps its fen
+        QTest::newRow("stored at 2, a charge added at whole yuan")
+            << "2" << bill << "0" << QStringList{"ComboBox7=卫生费", "Edit24=5"} << "" << "265.47";
+        QTest::newRow("stored at 3, a charge added at 2")
+            << "3" << (household() + water() + QStringList{"ComboBox6=垃圾费", "Edit23=1.001"}) << "2"
+            << QStringList{"ComboBox7=卫生费", "Edit24=1.5"} << "" << "138.501";
+        QTest::newRow("stored, its property fee typed over at whole yuan")
+            << "2" << bill << "0" << QStringList{"Edit31=119.5"} << "物业费：'119.5' 只能是整数（金额按整元计）" << "";
+        QTest::newRow("water typed at 2") << "" << none << "2" << QStringList{"Edit15=12.345"}
+                                          << "水费 金额：'12.345' 最多只能有 2 位小数" << "";
+        QTest::newRow("water typed at whole yuan") << "" << none << "0" << QStringList{"Edit15=12.3"}
+                                                   << "水费 金额：'12.3' 只能是整数（金额按整元计）" << "";
+        QTest::newRow("electricity typed at 1") << "" << none << "1" << QStringList{"Edit22=8.25"}
+                                                << "电费 金额：'8.25' 最多只能有 1 位小数" << "";
+        QTest::newRow("property fee typed at 2") << "" << none << "2" << QStringList{"gb1=show", "Edit31=10.555"}
+                                                 << "物业费：'10.555' 最多只能有 2 位小数" << "";
+        QTest::newRow("water and property fee typed within 2")
+            << "" << none << "2" << QStringList{"Edit15=12.35", "gb1=show", "Edit31=10.55"} << "" << "22.9";
+    }
+    void totalIsTheSumOfItsLines()
+    {
+        QFETCH(QString, storedPlaces);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, places);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, total);
+        std::unique_ptr<TFormxzsf> d;
+        if (storedPlaces.isEmpty()) {
+            GlobalSettings->s_xsd = places;
+            d = newBillDialog();
+            enter(*d, household());
+        } else {
+            GlobalSettings->s_xsd = storedPlaces;
+            auto first = newBillDialog();
+            enter(*first, stored);
+            first->BitBtn5Click();
+            QCOMPARE(env->messageTexts(), QStringList());
+            GlobalSettings->s_xsd = places;
+            d = changeBillDialog(bills()[0]);
+        }
+        const auto storedTotals = [this] {
+            QStringList out;
+            for (const QSqlRecord& r : bills())
+                out << valueText(r.value("zje"));
+            return out;
+        };
+        const QStringList before = storedTotals();
+        for (const QString& e : typed) {
+            const QString control = e.section(u'=', 0, 0), text = e.section(u'=', 1);
+            auto* edit = d->findChild<QLineEdit*>(control);
+            if (!edit || control.startsWith(u"ComboBox")) {
+                enter(*d, {e});
+                continue;
+            }
+            edit->selectAll();
+            QTest::keyClicks(edit, text);
+        }
+        d->BitBtn5Click();
+        if (!message.isEmpty()) {
+            QCOMPARE(env->messageTexts(), QStringList{message});
+            QCOMPARE(storedTotals(), before); // no bill, or the stored one as it was
+            return;
+        }
+        QCOMPARE(env->messageTexts(),
+                 storedPlaces.isEmpty() ? QStringList() : QStringList{QStringLiteral("修改成功！")});
+        QCOMPARE(bills().size(), 1);
+        QCOMPARE(valueText(bills()[0].value("zje")), total);
+        if (!storedPlaces.isEmpty())
+            QCOMPARE(d->text(QStringLiteral("Edit27")), total);
+        // every window that adds this money shows the same figure
+        TQuery list(QStringLiteral("q"), Tdbhouse::connectionName());
+        QCOMPARE(NumberText::format(FeeQueryStore::prepareFeeDetail(list, {})), total);
+        QCOMPARE(NumberText::format(FeeQueryStore::prepareFeeSummary(list, {})), total);
+        QCOMPARE(NumberText::format(FeeQueryStore::prepareReconciliation(
+                     list, QDateTime(QDate(2024, 1, 1), QTime()), QDateTime(QDate(2024, 12, 31), QTime()))),
+                 total);
+    }
+
+    // A bill is stored only for a household of the register, under its own name and serial: a picker
+    // cancelled after an earlier lookup leaves nothing of that household, a number typed over without
+    // a lookup and a household deleted at another counter meanwhile are refused. A stored bill keeps
+    // the household it was made for, even one the register has dropped since.
+    void billOnlyForAHouseholdOfTheRegister()
+    {
+        env->exec(QStringLiteral("insert into d_khmcb (xh, hh, hm) values (3, '1', '孙八')"));
+        auto d = newBillDialog();
+        d->show();
+        enter(*d, {"ComboBox13=水电费", "cbdy=是"});
+        const auto lookUp = [&](const QString& search) {
+            d->setText(QStringLiteral("Edit4"), search);
+            d->BitBtn1Click();
+        };
+        const auto household = [&] {
+            QStringList out;
+            for (const char* c : {"Edit5", "Edit4", "Edit6", "Edit7", "Edit75", "Edit76"})
+                out << d->text(QString::fromLatin1(c));
+            return out;
+        };
+        lookUp(QStringLiteral("1-101"));
+        QCOMPARE(household(), (QStringList{"1", "1-101", "王五", "东区", "1栋", "2单元"}));
+        enter(*d, water());
+
+        // 1 in 户号, Enter, the picker of 1-101, 1-102 and 1 cancelled
+        d->setText(QStringLiteral("Edit4"), QStringLiteral("1"));
+        env->dialogs.push_back([](QDialog*) { return int(QDialog::Rejected); });
+        QTest::keyClick(d->findChild<QLineEdit*>(QStringLiteral("Edit4")), Qt::Key_Return);
+        QCOMPARE(env->dialogsShown, QStringList{QStringLiteral("Formdcyh")});
+        QCOMPARE(household(), (QStringList{"", "1", "", "", "", ""}));
+        d->BitBtn5Click();
+        QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("序号不能为空！")});
+
+        // the number typed over without a lookup
+        env->clearMessages();
+        lookUp(QStringLiteral("1-101"));
+        d->setText(QStringLiteral("Edit4"), QStringLiteral("1"));
+        d->BitBtn5Click();
+        // a household deleted at another counter between the lookup and the save
+        lookUp(QStringLiteral("1-102"));
+        env->exec(QStringLiteral("delete from d_khmcb where hh = '1-102'"));
+        d->BitBtn5Click();
+        QCOMPARE(env->messageTexts(),
+                 (QStringList{QStringLiteral("户号1的户名、序号与住户资料不符，请重新查找住户，本单没有保存！"),
+                              QStringLiteral("户号1-102不在住户资料中，本单没有保存！")}));
+        QCOMPARE(bills().size(), 0);
+
+        env->clearMessages();
+        lookUp(QStringLiteral("1-101"));
+        d->BitBtn5Click();
+        QCOMPARE(env->messageTexts(), QStringList());
+        QCOMPARE(bills().size(), 1);
+        env->exec(QStringLiteral("delete from d_khmcb where hh = '1-101'"));
+        auto c = changeBillDialog(bills()[0]);
+        c->setText(QStringLiteral("Edit10"), QStringLiteral("160"));
+        c->BitBtn5Click();
+        QCOMPARE(env->messageTexts(), QStringList{QStringLiteral("修改成功！")});
+        QCOMPARE(bills()[0].value("sds2").toDouble(), 160.0);
     }
 
     // A stored bill reopened after the decimal places changed shows and keeps its own figures; only a
@@ -1049,6 +1214,7 @@ private slots:
         env.reset();
         std::unique_ptr<MainWindowFixture> main;
         QVERIFY(startLoggedIn(env, main));
+        registerHouseholds();
         installShippedTemplates(*env);
         GlobalSettings->s_xsd = places;
         GlobalSettings->s_dyts = QStringLiteral("否");
@@ -1105,6 +1271,7 @@ private slots:
         env.reset();
         std::unique_ptr<MainWindowFixture> main;
         QVERIFY(startLoggedIn(env, main));
+        registerHouseholds();
         installShippedTemplates(*env);
         GlobalSettings->s_dyts = QStringLiteral("否");
         TFormdjgl* list = openBillList(*main);

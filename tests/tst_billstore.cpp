@@ -135,7 +135,12 @@ class BillStoreTest : public QObject {
     }
 
 private slots:
-    void init() { env = std::make_unique<TestEnv>(); }
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        // the household every bill() is for: a bill is stored only for one of the register
+        env->exec(QStringLiteral("insert into d_khmcb (xh, hh, hm) values (7, '1-101', '')"));
+    }
     void cleanup() { env.reset(); }
 
     // The list's statement gives the rows, and in the order, that the plain statement gives (every
@@ -240,13 +245,13 @@ private slots:
         const qint64 iid = env->scalar(QStringLiteral("select iid from d_djb")).toLongLong();
         env->exec(QStringLiteral("update d_djb set sfxz = 1"));
         BillStore::Bill changed = bill(QStringLiteral("SD2403050010001"));
-        set(changed, QStringLiteral("hm"), QStringLiteral("张三"));
+        set(changed, QStringLiteral("zbzsm"), QStringLiteral("张三"));
         changed.lines = {line(BillStore::FeeLine::Form::ItemB, QStringLiteral("停车费"), 50)};
         QCOMPARE(w.save(changed), BillStore::SaveResult::Updated);
         QCOMPARE(env->scalar(QStringLiteral("select count(*) from d_djb")).toInt(), 1);
         QCOMPARE(env->scalar(QStringLiteral("select iid from d_djb")).toLongLong(), iid);
         QCOMPARE(env->scalar(QStringLiteral("select sfxz from d_djb")).toInt(), 1);
-        QCOMPARE(env->scalar(QStringLiteral("select hm from d_djb")).toString(), QStringLiteral("张三"));
+        QCOMPARE(env->scalar(QStringLiteral("select zbzsm from d_djb")).toString(), QStringLiteral("张三"));
         QVERIFY(env->scalar(QStringLiteral("select sfrq from d_djb")).isNull());
         l = lines(QStringLiteral("SD2403050010001"));
         QCOMPARE(l.size(), 1);
@@ -272,9 +277,9 @@ private slots:
         w.save(b);
         env->exec(QStringLiteral("update d_djb set shf = '是'"));
         BillStore::Bill changed = bill(QStringLiteral("a1")); // numbers compare without case
-        set(changed, QStringLiteral("hm"), QStringLiteral("改"));
+        set(changed, QStringLiteral("zbzsm"), QStringLiteral("改"));
         QCOMPARE(w.save(changed), BillStore::SaveResult::RefusedAudited);
-        QCOMPARE(env->scalar(QStringLiteral("select hm from d_djb")).toString(), QString());
+        QCOMPARE(env->scalar(QStringLiteral("select zbzsm from d_djb")).toString(), QString());
         QCOMPARE(lines(QStringLiteral("A1")).size(), 1);
     }
 
@@ -294,13 +299,13 @@ private slots:
         QFETCH(QString, trigger);
         BillStore::Writer w;
         BillStore::Bill b = bill(QStringLiteral("R1"));
-        set(b, QStringLiteral("hm"), QStringLiteral("原"));
+        set(b, QStringLiteral("zbzsm"), QStringLiteral("原"));
         b.lines = {line(BillStore::FeeLine::Form::MeterA, QStringLiteral("水费"), 10)};
         w.save(b);
         env->exec(trigger);
 
         BillStore::Bill changed = bill(QStringLiteral("R1"), QStringLiteral("是"));
-        set(changed, QStringLiteral("hm"), QStringLiteral("新"));
+        set(changed, QStringLiteral("zbzsm"), QStringLiteral("新"));
         changed.lines = {line(BillStore::FeeLine::Form::MeterA, QStringLiteral("水费"), 20),
                          line(BillStore::FeeLine::Form::MeterB, QStringLiteral("电费"), 30)};
         QString error;
@@ -311,7 +316,7 @@ private slots:
             error = e.text();
         }
         QVERIFY2(error.startsWith(QStringLiteral("数据库操作失败，本次操作没有完成。\n拒绝")), qPrintable(error));
-        QCOMPARE(env->scalar(QStringLiteral("select hm from d_djb")).toString(), QStringLiteral("原"));
+        QCOMPARE(env->scalar(QStringLiteral("select zbzsm from d_djb")).toString(), QStringLiteral("原"));
         const QList<QSqlRecord> l = lines(QStringLiteral("R1"));
         QCOMPARE(l.size(), 1);
         QCOMPARE(l[0].value("je").toDouble(), 10.0);
@@ -479,6 +484,19 @@ private slots:
     }
 };
 
+// The household of the test's register (BillStoreTest::init): a bill is stored only for one of it.
+static void forTheRegisteredHousehold(BillStore::Bill& b)
+{
+    for (auto& [column, value] : b.columns) {
+        if (column == u"hh")
+            value = QStringLiteral("1-101");
+        else if (column == u"hm")
+            value = QStringLiteral("");
+        else if (column == u"xh")
+            value = 7;
+    }
+}
+
 // The child of the kill test: saves bills of three lines each, the same bill numbers over and over,
 // until it is killed.
 static int saveLoop(const QString& path)
@@ -493,6 +511,7 @@ static int saveLoop(const QString& path)
             b.columns.append({c, c == u"djh" ? QVariant(QStringLiteral("K%1").arg(i % 200))
                                  : c == u"dyf" ? QVariant(i % 2 ? QStringLiteral("是") : QStringLiteral("否"))
                                                : QVariant(i)});
+        forTheRegisteredHousehold(b);
         b.yearText = QStringLiteral("2024");
         b.monthText = QStringLiteral("1");
         for (const char* name : {"水费", "电费", "物业费"}) {
@@ -523,6 +542,7 @@ static int counter(const QString& path)
         const QString number = NextBillNumber();
         for (const QString& c : BillStore::billColumns())
             b.columns.append({c, c == u"djh" ? QVariant(number) : c == u"dyf" ? QVariant(QStringLiteral("否")) : QVariant(i)});
+        forTheRegisteredHousehold(b);
         b.numberProposed = true;
         BillStore::FeeLine l;
         l.form = BillStore::FeeLine::Form::Short;

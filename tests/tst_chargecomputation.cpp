@@ -117,8 +117,9 @@ private slots:
             << with({{"Edit16", "10"}, {"Edit17", "30"}, {"Edit21", "0.5"}, {"Edit23", "5"}, {"Edit24", "0"},
                      {"Edit26", "1.25"}, {"Edit31", "120"}})
             << Fields{{"Edit18", "20"}, {"Edit20", "20"}, {"Edit22", "10"}, {"Edit27", "136.25"}};
-        QTest::newRow("total rounded by the setting")
-            << "0" << with({{"Edit23", "0.1"}, {"Edit24", "0.2"}}) << Fields{{"Edit27", "1"}};
+        // the amounts have their places already: rounding their sum again would part it from the lines
+        QTest::newRow("total the sum as the amounts stand, not rounded again")
+            << "0" << with({{"Edit23", "0.1"}, {"Edit24", "0.2"}}) << Fields{{"Edit27", "0.3"}};
         QTest::newRow("total exactly a yuan after adding tenths")
             << "0" << with({{"Edit23", "0.1"}, {"Edit24", "0.2"}, {"Edit25", "0.7"}}) << Fields{{"Edit27", "1"}};
         QTest::newRow("negative zero is written 0")
@@ -162,8 +163,9 @@ private slots:
             << with({{"Edit9", "1"}, {"Edit10", "10000000001"}}) << Fields{{"Edit11", "old"}, {"Edit15", "old"}};
         QTest::newRow("an item of 1e15 leaves the total")
             << with({{"Edit11", ""}, {"Edit13", ""}, {"Edit15", ""}, {"Edit23", "1e15"}}) << Fields{{"Edit27", "old"}};
-        QTest::newRow("a total rounded up to ten digits")
-            << with({{"Edit11", ""}, {"Edit13", ""}, {"Edit15", ""}, {"Edit23", "999999999.5"}}) << Fields{{"Edit27", "old"}};
+        QTest::newRow("a total of ten digits")
+            << with({{"Edit11", ""}, {"Edit13", ""}, {"Edit15", ""}, {"Edit23", "999999999.5"}, {"Edit24", "0.5"}})
+            << Fields{{"Edit27", "old"}};
         const QString tooLong = QString(400, u'9');
         QTest::newRow("400 digits are no number")
             << with({{"Edit9", "1"}, {"Edit10", tooLong}}) << Fields{{"Edit11", "old"}};

@@ -320,8 +320,8 @@ private slots:
             QCOMPARE(d->text("Edit14"), QStringLiteral("3.2"));
             QCOMPARE(d->text("Edit21"), QStringLiteral("0.6"));
         } else {
-            // nothing of a household the clerk did not choose
-            QCOMPARE(d->text("Edit5"), QStringLiteral("1"));
+            // nothing of a household the clerk did not choose; a cancelled choice leaves no serial either
+            QCOMPARE(d->text("Edit5"), pickRow == -1 ? QString() : QStringLiteral("1"));
             QCOMPARE(d->text("Edit14"), QString());
         }
         QVERIFY(env->messages.isEmpty());

@@ -155,6 +155,7 @@ private slots:
         Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(9, 30)));
         session().CurrentOperatorName = QStringLiteral("张三");
         GlobalSettings->s_dyts = QStringLiteral("否");
+        env->exec(QStringLiteral("insert into d_khmcb (xh, hh, hm) values (1, '1-101', '王五')"));
         auto d = newBillDialog();
         for (const auto& [control, value] : std::initializer_list<std::pair<const char*, const char*>>{
                  {"ComboBox13", "水电物业费"}, {"Edit5", "1"}, {"Edit4", "1-101"}, {"Edit6", "王五"},

@@ -1,6 +1,7 @@
 #include "charging/BillSave.h"
 
 #include "charging/ChargeBill.h"
+#include "charging/ChargeComputation.h"
 
 #include "charging/ChargeEntryFieldMap.h"
 #include "charging/ChargeEntryValues.h"
@@ -122,8 +123,8 @@ BillStore::Bill buildBill(TFormxzsf& d, bool propertyShown)
     using Form = BillStore::FeeLine::Form;
     const ChargeBill value = ChargeBill::fromDialog(d, propertyShown);
     // checked in this order, the first that does not convert named: year, month, serial, date, the
-    // shown meters, the items and the total, the hidden meters, the multipliers, then the property
-    // fee while its group shows
+    // shown meters, the items, the hidden meters, the multipliers, then the property fee while its
+    // group shows; then the amounts' places and the total
     for (const char* column : {"nf", "yf", "xh"})
         value.integer(name(column));
     value.dateTime(QStringLiteral("drq"));
@@ -132,7 +133,7 @@ BillStore::Bill buildBill(TFormxzsf& d, bool propertyShown)
         for (int i = 0; i < Map::kFigures; ++i)
             numbers << row->field(Map::Figure(i));
     numbers << QStringLiteral("Edit23") << QStringLiteral("Edit24") << QStringLiteral("Edit25")
-            << QStringLiteral("Edit26") << QStringLiteral("Edit27");
+            << QStringLiteral("Edit26");
     for (const Map::MeterRow& row : Map::meterRows())
         if (!row.shown)
             for (int i = 0; i < Map::kFigures; ++i)
@@ -144,13 +145,27 @@ BillStore::Bill buildBill(TFormxzsf& d, bool propertyShown)
                 << QStringLiteral("Edit31");
     for (const QString& c : numbers)
         ChargeEntryValues::number(d, c);
-    // a further charge with more decimals than amounts have would leave the total apart from the sum
-    // of the lines; on a stored bill, one read from it and not typed over is the bill's own
+    // an amount typed with more decimals than the setting gives computed ones is refused; on a
+    // stored bill, one read from it and not typed over is the bill's own
     const bool newBill = !d.proposedNumber().isEmpty();
-    for (int k = 1; k <= 4; ++k) {
-        const QString c = controlOf(QStringLiteral("xmje%1").arg(k));
+    QStringList amounts = {Map::water1().amountField(), Map::power1().amountField()};
+    for (int k = 1; k <= 4; ++k)
+        amounts << controlOf(QStringLiteral("xmje%1").arg(k));
+    if (propertyShown)
+        amounts << controlOf(QStringLiteral("wyje"));
+    for (const QString& c : amounts)
         if (newBill || d.findChild<QLineEdit*>(c)->isModified())
             ChargeEntryValues::withinDecimals(d, c, GlobalSettings->amountDecimals());
+    // the total shown and stored is the sum of the amounts the bill stores, whatever 总金额 held; one
+    // no receipt can write is refused as it stood
+    const QString shownTotal = d.text(QStringLiteral("Edit27"));
+    if (const auto total = ChargeComputation::total(d, propertyShown))
+        d.setText(QStringLiteral("Edit27"), *total);
+    try {
+        ChargeEntryValues::number(d, QStringLiteral("Edit27"));
+    } catch (const AppError&) {
+        d.setText(QStringLiteral("Edit27"), shownTotal);
+        throw;
     }
 
     // a hidden property-fee group is saved without a fee
@@ -302,6 +317,15 @@ void saveChargeEntry(TFormxzsf& d)
         // the receipts print the number the bill is stored under
         d.setText(QStringLiteral("Edit3"), stored);
         Messages::plain(QStringLiteral("单号%1已被其他收费单使用，本单已保存为新单号%2。").arg(bill.billNumber(), stored));
+    }
+    // no bill for a household the register does not hold, nor under another's name and serial
+    if (result == BillStore::SaveResult::RefusedNoHousehold || result == BillStore::SaveResult::RefusedOtherHousehold) {
+        undo(true);
+        const QString hh = bill.value(QStringLiteral("hh")).toString();
+        Messages::plain(result == BillStore::SaveResult::RefusedNoHousehold
+                            ? QStringLiteral("户号%1不在住户资料中，本单没有保存！").arg(hh)
+                            : QStringLiteral("户号%1的户名、序号与住户资料不符，请重新查找住户，本单没有保存！").arg(hh));
+        return;
     }
     if (result == BillStore::SaveResult::RefusedAudited || result == BillStore::SaveResult::RefusedChanged
         || result == BillStore::SaveResult::RefusedGone) {

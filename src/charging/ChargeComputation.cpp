@@ -142,16 +142,35 @@ void ChargeComputation::shownMeters()
         for (const Map::MeterRow* row : shown)
             f.shownMeter(*row);
         // the hidden meters stay out of the total; the property fee counts whether its group shows or not
-        // summed by the rule of every money total, so that the rounding sees no binary noise
-        QStringList amounts = {shown[0]->amountField(), shown[1]->amountField()};
-        for (const char* amount : {"Edit23", "Edit24", "Edit25", "Edit26", "Edit31"})
-            amounts << QLatin1StringView(amount);
-        MoneySum sum;
-        for (const QString& amount : amounts)
-            if (!emptyOrZero(f.text(amount)))
-                sum.add(static_cast<double>(f.number(amount)));
-        f.putRounded(QStringLiteral("Edit27"), sum.value());
+        const auto sum = total(m_fields, true);
+        const auto value = sum ? NumberText::parse(*sum) : std::nullopt;
+        if (!value || !NumberText::withinReceiptRange(*value))
+            throw Stop{};
+        f.set(QStringLiteral("Edit27"), *sum);
     });
+}
+
+std::optional<QString> ChargeComputation::total(const ChargeFields& fields, bool propertyFee)
+{
+    QStringList amounts = {Map::water1().amountField(), Map::power1().amountField()};
+    for (const char* amount : {"Edit23", "Edit24", "Edit25", "Edit26"})
+        amounts << QLatin1StringView(amount);
+    if (propertyFee)
+        amounts << QStringLiteral("Edit31");
+    // summed by the rule of every money total, so that no binary noise shows
+    MoneySum sum;
+    for (const QString& amount : amounts) {
+        const QString text = fields.text(amount);
+        if (emptyOrZero(text))
+            continue;
+        const auto v = NumberText::parse(text);
+        if (!v)
+            return std::nullopt;
+        sum.add(*v);
+    }
+    if (!std::isfinite(sum.value()))
+        return std::nullopt;
+    return sum.text();
 }
 
 void ChargeComputation::propertyFee()

@@ -33,6 +33,13 @@ public:
     // The five hidden meters (not rounded), then the shown meters and the total.
     void hiddenMeters();
 
+    // The bill total: the exact sum of the amounts it counts as they stand (water 1, electricity 1,
+    // the four further charges and, with `propertyFee`, the property fee), empty or "0" counting
+    // nothing. Not rounded again: each amount already has its places (computed ones rounded by the
+    // setting, typed ones held to it by the save, a stored bill's own as stored), so the total is the
+    // sum of the fee lines to the fen. Empty when an amount is no number.
+    static std::optional<QString> total(const ChargeFields& fields, bool propertyFee);
+
     // An amount rounded by the setting: 1, 2, 3 to that many places (halves to even), 0 up to the
     // next whole yuan after dropping binary noise below 1e-9. Empty when the value has no finite result.
     static std::optional<QString> rounded(int decimals, long double value);

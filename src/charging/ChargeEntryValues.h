@@ -28,8 +28,8 @@ qint64 integer(const ChargeFields& fields, const QString& control);
 double number(const ChargeFields& fields, const QString& control);
 // The date (and time, when one is typed) as the database holds it.
 QVariant dateTime(const ChargeFields& fields, const QString& control);
-// Refuses an amount with more decimals than amounts have (`decimals`, 0 for whole yuan): the total is
-// rounded to those places, so such an amount would make it differ from the sum of the fee lines.
+// Refuses an amount with more decimals than amounts have (`decimals`, 0 for whole yuan): a typed
+// amount keeps to the places a computed one is rounded to.
 void withinDecimals(const ChargeFields& fields, const QString& control, int decimals);
 
 }

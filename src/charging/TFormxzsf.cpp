@@ -646,9 +646,13 @@ bool TFormxzsf::lookup()
         household = found.rows().first();
     } else {
         TFormdcyh picker(this);
-        // a cancelled choice leaves the bill as it was: no household the clerk did not choose
-        if (!TFormdcyh::confirmed(Messages::runModal(&picker)))
+        // a cancelled choice chooses no household: 户号 holds what the clerk searched for, and
+        // nothing of a household chosen before stays beside it
+        if (!TFormdcyh::confirmed(Messages::runModal(&picker))) {
+            for (const char* field : {"Edit5", "Edit6", "Edit7", "Edit75", "Edit76"})
+                setText(name(field), QString());
             return false;
+        }
         household = picker.currentHousehold();
     }
     copyHousehold(household);

@@ -37,6 +37,11 @@ const QString kLastReadingsUpTo = QStringLiteral(
 const QString kCountBill = QStringLiteral(
     "select count(*) as expr1001, coalesce(sum(shf = '是'), 0) as audited from d_djb where djh= :djh ");
 const QString kDeleteLines = QStringLiteral("delete from d_mxb where djh= :djh ");
+// How many households carry the number, and how many of them under the bill's name and serial (an
+// empty name matches one never given).
+const QString kHousehold = QStringLiteral(
+    "select count(*) as households, coalesce(sum((hm= :hm or (hm is null and :hm = '')) and xh= :xh), 0) as own "
+    "from d_khmcb where hh= :hh ");
 // The bill's row as a save leaves it; the latest of a number that more than one bill carries.
 const QString kSavedRow = QStringLiteral("select * from d_djb where djh= :djh order by iid desc limit 1 ");
 
@@ -437,6 +442,7 @@ struct BillStore::Writer::Statements {
     SqliteStatement savedRow{kSavedRow};
     QSqlRecord saved;
     SqliteStatement deleteLines{kDeleteLines};
+    SqliteStatement household{kHousehold};
     SqliteStatement insertBill{kInsertBill};
     SqliteStatement updateBill{kUpdateBill};
     SqliteStatement lineProperty{kLineProperty};
@@ -491,8 +497,7 @@ BillStore::SaveResult BillStore::Writer::save(const Bill& bill)
     // the write lock first: two counters saving one number must not both find it new
     Tdbhouse::Transaction transaction(Tdbhouse::Transaction::Mode::Immediate);
     const SaveResult result = write(bill);
-    if (result != SaveResult::RefusedAudited && result != SaveResult::RefusedChanged
-        && result != SaveResult::RefusedGone)
+    if (result == SaveResult::Inserted || result == SaveResult::Renumbered || result == SaveResult::Updated)
         transaction.commit();
     return result;
 }
@@ -500,6 +505,26 @@ BillStore::SaveResult BillStore::Writer::save(const Bill& bill)
 const QString& BillStore::Writer::number() const { return d->number; }
 
 const QSqlRecord& BillStore::Writer::row() const { return d->saved; }
+
+BillStore::SaveResult BillStore::Writer::householdRefusal(const Bill& bill)
+{
+    static const QStringList kHouseholdColumns = {QStringLiteral("hh"), QStringLiteral("hm"), QStringLiteral("xh")};
+    // a change that keeps the household it was read with stays that household's bill, even when
+    // the register has renamed or removed it since
+    if (bill.basis && std::all_of(kHouseholdColumns.cbegin(), kHouseholdColumns.cend(), [&](const QString& c) {
+            return bill.value(c).toString() == bill.basis->value(c).toString();
+        }))
+        return SaveResult::Inserted;
+    for (const QString& c : kHouseholdColumns)
+        d->household.bind(c, stored(bill.value(c)));
+    const bool counted = d->household.next();
+    const qint64 households = counted ? d->household.integer(0) : 0;
+    const qint64 own = counted ? d->household.integer(1) : 0;
+    d->household.reset();
+    if (households == 0)
+        return SaveResult::RefusedNoHousehold;
+    return own == 0 ? SaveResult::RefusedOtherHousehold : SaveResult::Inserted;
+}
 
 BillStore::SaveResult BillStore::Writer::write(const Bill& bill)
 {
@@ -518,6 +543,11 @@ BillStore::SaveResult BillStore::Writer::write(const Bill& bill)
         if (!found)
             return SaveResult::RefusedGone;
     }
+
+    // read under the write lock as well: a household deleted or renumbered at another counter since
+    // the lookup gets no bill
+    if (const SaveResult refused = householdRefusal(bill); refused != SaveResult::Inserted)
+        return refused;
 
     // one row of two counts; an empty result reads as none
     d->count.bindAt(0, stored(djh));

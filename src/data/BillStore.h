@@ -63,7 +63,13 @@ struct Bill {
 };
 
 // Renumbered: inserted, under the next free number of its prefix (Writer::number()).
-enum class SaveResult { Inserted, Renumbered, Updated, RefusedAudited, RefusedChanged, RefusedGone };
+// RefusedNoHousehold: no household of the register has the bill's number (hh); RefusedOtherHousehold:
+// none has it under the bill's name and serial (hm, xh). A change keeping the household it was read
+// with (its basis) is not refused so.
+enum class SaveResult {
+    Inserted, Renumbered, Updated, RefusedAudited, RefusedChanged, RefusedGone, RefusedNoHousehold,
+    RefusedOtherHousehold
+};
 
 // The statements of the save, prepared once for as long as the writer lives. The connection must
 // stay open meanwhile.
@@ -74,7 +80,8 @@ public:
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
-    // The whole save in one transaction: the count by bill number, the refusal of an audited
+    // The whole save in one transaction: the refusal of a bill for no household of the register
+    // or for another's name and serial, the count by bill number, the refusal of an audited
     // bill, the delete of the old lines, the row (insert or update), the lines, the charged flag
     // of the lines. A refused statement throws DbError and leaves everything as it was.
     SaveResult save(const Bill& bill);
@@ -87,6 +94,9 @@ public:
     const QSqlRecord& row() const;
 
 private:
+    // Inserted when the bill's household is its own.
+    SaveResult householdRefusal(const Bill& bill);
+
     struct Statements;
     std::unique_ptr<Statements> d;
 };
