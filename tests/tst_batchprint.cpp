@@ -1,6 +1,7 @@
 #include "GridTicks.h"
 #include "BillListFixture.h"
 #include "MainWindowFixture.h"
+#include "ReadWatch.h"
 #include "ReportFiles.h"
 
 #include "bills/BatchPrint.h"
@@ -11,6 +12,7 @@
 #include "ui/DataGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include "report/ReportPreview.h"
 #include <QPrinter>
@@ -343,6 +345,37 @@ private slots:
         env->answers.push_back(false);
         runItem(w, item.toLatin1().constData());
         QCOMPARE(env->scalar(QStringLiteral("select count(*) from x_cbmxb")).toInt(), rows.size());
+    }
+
+    // From the choice to the preview the clerk waits under the wait cursor: the bills written into the
+    // buffer, the pages laid out; the preview itself shows the arrow.
+    void theWaitCursorShowsUntilThePreview_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("receipts of the listed bills") << "MenuItem12";
+        QTest::newRow("meter-reading sheet") << "MenuItem16";
+    }
+    void theWaitCursorShowsUntilThePreview()
+    {
+        QFETCH(QString, item);
+        TFormdjgl* w = openBillList(*main);
+        if (item == u"MenuItem12")
+            choose(1);
+        bool previewWaiting = true;
+        env->dialogs.push_back([&previewWaiting](QDialog*) {
+            previewWaiting = QApplication::overrideCursor() != nullptr;
+            return int(QDialog::Rejected);
+        });
+        {
+            const ReadWatch watch([] { return QStringLiteral("preparing"); });
+            runItem(w, item.toLatin1().constData());
+            QVERIFY(watch.looks() > 0);
+            QCOMPARE(watch.seen(), QStringList{"preparing, waiting"});
+        }
+        QCOMPARE(env->dialogsShown.last(), QStringLiteral("ReportPreview"));
+        QVERIFY(!previewWaiting);
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(env->waitingMessages, QStringList());
     }
 
     void designersOpenTheirLayouts()
