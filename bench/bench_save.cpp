@@ -5,8 +5,8 @@
 //     clerk saves, beside a bare INSERT transaction of a row and 3 lines;
 //   - a change through the store's rewrite, and through the dialog opened on the bill as stored each
 //     time, beside a bare read of the row, its UPDATE and the replacement of its lines in one transaction.
-// Each median must stay within its ratio to the bare one's (the disk's syncs are the larger part of
-// both); 100 receipts rendered under 5 s. Checks that every save and change landed (bills, lines, the
+// Each median is held to a limit drawn from the bare one's (the disk's syncs are the larger part of both,
+// and vary with the machine); 100 receipts rendered under 5 s. Checks that every save and change landed (bills, lines, the
 // changed reading, no refusal), prints the figures and the plans of the statements that find a bill and
 // its lines by number, and exits non-zero on a miss.
 #include "BenchTools.h"
@@ -32,6 +32,7 @@
 #include <QSqlQuery>
 #include <sqlite3.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -196,13 +197,12 @@ private:
     sqlite3_stmt* m_insertLine = nullptr;
 };
 
-void compare(BenchTools::Verdicts& v, const char* what, double median, double bare, double ratio)
+// A median held to a limit drawn from the bare reference's median of the same runs; the ratio printed.
+void compare(BenchTools::Verdicts& v, const char* what, double median, double bare, double limit)
 {
-    std::printf("%-64s %9.2f ms, bare %.2f ms\n", what, median, bare);
-    const QByteArray title = QByteArray(what) + " / bare";
-    v.limit(title.constData(), median / bare, ratio, "x");
+    std::printf("%-64s bare %.2f ms, ratio %.2f\n", what, bare, median / bare);
+    v.limit(what, median, std::round(limit * 10) / 10);
 }
-
 }
 
 int main(int argc, char** argv)
@@ -297,11 +297,16 @@ int main(int argc, char** argv)
     v.equal("messages of the changes through the dialog", qint64(shown.size()), qint64(runs));
     v.equal("  of which \"修改成功！\"", qint64(shown.count(QStringLiteral("修改成功！"))), qint64(runs));
 
-    // the dialog syncs more than the bill: the settings file goes through a synced temporary file too
-    compare(v, "save a new bill (row and 3 lines, one transaction), median", added[0], added[1], 1.5);
-    compare(v, "dialog: save a new bill and reset, median", added[2], added[1], 4);
-    compare(v, "rewrite an existing bill, median", rewritten[0], rewritten[1], 1.5);
-    compare(v, "dialog: open the stored bill, change it and save, median", rewritten[2], rewritten[1], 4);
+    // The store: what the bare writes cost, half as much again, or a millisecond more where the disk syncs
+    // so fast that its own statements count. The dialog syncs twice (the bill, and the settings file through
+    // a synced temporary file) and has its window's work on top: twice the bare writes and 15 ms.
+    const auto storeLimit = [](double bare) { return std::max(1.5 * bare, bare + 1); };
+    const auto dialogLimit = [](double bare) { return 2 * bare + 15; };
+    compare(v, "save a new bill (row and 3 lines, one transaction), median", added[0], added[1], storeLimit(added[1]));
+    compare(v, "dialog: save a new bill and reset, median", added[2], added[1], dialogLimit(added[1]));
+    compare(v, "rewrite an existing bill, median", rewritten[0], rewritten[1], storeLimit(rewritten[1]));
+    compare(v, "dialog: open the stored bill, change it and save, median", rewritten[2], rewritten[1],
+            dialogLimit(rewritten[1]));
     std::printf("plan: the next bill number\n");
     {
         QSqlQuery plan = query(QStringLiteral("explain query plan select max(djh) as expr1000 from d_djb where djh like 'SD261201001%'"));
