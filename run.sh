@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the program, installs it into the program folder, makes the database there when there is none, and starts it.
 #   ./run.sh [--prefix DIR] [program arguments...]
-# The program folder is DIR, else $ESTATEFEE_HOME, else ~/estatefee. The install replaces the executables and adds
-# shipped files only where they are missing; the database, backup/ and the settings file are never touched.
+# The program folder is DIR, else $ESTATEFEE_HOME, else ~/estatefee. The install replaces the executables and the
+# help and adds the other shipped files only where they are missing; the database, backup/ and the settings file are
+# never touched.
 set -euo pipefail
 folder="${ESTATEFEE_HOME:-$HOME/estatefee}"
 case "${1:-}" in

@@ -1,8 +1,10 @@
 // The bill list over a copy of the scale database (240,000 bills, 720,000 fee lines), through the real
 // window and its real statement (every shown column, in the list's order):
 //   - the default query (two years) with its total to a filled grid under 0.2 s;
-//   - all twenty years (240,000 bills) under 0.6 s and 120 MB of growth, beside a bare sqlite3_step
-//     loop over the same statement and over the plain statement that sorts whole rows;
+//   - all twenty years (240,000 bills) under 0.6 s and 120 MB of growth, timed in turn with two bare
+//     sqlite3_step loops: one over the same ranges on as many threads and connections as the window
+//     reads them, one over the whole statement on one thread; both ratios and the processor times are
+//     printed, beside a bare loop over the plain statement that sorts whole rows;
 //   - a query by search text, area and month under 0.3 s;
 //   - the audit of all listed bills of one month (1,000 bills with their lines) under 0.5 s.
 // Every count and total is checked against the database's own; prints the figures and the query
@@ -31,6 +33,7 @@
 #include <cstdio>
 #include <functional>
 #include <sys/resource.h>
+#include <thread>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -71,6 +74,24 @@ QString plainStatement(const TQuery& list)
     QString sql = list.sqlText();
     sql.replace(QStringLiteral("+drq"), QStringLiteral("drq")).replace(QStringLiteral("+sfrq"), QStringLiteral("sfrq"));
     return sql;
+}
+
+// SQLite alone over the window's own ranges: the read split as the grid splits it, each part stepped
+// by a thread of its own (the first by this one), every value read and dropped. Returns the rows.
+qint64 stepRanges(const TQuery& list, int parts)
+{
+    SplitRead read(list, parts);
+    std::vector<qint64> rows(read.parts().size());
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < read.parts().size(); ++i)
+        threads.emplace_back([&, i] { rows[i] = BenchTools::stepRows(*read.parts()[i]); });
+    rows[0] = BenchTools::stepRows(*read.parts()[0]);
+    for (std::thread& t : threads)
+        t.join();
+    qint64 all = 0;
+    for (qint64 r : rows)
+        all += r;
+    return all;
 }
 
 void printPlan(const char* title, const QString& sql, const QVector<std::pair<QString, QVariant>>& params)
@@ -129,12 +150,20 @@ int main(int argc, char** argv)
     const double firstAll = BenchTools::elapsedMs([&] { w.BitBtn1Click(); });
     const double grown = BenchTools::residentMb() - before;
     const double peakGrown = peakMb() - std::max(peakBefore, before);
-    const double allYears = median(runs, [&] { w.BitBtn1Click(); });
+    const int parts = SplitRead::partsForThisMachine();
+    // the window and the two bare loops in turn, so that the machine's load falls on each alike
+    const std::vector<double> turns = BenchTools::alternatedMedians(runs, {
+        [&](int) { w.BitBtn1Click(); },
+        [&](int) { stepRanges(list, parts); },
+        [&](int) { BenchTools::stepAll(list.sqlText(), list.params()); },
+    });
+    const double allYears = turns[0], stepRanged = turns[1], stepList = turns[2];
     const auto [allCount, allFen] = billsOf(QStringLiteral("2006-01-01"), QStringLiteral("2027-12-31"));
     std::printf("twenty years: first run %.1f ms, resident %+.1f MB, peak %+.1f MB\n", firstAll, grown, peakGrown);
     v.equal("twenty years: bills listed", w.grid()->recordCount(), allCount);
     v.equal("twenty years: the total in fen", fen(w.totalText()), allFen);
     v.equal("twenty years: every bill of the scale database", allCount, qint64(ScaleDatabase::kBills));
+    v.equal("twenty years: rows of the bare loop over the ranges", stepRanges(list, parts), allCount);
     v.check("twenty years: the rows in the order of the list's statement read whole", [&] {
         SqliteStatement whole(list.sqlText());
         for (const auto& [name, value] : list.params())
@@ -146,10 +175,9 @@ int main(int argc, char** argv)
                 return false;
         return row == w.grid()->recordCount();
     }());
-    std::printf("  ranges of the list read at once on this machine: %d\n", SplitRead::partsForThisMachine());
+    std::printf("  ranges of the list read at once on this machine: %d\n", parts);
     const QString plain = plainStatement(list);
     const double stepPlain = median(runs, [&] { BenchTools::stepAll(plain, list.params()); });
-    const double stepList = median(runs, [&] { BenchTools::stepAll(list.sqlText(), list.params()); });
     const auto cpuMedian = [&](const std::function<void()>& work, clockid_t clock = CLOCK_THREAD_CPUTIME_ID) {
         std::vector<double> ms;
         for (int i = 0; i < runs; ++i)
@@ -158,18 +186,24 @@ int main(int argc, char** argv)
         return ms[ms.size() / 2];
     };
     // the grid stores the rows on worker threads: the process's figure counts them
-    std::printf("  processor time of the window's query, median, its thread:        %8.1f ms\n",
+    std::printf("  processor time, median, of the window's query, its thread:          %8.1f ms\n",
                 cpuMedian([&] { w.BitBtn1Click(); }));
-    std::printf("  the same, every thread of the process:                           %8.1f ms\n",
+    std::printf("    the same, every thread of the process:                            %8.1f ms\n",
                 cpuMedian([&] { w.BitBtn1Click(); }, CLOCK_PROCESS_CPUTIME_ID));
-    std::printf("  processor time of the bare loop over the list's statement, median: %6.1f ms\n",
+    std::printf("    the bare loop over the same %d ranges, every thread:               %8.1f ms\n", parts,
+                cpuMedian([&] { stepRanges(list, parts); }, CLOCK_PROCESS_CPUTIME_ID));
+    std::printf("    the bare loop over the list's statement, one thread:              %8.1f ms\n",
                 cpuMedian([&] { BenchTools::stepAll(list.sqlText(), list.params()); }));
-    std::printf("  processor time of the bare loop over the plain statement, median: %7.1f ms\n",
+    std::printf("    the bare loop over the plain statement, one thread:               %8.1f ms\n",
                 cpuMedian([&] { BenchTools::stepAll(plain, list.params()); }));
     const double gridAlone = median(runs, [&] { w.grid()->refresh(); });
-    std::printf("  of which the grid's read of the list:                            %8.1f ms\n", gridAlone);
-    std::printf("  bare sqlite3_step loop, the plain statement (whole rows sorted): %8.1f ms\n", stepPlain);
-    std::printf("  bare sqlite3_step loop, the list's statement:                    %8.1f ms\n", stepList);
+    std::printf("  real time, median, of the window's query:                          %8.1f ms\n", allYears);
+    std::printf("    of which the grid's read of the list:                            %8.1f ms\n", gridAlone);
+    std::printf("  bare sqlite3_step loop, the same %d ranges on %d threads:            %8.1f ms  (window / it: %.2f)\n",
+                parts, parts, stepRanged, allYears / stepRanged);
+    std::printf("  bare sqlite3_step loop, the list's statement on one thread:        %8.1f ms  (window / it: %.2f)\n",
+                stepList, allYears / stepList);
+    std::printf("  bare sqlite3_step loop, the plain statement (whole rows sorted):   %8.1f ms\n", stepPlain);
     v.limit("twenty years (240,000 bills) to the grid with its total, median", allYears, 600);
     v.limit("twenty years: growth of the process (the larger of resident and peak)", std::max(grown, peakGrown), 120,
             "MB");

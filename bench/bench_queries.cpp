@@ -1,8 +1,10 @@
 // Time of the fee queries over the scale database (720,000 fee lines), which they only read: the fee
-// detail of one month with its sums beside the same SQL in the sqlite3 shell, the summary and the
+// detail of one month with its sums, timed in turn with the same two statements in the sqlite3 shell
+// (its own timer, rows written nowhere), which it must keep within 1.5 times; the summary and the
 // reconciliation of one year, and each export format of 50,000 lines (written into a folder of this
 // run's own). Every row count and total is checked against the database's own; prints the figures and
-// the query plans, every figure the best of five runs, and exits non-zero on a miss.
+// the query plans, every figure the median of five runs (the detail's of eleven), and exits non-zero on a miss (a missing sqlite3
+// shell is one: the detail then has no reference).
 // Usage: bench_queries
 #include "BenchTools.h"
 #include "ScaleDatabase.h"
@@ -33,13 +35,23 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
-// The best of five runs: other work on the machine only ever adds time.
+// The median of five runs: what a run takes as a rule, the machine's other work included as it comes.
 constexpr int kRuns = 5;
+// the fee detail's runs are short: more of them, in turn with the shell's
+constexpr int kDetailRuns = 11;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 BenchTools::Verdicts g_verdicts;
 
@@ -79,21 +91,8 @@ QString literal(QString sql, const QVector<std::pair<QString, QVariant>>& params
     return sql;
 }
 
-double shellRun(const QString& db, const QStringList& statements);
-
-// Real time of the statements in the sqlite3 shell, rows written nowhere, the best of five runs;
-// -1 when there is no shell.
-double shellSeconds(const QString& db, const QStringList& statements)
-{
-    double best = -1;
-    for (int i = 0; i < kRuns; ++i) {
-        const double t = shellRun(db, statements);
-        if (t >= 0 && (best < 0 || t < best))
-            best = t;
-    }
-    return best;
-}
-
+// Real time of the statements in the sqlite3 shell by its own timer, rows written nowhere; -1 when there
+// is no shell.
 double shellRun(const QString& db, const QStringList& statements)
 {
     QProcess shell;
@@ -124,16 +123,20 @@ W* openWindow()
     return w;
 }
 
+double seconds(const std::function<void()>& work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return clock.nsecsElapsed() / 1e9;
+}
+
 double timed(const std::function<void()>& work)
 {
-    double best = 1e9;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        best = std::min(best, clock.nsecsElapsed() / 1e9);
-    }
-    return best;
+    std::vector<double> runs;
+    for (int i = 0; i < kRuns; ++i)
+        runs.push_back(seconds(work));
+    return median(runs);
 }
 
 void verdict(const char* what, double seconds, double limit) { g_verdicts.limit(what, seconds, limit, "s"); }
@@ -167,21 +170,31 @@ int main(int argc, char** argv)
     auto* detail = openWindow<TFormsdcx>();
     detail->findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(y + QStringLiteral("-03-01"));
     detail->findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(y + QStringLiteral("-03-31"));
-    const double detailSeconds = timed([&] { detail->BitBtn1Click(); });
+    const TQuery& list = dbhouse->qsdcx;
+    const TQuery& sum = dbhouse->qsum;
+    // the window and the shell in turn, so that the machine's load falls on both alike
+    detail->BitBtn1Click();
+    const QStringList statements = {literal(list.sqlText(), list.params()), literal(sum.sqlText(), sum.params())};
+    std::vector<double> windowRuns, shellRuns;
+    for (int i = 0; i < kDetailRuns; ++i) {
+        windowRuns.push_back(seconds([&] { detail->BitBtn1Click(); }));
+        shellRuns.push_back(shellRun(db, statements));
+    }
+    const double detailSeconds = median(windowRuns);
+    const double shell = median(shellRuns);
     const QString march = QStringLiteral("drq >= '%1-03-01' and drq <= '%1-03-31' and je <> 0").arg(y);
     g_verdicts.equal("  rows listed", qint64(detail->grid()->recordCount()),
                      count(QStringLiteral("select count(*) from d_mxb where ") + march));
     g_verdicts.equal("  the total in fen", fen(detail->findChild<QLabel*>(QStringLiteral("sb1_panel1"))->text()),
                      count(QStringLiteral("select round(sum(je) * 100) from d_mxb where ") + march));
-    const TQuery& list = dbhouse->qsdcx;
-    const TQuery& sum = dbhouse->qsum;
     printPlan(QStringLiteral("the list"), list.sqlText(), list.params());
     printPlan(QStringLiteral("the sum"), sum.sqlText(), sum.params());
-    const double shell = shellSeconds(db, {literal(list.sqlText(), list.params()), literal(sum.sqlText(), sum.params())});
     verdict("window: list, footer sum and total", detailSeconds, 0.3);
-    if (shell > 0)
-        std::printf("  %-44s %7.3f s   (ratio %.2f, target <= 1.5)\n", "sqlite3 shell: the same two statements", shell,
-                    detailSeconds / shell);
+    g_verdicts.check("  the sqlite3 shell, the reference, runs", *std::min_element(shellRuns.begin(), shellRuns.end()) > 0);
+    if (shell > 0) {
+        std::printf("  %-44s %7.3f s\n", "sqlite3 shell: the same two statements", shell);
+        g_verdicts.limit("  window / sqlite3 shell", detailSeconds / shell, 1.5, "x");
+    }
     // where the window's time goes: the driver alone, and the driver into the grid's model
     const double driver = timed([&] {
         const auto c = list.cursor();

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "ReadWatch.h"
 
 #include "admin/TFormqdlj2.h"
 #include "admin/TFormxtbf.h"
@@ -398,7 +399,14 @@ private slots:
         TFormxtbf* w = open();
         const QString copy = AppPaths::programDir() + QStringLiteral("backup/vederuv.db");
         QVERIFY(!QFile::exists(copy));
-        click(w, "spb1");
+        {
+            // the copy is read under the wait cursor; its message shows the arrow
+            const ReadWatch watch([] { return QStringLiteral("copy"); }, false, true);
+            click(w, "spb1");
+            QVERIFY(watch.looks() > 0);
+            QCOMPARE(watch.seen(), QStringList{"copy, waiting"});
+        }
+        QCOMPARE(env->waitingMessages, QStringList());
         QCOMPARE(env->messageTexts(), QStringList{"数据备份完毕"});
         QCOMPARE(env->messages.first().kind, Messages::Kind::Hint);
         QTRY_VERIFY(!Formxtbf);
@@ -532,6 +540,7 @@ private slots:
         click(w, "spb1");
         const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         umount(QFile::encodeName(folder).constData());
+        QCOMPARE(env->waitingMessages, QStringList());
         QCOMPARE(env->messageTexts(), QStringList{"数据备份出错，请确定退出了所有应用程序！\n"
                                                   "磁盘已满，数据库无法写入，本次操作没有保存。\ndatabase or disk is full\n"
                                                   + folder + "/vederuv.db"});
@@ -663,7 +672,13 @@ private slots:
         env->answerFileDialog(copy);
         click(w, "BitBtn5");
         QCOMPARE(child<QLineEdit>(w, "Edit2")->text(), copy);
-        click(w, "spb2");
+        {
+            const ReadWatch watch([] { return QStringLiteral("restore"); }, false, true);
+            click(w, "spb2");
+            QVERIFY(watch.looks() > 0);
+            QCOMPARE(watch.seen(), QStringList{"restore, waiting"});
+        }
+        QCOMPARE(env->waitingMessages, QStringList());
         const QString before = AppPaths::programDir() + QStringLiteral("backup/20260304102030恢复前vederuv.db");
         QCOMPARE(env->messageTexts(), QStringList({"您确定要恢复数据吗?数据如果被恢复,则原有的数据将被覆盖,且不可重新恢复!",
                                                    "数据已经恢复!\n恢复前的数据库保存在：" + before}));

@@ -3,6 +3,7 @@
 #include "LockAtTheRead.h"
 #include "MainWindowFixture.h"
 #include "OtherCounterAtTheRead.h"
+#include "ReadWatch.h"
 #include "ReportFiles.h"
 
 #include "bills/BatchPrint.h"
@@ -13,6 +14,7 @@
 #include "ui/DataGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include "report/ReportPreview.h"
 #include <QPrinter>
@@ -417,6 +419,37 @@ private slots:
             QVERIFY2(!text.contains(t), qPrintable(t + QStringLiteral(" in:\n") + text));
         QCOMPARE(env->scalar(QStringLiteral("select group_concat(hm) from d_djbdy")).toString(), QStringLiteral("外台住户"));
         QCOMPARE(env->scalar(QStringLiteral("select group_concat(yhmc) from x_cbmxb")).toString(), QStringLiteral("外台住户"));
+    }
+
+    // From the choice to the preview the clerk waits under the wait cursor: the bills written into the
+    // buffer, the pages laid out; the preview itself shows the arrow.
+    void theWaitCursorShowsUntilThePreview_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("receipts of the listed bills") << "MenuItem12";
+        QTest::newRow("meter-reading sheet") << "MenuItem16";
+    }
+    void theWaitCursorShowsUntilThePreview()
+    {
+        QFETCH(QString, item);
+        TFormdjgl* w = openBillList(*main);
+        if (item == u"MenuItem12")
+            choose(1);
+        bool previewWaiting = true;
+        env->dialogs.push_back([&previewWaiting](QDialog*) {
+            previewWaiting = QApplication::overrideCursor() != nullptr;
+            return int(QDialog::Rejected);
+        });
+        {
+            const ReadWatch watch([] { return QStringLiteral("preparing"); });
+            runItem(w, item.toLatin1().constData());
+            QVERIFY(watch.looks() > 0);
+            QCOMPARE(watch.seen(), QStringList{"preparing, waiting"});
+        }
+        QCOMPARE(env->dialogsShown.last(), QStringLiteral("ReportPreview"));
+        QVERIFY(!previewWaiting);
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(env->waitingMessages, QStringList());
     }
 
     void designersOpenTheirLayouts()

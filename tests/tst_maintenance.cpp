@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "ReadWatch.h"
 
 #include "admin/TFormxtcsh.h"
 #include "admin/TFormzxbz.h"
@@ -123,7 +124,14 @@ private slots:
 
         env->clearMessages();
         Clock::setNow(QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30)));
-        click(w, "spSkinButton1");
+        {
+            // the copy and the emptying under the wait cursor, the message under the arrow
+            const ReadWatch watch([] { return QStringLiteral("initialising"); }, false, true);
+            click(w, "spSkinButton1");
+            QVERIFY(watch.looks() > 0);
+            QCOMPARE(watch.seen(), QStringList{"initialising, waiting"});
+        }
+        QCOMPARE(env->waitingMessages, QStringList());
         const QString kept = AppPaths::programDir() + QStringLiteral("backup/20260304102030初始化前vederuv.db");
         QCOMPARE(env->messageTexts(), QStringList({"您确定要初始化吗？", "数据清除成功！\n初始化前的数据库保存在：" + kept}));
         for (const char* table : {"d_djb", "d_mxb", "d_khmcb", "d_sfxmb"})

@@ -103,13 +103,10 @@ inline double residentMb()
     return parts.size() > 1 ? parts[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
 }
 
-// SQLite alone: the statement prepared and bound on the program's connection, every value of every
-// row read in its own type and dropped. Returns the rows.
-inline qint64 stepAll(const QString& sql, const QVector<std::pair<QString, QVariant>>& params = {})
+// SQLite alone over a prepared and bound statement: every value of every row read in its own type and
+// dropped. Returns the rows.
+inline qint64 stepRows(SqliteStatement& st)
 {
-    SqliteStatement st(sql);
-    for (const auto& [name, value] : params)
-        st.bind(name, value);
     const int width = st.columnCount();
     qint64 rows = 0, sink = 0;
     while (st.next()) {
@@ -134,6 +131,31 @@ inline qint64 stepAll(const QString& sql, const QVector<std::pair<QString, QVari
     return sink == -1 ? -1 : rows;
 }
 
+// The same, the statement prepared and bound on the program's connection.
+inline qint64 stepAll(const QString& sql, const QVector<std::pair<QString, QVariant>>& params = {})
+{
+    SqliteStatement st(sql);
+    for (const auto& [name, value] : params)
+        st.bind(name, value);
+    return stepRows(st);
+}
+
+// The medians of several pieces of work timed in turn, run after run, so that a change in the machine's
+// load falls on each of them alike: the work and its reference side by side.
+inline std::vector<double> alternatedMedians(int runs, const std::vector<std::function<void(int)>>& works)
+{
+    std::vector<std::vector<double>> ms(works.size());
+    for (int i = 0; i < runs; ++i)
+        for (size_t w = 0; w < works.size(); ++w)
+            ms[w].push_back(elapsedMs([&] { works[w](i); }));
+    std::vector<double> medians;
+    for (auto& m : ms) {
+        std::sort(m.begin(), m.end());
+        medians.push_back(m[m.size() / 2]);
+    }
+    return medians;
+}
+
 // What a run must meet: each figure under its limit, each count and sum as it must be. Every verdict
 // is printed as it falls; exitCode() is non-zero when any was missed.
 class Verdicts {
@@ -142,7 +164,7 @@ public:
     void limit(const char* what, double figure, double limit, const char* unit = "ms")
     {
         const bool met = figure < limit;
-        const int decimals = std::strcmp(unit, "s") == 0 ? 3 : 1;
+        const int decimals = std::strcmp(unit, "s") == 0 ? 3 : std::strcmp(unit, "x") == 0 ? 2 : 1;
         std::printf("%-64s %9.*f %s (limit %g %s)%s\n", what, decimals, figure, unit, limit, unit, met ? "" : "  MISSED");
         note(met);
     }

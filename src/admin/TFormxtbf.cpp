@@ -11,6 +11,7 @@
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
 #include "ui/TextFields.h"
+#include "ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -229,13 +230,17 @@ void TFormxtbf::BitBtn1Click()
         Messages::plain(QStringLiteral("备份路径不对，不能备份！"), kTip);
         return;
     }
+    // the copy of the whole file takes a while on a slow medium
+    WaitCursor wait;
     try {
         DatabaseBackup::backupTo(folder);
     } catch (const std::exception& e) {
+        wait.restore();
         // the cause on a second line: a full or read-only medium is not a matter of other programs
         Messages::hint(QStringLiteral("数据备份出错，请确定退出了所有应用程序！\n") + QString::fromUtf8(e.what()));
         return;
     }
+    wait.restore();
     Messages::hint(QStringLiteral("数据备份完毕"));
     ListWindow::closeWithFrame(this);
 }
@@ -258,15 +263,20 @@ void TFormxtbf::BitBtn2Click()
         return;
     }
     QString kept;
+    // the check of every page of the source and the copies of the whole file take a while
+    WaitCursor wait;
     try {
         kept = DatabaseBackup::restore(source, defaultBackupFolder());
     } catch (const DatabaseBackup::Refused& e) {
+        wait.restore();
         Messages::plain(e.text(), kTip);
         return;
     } catch (const AppError& e) {
+        wait.restore();
         Messages::hint(e.text());
         return;
     }
+    wait.restore();
     Messages::hint(QStringLiteral("数据已经恢复!\n恢复前的数据库保存在：") + QDir::toNativeSeparators(kept));
     ListWindow::closeWithFrame(this);
 }

@@ -5,6 +5,7 @@
 #include "data/Session.h"
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
+#include "ui/WaitCursor.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -66,7 +67,12 @@ void TFormxtcsh::spSkinButton1Click()
     if (!Messages::ask(QStringLiteral("您确定要初始化吗？")))
         return;
     // the hour's automatic backup at exit would be the emptied database: the data as they were stay here
-    const QString kept = InitialisationStore::clearBusinessData(AppPaths::backupDir());
+    QString kept;
+    {
+        // a copy of the whole file first
+        const WaitCursor wait;
+        kept = InitialisationStore::clearBusinessData(AppPaths::backupDir());
+    }
     Messages::plain(QStringLiteral("数据清除成功！\n初始化前的数据库保存在：") + QDir::toNativeSeparators(kept));
     ListWindow::closeWithFrame(this);
 }

@@ -22,6 +22,7 @@
 #include "ui/ListWindow.h"
 #include "ui/Messages.h"
 #include "ui/TextFields.h"
+#include "ui/WaitCursor.h"
 #include "report/ReportDesigner.h"
 #include "report/ReportEngine.h"
 
@@ -695,9 +696,13 @@ bool TFormdjgl::printBatch(BatchPrint::Layout layout, BatchMode mode)
         bills.append(bill.iid);
     const QString title = mode.notice ? GlobalSettings->strdtzd : GlobalSettings->strdybtr;
     const QDate printDate = Clock::today();
-    BillStore::fillBatchBuffer(bills, [&](const QSqlRecord& bill) {
-        return BatchPrint::row(bill, layout, title, printDate);
-    });
+    {
+        // every listed bill read and written into the buffer: seconds for a year's bills
+        const WaitCursor wait;
+        BillStore::fillBatchBuffer(bills, [&](const QSqlRecord& bill) {
+            return BatchPrint::row(bill, layout, title, printDate);
+        });
+    }
     // the walk over the list ends on its last bill
     dbgrid3->setCurrentRow(dbgrid3->recordCount() - 1);
     ReportEngine report;
@@ -731,7 +736,11 @@ void TFormdjgl::meterSheet(BillStore::MeterSheet sheet)
 {
     if (!Messages::ask(QStringLiteral("您确定要打印抄表单吗？")))
         return;
-    BillStore::fillMeterSheet(sheet, Clock::today().year());
+    {
+        // every household's previous readings looked up
+        const WaitCursor wait;
+        BillStore::fillMeterSheet(sheet, Clock::today().year());
+    }
     ReportEngine report;
     if (report.load(kMeterSheetTemplate) && report.prepare())
         report.preview(this);

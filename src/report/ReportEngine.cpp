@@ -5,6 +5,7 @@
 #include "report/ReportPreview.h"
 #include "report/ReportRenderer.h"
 #include "ui/Messages.h"
+#include "ui/WaitCursor.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,6 +72,8 @@ bool ReportEngine::prepare()
     m_renderer.reset();
     if (!m_loaded)
         return false;
+    // a batch of thousands of receipts is laid out before the preview shows
+    WaitCursor wait;
     try {
         auto renderer = std::make_unique<Renderer>(m_template);
         renderer->readData();
@@ -78,6 +81,7 @@ bool ReportEngine::prepare()
         m_renderer = std::move(renderer);
         return true;
     } catch (const AppError& e) {
+        wait.restore();
         Messages::error(QStringLiteral("报表模板 %1 无法生成报表：\n%2").arg(QDir::toNativeSeparators(m_path), e.text()));
         return false;
     }
@@ -182,7 +186,10 @@ void ReportEngine::preview(QWidget* parent)
 {
     if (!m_loaded || (!m_renderer && !prepare()) || !relayout())
         return;
+    // the pages handed over and the navigator set up; the preview itself under the normal cursor
+    WaitCursor wait;
     ReportPreview dialog(pages(), parent);
     dialog.setObjectName(QStringLiteral("ReportPreview"));
+    wait.restore();
     Messages::runModal(&dialog);
 }

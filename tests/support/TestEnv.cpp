@@ -8,6 +8,8 @@
 #include "settings/TGlobal.h"
 #include "ui/Shell.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -27,6 +29,8 @@ TestEnv::TestEnv(bool openDatabase, const QString& adminPassword)
 
     Messages::setMessageHook([this](const Messages::Request& r) {
         messages << r;
+        if (const QCursor* cursor = QApplication::overrideCursor(); cursor && cursor->shape() == Qt::WaitCursor)
+            waitingMessages << r.text;
         if (r.kind == Messages::Kind::Question || r.kind == Messages::Kind::OkCancel) {
             if (answers.empty())
                 return true;

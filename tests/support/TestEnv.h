@@ -29,6 +29,8 @@ public:
     QStringList messageTexts() const;
     QString lastMessage() const { return messages.isEmpty() ? QString() : messages.last().text; }
     void clearMessages() { messages.clear(); }
+    // The texts of the messages shown under the wait cursor (a box the clerk must answer shows the arrow).
+    QStringList waitingMessages;
 
     // Answers for Yes/No and OK/Cancel boxes, taken in order; Yes when the queue is empty.
     std::deque<bool> answers;
