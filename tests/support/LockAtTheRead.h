@@ -3,15 +3,23 @@
 
 #include "data/Tdbhouse.h"
 
+#include <QRegularExpression>
 #include <QString>
 #include <functional>
 #include <sqlite3.h>
 
 // Another counter acts (`act`, on the test's own connection) just as the program's connection begins
-// the read transaction of a list, after whatever the command did before it; once. Removed when it goes.
+// a statement: by default the read transaction of a list, after whatever the command did before it;
+// otherwise the first statement `statement` matches. Once; removed when it goes.
 class AtTheRead {
 public:
-    explicit AtTheRead(std::function<void()> act) : m_act(std::move(act))
+    explicit AtTheRead(std::function<void()> act)
+        : AtTheRead(QRegularExpression(QStringLiteral("^\\s*begin\\s*$"), QRegularExpression::CaseInsensitiveOption),
+                    std::move(act))
+    {
+    }
+    AtTheRead(QRegularExpression statement, std::function<void()> act)
+        : m_statement(std::move(statement)), m_act(std::move(act))
     {
         sqlite3_trace_v2(Tdbhouse::sqliteHandle(), SQLITE_TRACE_STMT, &AtTheRead::began, this);
     }
@@ -25,13 +33,13 @@ private:
     static int began(unsigned, void* self, void*, void* sql)
     {
         auto* me = static_cast<AtTheRead*>(self);
-        if (!me->m_done && QString::fromUtf8(static_cast<const char*>(sql)).trimmed().compare(
-                               QLatin1String("begin"), Qt::CaseInsensitive) == 0) {
+        if (!me->m_done && me->m_statement.match(QString::fromUtf8(static_cast<const char*>(sql))).hasMatch()) {
             me->m_done = true;
             me->m_act();
         }
         return 0;
     }
+    const QRegularExpression m_statement;
     std::function<void()> m_act;
     bool m_done = false;
 };
