@@ -8,6 +8,8 @@
 #include "ui/TextFields.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -176,6 +178,11 @@ private slots:
         arrangeRegister();
         auto* bar = child<QProgressBar>("pg1");
         QSignalSpy progress(bar, &QProgressBar::valueChanged);
+        QList<bool> waiting;
+        connect(bar, &QProgressBar::valueChanged, this, [&waiting] {
+            const QCursor* cursor = QApplication::overrideCursor();
+            waiting << (cursor && cursor->shape() == Qt::WaitCursor);
+        });
 
         importFile(file);
 
@@ -203,6 +210,9 @@ private slots:
         for (const auto& args : progress)
             values << args.at(0).toInt();
         QCOMPARE(values, QList<int>({2, 3, 4, 7, 5, 6, 7, 0}));
+        // the rows under the wait cursor, the message and what follows it under the arrow
+        QCOMPARE(waiting, QList<bool>({true, true, true, true, true, true, true, false}));
+        QCOMPARE(env->waitingMessages, QStringList());
         QVERIFY(dialog->isVisible());
     }
 
@@ -341,6 +351,8 @@ private slots:
         importFile(file);
         QVERIFY2(lastErrorText().contains(file), qPrintable(env->messageTexts().join('\n')));
         QVERIFY(!env->messageTexts().contains(QStringLiteral("导入成功！")));
+        QCOMPARE(env->waitingMessages, QStringList());
+        QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(households(*env), before);
     }
 

@@ -10,6 +10,7 @@
 #include "ui/Fonts.h"
 #include "ui/Messages.h"
 #include "ui/Shell.h"
+#include "ui/WaitCursor.h"
 #include "workbook/WorkbookReader.h"
 
 #include <QFileDialog>
@@ -238,6 +239,7 @@ void TFormdyzl::runImport(const QString& question, int columns, const RowImport&
     if (file.isEmpty())
         return;
     Messages::guard([&] {
+        WaitCursor wait;
         // a workbook that cannot be read changes nothing
         const WorksheetText sheet = readFirstWorksheet(file, columns);
         const int n = sheet.rowCount();
@@ -252,6 +254,7 @@ void TFormdyzl::runImport(const QString& question, int columns, const RowImport&
                 setProgress(n);
         }
         batch.commit();
+        wait.restore();
         Messages::plain(QStringLiteral("导入成功！"));
         setProgress(0);
     });
