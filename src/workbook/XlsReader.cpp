@@ -477,6 +477,19 @@ private:
     int m_pendingColumn = 0;
 };
 
+// The records every version shares before its cells: a password, the code page of its texts, the
+// date system.
+void readWorkbookSetting(Sheet& sheet, quint16 type, const Span& r)
+{
+    if (type == kFilePass)
+        passwordProtected();
+    need(r.size >= 2, "short record");
+    if (type == kCodePage)
+        sheet.codePage.set(r.u16(0));
+    else
+        sheet.date1904 = r.u16(0) == 1;
+}
+
 // ---- Excel 2.1: a bare record stream, as the program's own list export writes it ----
 
 WorksheetText readBiff2(const Span& f, int columns)
@@ -495,14 +508,9 @@ WorksheetText readBiff2(const Span& f, int columns)
         case kSheetsOffset:
             throw AppError(QStringLiteral("不支持这种Excel 4.0工作簿格式。"));
         case kFilePass:
-            passwordProtected();
         case kCodePage:
-            need(r.size >= 2, "short record");
-            sheet.codePage.set(r.u16(0));
-            break;
         case kDateMode:
-            need(r.size >= 2, "short record");
-            sheet.date1904 = r.u16(0) == 1;
+            readWorkbookSetting(sheet, type, r);
             break;
         case kFormat2:
             need(r.size >= 1 && 1 + r.u8(0) <= r.size, "bad number format");
@@ -553,14 +561,9 @@ WorksheetText readWorkbook(const Span& s, int columns)
             end = true;
             break;
         case kFilePass:
-            passwordProtected();
         case kCodePage:
-            need(r.size >= 2, "short record");
-            sheet.codePage.set(r.u16(0));
-            break;
         case kDateMode:
-            need(r.size >= 2, "short record");
-            sheet.date1904 = r.u16(0) == 1;
+            readWorkbookSetting(sheet, type, r);
             break;
         case kSst:
             if (version == 8)
