@@ -1,4 +1,5 @@
 #include "GridTicks.h"
+#include "LockAtTheRead.h"
 #include "ReplacedFile.h"
 #include "TestEnv.h"
 
@@ -19,6 +20,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -575,30 +577,22 @@ private slots:
         q.setSql(select + QStringLiteral(" order by k"));
         q.setSplit({select + QStringLiteral(" where (:lo is null or k>= :lo) and (:hi is null or k< :hi) order by k"),
                     QStringLiteral("select distinct k from n order by k")});
-        sqlite3* db = Tdbhouse::sqliteHandle();
-        struct Replace {
-            QByteArray at;
-            bool done = false;
-        } replace{at.toUtf8()};
-        if (at.isEmpty()) {
-            replace.done = replaceDatabaseFile();
-        } else {
-            sqlite3_trace_v2(db, SQLITE_TRACE_STMT, [](unsigned, void* self, void*, void* sql) {
-                auto* r = static_cast<Replace*>(self);
-                if (!r->done && r->at == static_cast<const char*>(sql))
-                    r->done = replaceDatabaseFile();
-                return 0;
-            }, &replace);
-        }
+        bool replaced = false;
+        std::optional<AtTheRead> other;
+        if (at.isEmpty())
+            replaced = replaceDatabaseFile();
+        else
+            other.emplace(QRegularExpression(QStringLiteral("^%1$").arg(QRegularExpression::escape(at))),
+                          [&replaced] { replaced = replaceDatabaseFile(); });
         try {
             SplitRead read(q, parts);
             QFAIL("the replaced file was read");
         } catch (const DbError& e) {
             QCOMPARE(e.text(), replacedFileText());
         }
-        sqlite3_trace_v2(db, 0, nullptr, nullptr);
-        QVERIFY(replace.done);
-        QVERIFY(sqlite3_get_autocommit(db));
+        other.reset();
+        QVERIFY(replaced);
+        QVERIFY(sqlite3_get_autocommit(Tdbhouse::sqliteHandle()));
     }
 
     // The ticks are the grid's own, held by each row's key: the tick column's stored values show

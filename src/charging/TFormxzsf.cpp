@@ -51,6 +51,16 @@ QVariant value(const QSqlRecord& row, const char* field)
     return i < 0 ? QVariant() : row.value(i);
 }
 QString textOf(const QSqlRecord& row, const char* field) { return valueText(value(row, field)); }
+
+// The household's fields of the bill and the register's columns they are filled from, in the order
+// a lookup fills them.
+struct HouseholdField {
+    const char* control;
+    const char* column;
+};
+constexpr HouseholdField kHouseholdFields[] = {
+    {"Edit5", "xh"}, {"Edit4", "hh"}, {"Edit6", "hm"}, {"Edit7", "xqmc"}, {"Edit75", "dmc"}, {"Edit76", "dymc"},
+};
 // A number column as the dialog writes numbers; NULL as "0".
 QString numberOf(const QSqlRecord& row, const char* field)
 {
@@ -649,8 +659,9 @@ bool TFormxzsf::lookup()
         // a cancelled choice chooses no household: 户号 holds what the clerk searched for, and
         // nothing of a household chosen before stays beside it
         if (!TFormdcyh::confirmed(Messages::runModal(&picker))) {
-            for (const char* field : {"Edit5", "Edit6", "Edit7", "Edit75", "Edit76"})
-                setText(name(field), QString());
+            for (const HouseholdField& f : kHouseholdFields)
+                if (qstrcmp(f.column, "hh") != 0)
+                    setText(name(f.control), QString());
             return false;
         }
         household = picker.currentHousehold();
@@ -687,12 +698,8 @@ void TFormxzsf::BitBtn16Click()
 
 void TFormxzsf::copyHousehold(const QSqlRecord& household)
 {
-    setText(QStringLiteral("Edit5"), textOf(household, "xh"));
-    setText(QStringLiteral("Edit4"), textOf(household, "hh"));
-    setText(QStringLiteral("Edit6"), textOf(household, "hm"));
-    setText(QStringLiteral("Edit7"), textOf(household, "xqmc"));
-    setText(QStringLiteral("Edit75"), textOf(household, "dmc"));
-    setText(QStringLiteral("Edit76"), textOf(household, "dymc"));
+    for (const HouseholdField& f : kHouseholdFields)
+        setText(name(f.control), textOf(household, f.column));
 }
 
 void TFormxzsf::setPropertyFeeGroup(const QSqlRecord& household, const char* quantity)

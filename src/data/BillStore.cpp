@@ -506,7 +506,7 @@ const QString& BillStore::Writer::number() const { return d->number; }
 
 const QSqlRecord& BillStore::Writer::row() const { return d->saved; }
 
-BillStore::SaveResult BillStore::Writer::householdRefusal(const Bill& bill)
+std::optional<BillStore::SaveResult> BillStore::Writer::householdRefusal(const Bill& bill)
 {
     static const QStringList kHouseholdColumns = {QStringLiteral("hh"), QStringLiteral("hm"), QStringLiteral("xh")};
     // a change that keeps the household it was read with stays that household's bill, even when
@@ -514,7 +514,7 @@ BillStore::SaveResult BillStore::Writer::householdRefusal(const Bill& bill)
     if (bill.basis && std::all_of(kHouseholdColumns.cbegin(), kHouseholdColumns.cend(), [&](const QString& c) {
             return bill.value(c).toString() == bill.basis->value(c).toString();
         }))
-        return SaveResult::Inserted;
+        return std::nullopt;
     for (const QString& c : kHouseholdColumns)
         d->household.bind(c, stored(bill.value(c)));
     const bool counted = d->household.next();
@@ -523,7 +523,9 @@ BillStore::SaveResult BillStore::Writer::householdRefusal(const Bill& bill)
     d->household.reset();
     if (households == 0)
         return SaveResult::RefusedNoHousehold;
-    return own == 0 ? SaveResult::RefusedOtherHousehold : SaveResult::Inserted;
+    if (own == 0)
+        return SaveResult::RefusedOtherHousehold;
+    return std::nullopt;
 }
 
 BillStore::SaveResult BillStore::Writer::write(const Bill& bill)
@@ -546,8 +548,8 @@ BillStore::SaveResult BillStore::Writer::write(const Bill& bill)
 
     // read under the write lock as well: a household deleted or renumbered at another counter since
     // the lookup gets no bill
-    if (const SaveResult refused = householdRefusal(bill); refused != SaveResult::Inserted)
-        return refused;
+    if (const auto refused = householdRefusal(bill))
+        return *refused;
 
     // one row of two counts; an empty result reads as none
     d->count.bindAt(0, stored(djh));

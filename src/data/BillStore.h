@@ -94,8 +94,8 @@ public:
     const QSqlRecord& row() const;
 
 private:
-    // Inserted when the bill's household is its own.
-    SaveResult householdRefusal(const Bill& bill);
+    // The refusal of a bill whose household is not its own; none when it is.
+    std::optional<SaveResult> householdRefusal(const Bill& bill);
 
     struct Statements;
     std::unique_ptr<Statements> d;

@@ -73,8 +73,7 @@ public:
     {
         for (;;) {
             HeldFile held(uniqueName(target, suffix));
-            const int fd = ::open(QFile::encodeName(held.m_path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
-                                  S_IRUSR | S_IWUSR);
+            const int fd = createNew(held.m_path);
             if (fd < 0 && errno == EEXIST)
                 continue;
             if (fd < 0)
@@ -88,8 +87,7 @@ public:
     static HeldFile reserve(const QString& path)
     {
         for (;;) {
-            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
-                                  S_IRUSR | S_IWUSR);
+            const int fd = createNew(path);
             if (fd < 0 && errno == EEXIST)
                 return {};
             if (fd < 0)
@@ -156,6 +154,12 @@ public:
 
 private:
     explicit HeldFile(QString path) : m_path(std::move(path)) {}
+
+    // A new empty owner-only file at `path`, open; -1 with errno set (EEXIST when the name is taken).
+    static int createNew(const QString& path)
+    {
+        return ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    }
 
     static QString uniqueName(const QString& target, const char* suffix)
     {
