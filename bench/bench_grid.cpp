@@ -4,7 +4,8 @@
 // bare QSqlQuery loop and a bare sqlite3_step loop in the same run, with the query plan; then the
 // household list window opened, queried again and closed, and what a statement object that keeps a
 // record per row costs and gives back. Times are the best of three runs; growth is that of the first.
-// Every grid must hold the rows the database counts and load within its limit; exits non-zero on a miss.
+// Every grid must hold the rows the database counts and load within its limit (a fixed one, or a quarter
+// over the bare sqlite3_step loop where that alone takes longer); exits non-zero on a miss.
 // The households beyond the scale database's own are made in one transaction, in a temporary table
 // that shadows the household table: the shared database file is only read.
 // Usage: bench_grid
@@ -151,7 +152,8 @@ void measure(const char* title, const QString& sql, const Params& params, const 
             std::printf("  plan: %s\n", qPrintable(plan.value(3).toString()));
     }
     print("bare QSqlQuery loop", best([&] { return bareQuery(sql, params); }));
-    print("bare sqlite3_step loop", best([&] { return bareStep(sql, params); }));
+    const Figure step = best([&] { return bareStep(sql, params); });
+    print("bare sqlite3_step loop", step);
     std::unique_ptr<DataGrid> kept;
     const Figure grid = best([&] {
         kept.reset();
@@ -167,7 +169,9 @@ void measure(const char* title, const QString& sql, const Params& params, const 
     });
     print("DataGrid (shown columns)", grid);
     g_verdicts.equal("  rows in the grid", grid.rows, expectedRows);
-    g_verdicts.limit("  the grid loaded, best of three", double(grid.ms), limitMs);
+    // the fixed limit, or a quarter over SQLite's own loop on a machine where that alone takes longer
+    std::printf("  %-26s %.2f times the bare sqlite3_step loop\n", "", double(grid.ms) / double(std::max<qint64>(step.ms, 1)));
+    g_verdicts.limit("  the grid loaded, best of three", double(grid.ms), std::max(limitMs, 1.25 * double(step.ms)));
     QElapsedTimer clock;
     clock.start();
     kept->setSortKeys({{QStringLiteral("hm"), Qt::AscendingOrder}, {QStringLiteral("xh"), Qt::DescendingOrder}});

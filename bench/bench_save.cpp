@@ -6,7 +6,7 @@
 //   - a change through the store's rewrite, and through the dialog opened on the bill as stored each
 //     time, beside a bare read of the row, its UPDATE and the replacement of its lines in one transaction.
 // Each median is held to a limit drawn from the bare one's (the disk's syncs are the larger part of both,
-// and vary with the machine); 100 receipts rendered under 5 s. Checks that every save and change landed (bills, lines, the
+// and vary with the machine), a dialog's also from a bare save of the settings file it writes beside; 100 receipts rendered under 5 s. Checks that every save and change landed (bills, lines, the
 // changed reading, no refusal), prints the figures and the plans of the statements that find a bill and
 // its lines by number, and exits non-zero on a miss.
 #include "BenchTools.h"
@@ -24,16 +24,20 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -204,6 +208,31 @@ private:
     sqlite3_stmt* m_insertLine = nullptr;
 };
 
+// The bare reference of the settings file's save a dialog makes beside its bill: the lock file made,
+// written and synced, the file read, written whole to a new file, synced and renamed over it, the lock
+// removed; on a file of the bench's own beside the settings.
+void bareSettingsWrite(const QByteArray& path)
+{
+    const QByteArray lock = path + ".lock";
+    const QByteArray temp = path + ".bench";
+    const int l = ::open(lock.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (l < 0 || ::write(l, "1\nbench\n", 8) != 8 || ::fdatasync(l) != 0)
+        std::abort();
+    ::close(l);
+    QByteArray bytes(4096, 'x');
+    if (const int in = ::open(path.constData(), O_RDONLY | O_CLOEXEC); in >= 0) {
+        const ssize_t n = ::read(in, bytes.data(), bytes.size());
+        bytes.resize(std::max<ssize_t>(n, 0) + 1);
+        ::close(in);
+    }
+    const int out = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (out < 0 || ::write(out, bytes.constData(), size_t(bytes.size())) != bytes.size() || ::fsync(out) != 0)
+        std::abort();
+    ::close(out);
+    if (std::rename(temp.constData(), path.constData()) != 0 || ::unlink(lock.constData()) != 0)
+        std::abort();
+}
+
 // A median held to a limit drawn from the bare reference's median of the same runs; the ratio printed.
 void compare(BenchTools::Verdicts& v, const char* what, double median, double bare, double limit)
 {
@@ -263,10 +292,15 @@ int main(int argc, char** argv)
         }
         dialog->BitBtn5Click();
     };
+    // the settings file's own bare reference works on a copy beside it
+    const QByteArray bareSettings = QFile::encodeName(GlobalSettings->iniPath() + QStringLiteral(".bare"));
+    QFile::remove(QFile::decodeName(bareSettings));
+    QFile::copy(GlobalSettings->iniPath(), QFile::decodeName(bareSettings));
     const std::vector<double> added = alternatedMedians(runs, {
         [&](int i) { writer.save(bills[i]); },
         [&](int i) { bareWriter.insert(bare[i]); },
         [&](int) { enterBill(); },
+        [&](int) { bareSettingsWrite(bareSettings); },
     });
     v.equal("new bills saved by the store and the bare reference",
             number(QStringLiteral("select count(*) from d_djb where djh like 'BENCH%' or djh like 'BARE%'")),
@@ -293,7 +327,9 @@ int main(int argc, char** argv)
             c->setText(QStringLiteral("Edit10"), QString::number(151 + i));
             c->BitBtn5Click();
         },
+        [&](int) { bareSettingsWrite(bareSettings); },
     });
+    QFile::remove(QFile::decodeName(bareSettings));
     v.equal("bills after the changes", number(QStringLiteral("select count(*) from d_djb")) - billsBefore, qint64(3 * runs));
     v.equal("fee lines after the changes", number(QStringLiteral("select count(*) from d_mxb")) - linesBefore,
             qint64(6 * runs) + dialogLines);
@@ -305,15 +341,17 @@ int main(int argc, char** argv)
     v.equal("  of which \"修改成功！\"", qint64(shown.count(QStringLiteral("修改成功！"))), qint64(runs));
 
     // The store: what the bare writes cost, half as much again, or a millisecond more where the disk syncs
-    // so fast that its own statements count. The dialog syncs twice (the bill, and the settings file through
-    // a synced temporary file) and has its window's work on top: twice the bare writes and 15 ms.
+    // so fast that its own statements count. The dialog writes the bill and the settings file (under its
+    // lock file): twice the bare writes of both, and 15 ms of its window's work on top.
     const auto storeLimit = [](double bare) { return std::max(1.5 * bare, bare + 1); };
-    const auto dialogLimit = [](double bare) { return 2 * bare + 15; };
+    const auto dialogLimit = [](double bare, double settings) { return 2 * (bare + settings) + 15; };
+    std::printf("%-64s %9.2f ms, %.2f ms\n", "bare settings file's save beside a new bill, a change, median",
+                added[3], rewritten[3]);
     compare(v, "save a new bill (row and 3 lines, one transaction), median", added[0], added[1], storeLimit(added[1]));
-    compare(v, "dialog: save a new bill and reset, median", added[2], added[1], dialogLimit(added[1]));
+    compare(v, "dialog: save a new bill and reset, median", added[2], added[1], dialogLimit(added[1], added[3]));
     compare(v, "rewrite an existing bill, median", rewritten[0], rewritten[1], storeLimit(rewritten[1]));
     compare(v, "dialog: open the stored bill, change it and save, median", rewritten[2], rewritten[1],
-            dialogLimit(rewritten[1]));
+            dialogLimit(rewritten[1], rewritten[3]));
     std::printf("plan: the next bill number\n");
     {
         QSqlQuery plan = query(QStringLiteral("explain query plan select max(djh) as expr1000 from d_djb where djh like 'SD261201001%'"));
