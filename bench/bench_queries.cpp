@@ -3,8 +3,9 @@
 // (its own timer, rows written nowhere), which it must keep within 1.5 times; the summary and the
 // reconciliation of one year, and each export format of 50,000 lines (written into a folder of this
 // run's own). Every row count and total is checked against the database's own; prints the figures and
-// the query plans, every figure the median of five runs (the detail's of eleven), and exits non-zero on a miss (a missing sqlite3
-// shell is one: the detail then has no reference).
+// the query plans, every figure the median of five runs (the detail's of thirty-one: its runs take a
+// few milliseconds, which the shell's timer counts whole), and exits non-zero on a miss (a missing
+// sqlite3 shell is one: the detail then has no reference).
 // Usage: bench_queries
 #include "BenchTools.h"
 #include "ScaleDatabase.h"
@@ -45,7 +46,7 @@ namespace {
 // The median of five runs: what a run takes as a rule, the machine's other work included as it comes.
 constexpr int kRuns = 5;
 // the fee detail's runs are short: more of them, in turn with the shell's
-constexpr int kDetailRuns = 11;
+constexpr int kDetailRuns = 31;
 
 double median(std::vector<double> values)
 {
